@@ -1,0 +1,40 @@
+# Thin wrapper over the CMake presets. `make` builds, `make test` runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test test-sanitize fuzz bench install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/bin/quorvex
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+test-sanitize: deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	mkdir -p build-fuzz/corpus
+	./build-fuzz/bin/quorvex-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 build-fuzz/corpus
+
+bench: build
+	./build/bin/quorvex-bench
+
+install: build
+	cmake --install build
+
+clean:
+	rm -rf build build-sanitize build-fuzz build-windows

@@ -1,0 +1,15 @@
+// The only way the engine reports progress: one line of the operation log per call.
+#pragma once
+
+#include <string>
+
+namespace quorvex {
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    // Appends Msg unchanged as one new last line. Never fails.
+    virtual void LogMessage(const std::string& Msg) = 0;
+};
+
+}  // namespace quorvex

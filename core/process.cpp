@@ -1,0 +1,135 @@
+// Inspection of one image and the hand-over to the check that fits its layout.
+#include "core/process.h"
+
+#include <array>
+#include <vector>
+
+#include "core/checked.h"
+#include "core/crc16.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/image_file.h"
+#include "core/whole_image.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr std::int32_t Size256K = 262144;
+constexpr std::int32_t Size512K = 524288;
+
+enum class Check { WholeImage, TwoLanes, FourLanes };
+
+struct Route {
+    std::uint8_t MajorVersion;
+    std::int32_t FileSize;
+    const char* Line;  // takes the major version, the minor version and the file size
+    std::int32_t CheckSize;
+    Check Next;
+};
+
+// The rows exclude each other; a major version of 2 at 512 KB is always taken as ST-Book.
+constexpr std::array<Route, 4> Routes{{
+    {4, Size512K,
+     "TOS version %d.%2.2d detected with size %d. Using standard CRC check with CHECKSIZE = "
+     "512 KB.",
+     Size512K, Check::WholeImage},
+    {2, Size512K,
+     "ST-Book TOS version %d.%2.2d detected with size %d. Using CRC check with CHECKSIZE = "
+     "256 KB.",
+     Size256K, Check::WholeImage},
+    {2, Size256K,
+     "TOS version %d.%2.2d detected with size %d. Splitting data to two parts for separate CRC "
+     "checks.",
+     Size256K, Check::TwoLanes},
+    {3, Size512K,
+     "TOS version %d.%2.2d detected with size %d. Splitting data to four parts for separate CRC "
+     "checks.",
+     Size512K, Check::FourLanes},
+}};
+
+constexpr std::array<std::uint8_t, 4> EmuTosMarker{'E', 'T', 'O', 'S'};
+constexpr std::size_t EmuTosMarkerAt = 44;
+
+bool HasEmuTosMarker(std::span<const std::uint8_t> Data) {
+    for (std::size_t I = 0; I < EmuTosMarker.size(); ++I) {
+        if (Data[checked::Index(static_cast<std::int64_t>(EmuTosMarkerAt + I), Data.size())] !=
+            EmuTosMarker[I]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True for a byte-swapped image, false for normal byte order.
+bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
+    if (Data[0] == 0x60 && Data[1] == 0x2E) {
+        Log.LogMessage("Byte order: Not swapped.");
+        return false;
+    }
+    if (Data[0] == 0x2E && Data[1] == 0x60) {
+        Log.LogMessage("Byte order: Swapped.");
+        return true;
+    }
+    throw ImageError("Invalid file format. Unable to determine byte order.");
+}
+
+const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
+    for (const Route& Row : Routes) {
+        if (Row.MajorVersion == MajorVersion && Row.FileSize == FileSize) {
+            return Row;
+        }
+    }
+    throw ImageError("Unsupported TOS version or file size!");
+}
+
+std::vector<std::uint8_t> ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
+    std::vector<std::uint8_t> Data(static_cast<std::size_t>(FileSize));
+    if (FileStream.Read(Data) != Data.size()) {
+        throw ImageError("Error reading file!");
+    }
+    return Data;
+}
+
+}  // namespace
+
+CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+    const auto FileStream = OpenImageFile(
+        FileName, Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    return ProcessImage(*FileStream, FileName, Log, Mode);
+}
+
+CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          RepairMode Mode) {
+    const auto FileSize = checked::Narrow<std::int32_t>(FileStream.Size());
+    Log.LogMessage("");
+    Log.LogMessage("File name: " + FileNameOnly(FileName));
+    Log.LogMessage(Format("File size: %d bytes", FileSize));
+    if (FileSize != Size512K && FileSize != Size256K) {
+        throw ImageError("Unsupported file size. Only 512 KB and 256 KB images are supported.");
+    }
+    std::vector<std::uint8_t> Data = ReadImage(FileStream, FileSize);
+    Log.LogMessage("First 4 bytes of data: " + BytesToHex(Data, 4));
+    if (HasEmuTosMarker(Data)) {
+        Log.LogMessage("ETOS marker detected at bytes 44-47.");
+        throw ImageError("EmuTOS images have no control sum.");
+    }
+    const bool Swapped = DetectByteOrder(Data, Log);
+    const std::uint8_t MajorVersion = Swapped ? Data[3] : Data[2];
+    const std::uint8_t MinorVersion = Swapped ? Data[2] : Data[3];
+
+    const Route& Row = FindRoute(MajorVersion, FileSize);
+    Log.LogMessage(Format(Row.Line, int{MajorVersion}, int{MinorVersion}, FileSize));
+    switch (Row.Next) {
+        case Check::WholeImage:
+            return detail::CheckWholeImage(Data, Row.CheckSize, FileSize, Swapped, FileStream, Log,
+                                           Mode);
+        case Check::TwoLanes:
+            return ProcessSplitFile(Data, Row.CheckSize, FileStream, Log, Mode);
+        case Check::FourLanes:
+            return ProcessSplit4File(Data, Row.CheckSize, FileStream, Log, Mode);
+    }
+    throw ImageError("Unsupported TOS version or file size!");
+}
+
+}  // namespace quorvex

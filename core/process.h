@@ -1,0 +1,43 @@
+// Checking and repairing the control sums of one TOS ROM image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/image_stream.h"
+#include "core/log_sink.h"
+
+namespace quorvex {
+
+enum class RepairMode {
+    Repair,     // a wrong sum is patched and the file rewritten
+    CheckOnly,  // a wrong sum is reported; nothing is written
+};
+
+enum class CheckOutcome {
+    SumsCorrect,
+    SumsRepaired,
+    SumsWrong,  // only in CheckOnly mode
+};
+
+// Opens FileName (a full path, UTF-8), inspects it, routes it to the check that fits its
+// layout and runs it, logging every step. Failures raise an Exception; the file is closed and
+// the image buffer released on every path.
+CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log,
+                         RepairMode Mode = RepairMode::Repair);
+
+// ProcessFile on a file that is already open; FileName only names it in the log.
+CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          RepairMode Mode = RepairMode::Repair);
+
+// The interleaved checks: two and four byte lanes with a sum of their own each. FileSize bytes
+// of Data are split, merged and written.
+CheckOutcome ProcessSplitFile(std::span<std::uint8_t> Data, std::int32_t FileSize,
+                              ImageStream& FileStream, LogSink& Log,
+                              RepairMode Mode = RepairMode::Repair);
+CheckOutcome ProcessSplit4File(std::span<std::uint8_t> Data, std::int32_t FileSize,
+                               ImageStream& FileStream, LogSink& Log,
+                               RepairMode Mode = RepairMode::Repair);
+
+}  // namespace quorvex
