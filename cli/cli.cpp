@@ -28,11 +28,11 @@ constexpr const char* Usage =
     "2 when an image failed or the command line was wrong.\n";
 
 class StreamLog : public LogSink {
-public:
+  public:
     explicit StreamLog(std::ostream& Out) : Out_(Out) {}
     void LogMessage(const std::string& Msg) override { Out_ << Msg << '\n'; }
 
-private:
+  private:
     std::ostream& Out_;
 };
 

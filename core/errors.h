@@ -7,45 +7,45 @@
 namespace quorvex {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string Message) : Message_(std::move(Message)) {}
     const char* what() const noexcept override { return Message_.c_str(); }
     const std::string& Message() const noexcept { return Message_; }
 
-private:
+  private:
     std::string Message_;
 };
 
 // An index outside its array, or a value that does not fit the type it is stored in.
 class RangeCheckError : public Exception {
-public:
+  public:
     RangeCheckError() : Exception("Range check error") {}
 };
 
 class IntegerOverflowError : public Exception {
-public:
+  public:
     IntegerOverflowError() : Exception("Integer overflow") {}
 };
 
 // An image that cannot be checked: wrong size, short read, EmuTOS, unknown layout.
 class ImageError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class FileOpenError : public Exception {
-public:
+  public:
     FileOpenError(const std::string& Path, const std::string& SystemText);
 };
 
 class FileCreateError : public Exception {
-public:
+  public:
     FileCreateError(const std::string& Path, const std::string& SystemText);
 };
 
 // "Stream write error", with ": " and the system's text when the system names a cause.
 class StreamWriteError : public Exception {
-public:
+  public:
     explicit StreamWriteError(const std::string& SystemText = {});
 };
 

@@ -9,7 +9,7 @@
 namespace quorvex {
 
 class ImageStream {
-public:
+  public:
     virtual ~ImageStream() = default;
 
     virtual std::int64_t Size() = 0;

@@ -29,7 +29,7 @@ struct LaneSums {
 
 template <std::size_t N>
 class Lanes {
-public:
+  public:
     Lanes(std::span<const std::uint8_t> Image, std::int32_t LaneSize)
         : LaneSize_(static_cast<std::size_t>(LaneSize)) {
         for (auto& Lane : Lanes_) {
@@ -64,7 +64,7 @@ public:
         }
     }
 
-private:
+  private:
     std::size_t LaneSize_;
     std::array<std::vector<std::uint8_t>, N> Lanes_;
 };

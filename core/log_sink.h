@@ -6,7 +6,7 @@
 namespace quorvex {
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     // Appends Msg unchanged as one new last line. Never fails.
     virtual void LogMessage(const std::string& Msg) = 0;

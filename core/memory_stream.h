@@ -9,10 +9,10 @@
 namespace quorvex {
 
 class MemoryStream : public ImageStream {
-public:
+  public:
     explicit MemoryStream(std::vector<std::uint8_t> Bytes) : Bytes_(std::move(Bytes)) {}
 
-    const std::vector<std::uint8_t>& Bytes() const { return Bytes_; }
+    const std::vector<std::uint8_t>& Content() const { return Bytes_; }
     int WriteCount() const { return WriteCount_; }
 
     std::int64_t Size() override { return static_cast<std::int64_t>(Bytes_.size()); }
@@ -21,7 +21,7 @@ public:
     std::size_t Write(std::span<const std::uint8_t> Bytes) override;
     void Flush() override {}
 
-private:
+  private:
     std::vector<std::uint8_t> Bytes_;
     std::size_t Position_ = 0;
     int WriteCount_ = 0;

@@ -16,10 +16,12 @@ namespace quorvex {
 
 namespace {
 
-std::string SystemText(int Error) { return std::strerror(Error); }
+std::string SystemText(int Error) {
+    return std::strerror(Error);
+}
 
 class PosixImageFile : public ImageStream {
-public:
+  public:
     explicit PosixImageFile(int Descriptor) : Descriptor_(Descriptor) {}
     ~PosixImageFile() override { ::close(Descriptor_); }
     PosixImageFile(const PosixImageFile&) = delete;
@@ -60,7 +62,7 @@ public:
         }
     }
 
-private:
+  private:
     int Descriptor_;
 };
 

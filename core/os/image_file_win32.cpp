@@ -1,0 +1,101 @@
+// Image files on Windows. The share mode does the locking: share 0 keeps every other opener
+// away while a repair may rewrite the file; an inspection shares with other readers.
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/image_file.h"
+#include "core/os/utf16_win32.h"
+
+namespace quorvex {
+
+namespace {
+
+std::string LastSystemText() {
+    return win32::SystemText(::GetLastError());
+}
+
+class Win32ImageFile : public ImageStream {
+  public:
+    explicit Win32ImageFile(HANDLE File) : File_(File) {}
+    ~Win32ImageFile() override { ::CloseHandle(File_); }
+    Win32ImageFile(const Win32ImageFile&) = delete;
+    Win32ImageFile& operator=(const Win32ImageFile&) = delete;
+
+    std::int64_t Size() override {
+        LARGE_INTEGER Size{};
+        if (!::GetFileSizeEx(File_, &Size)) {
+            throw Exception(TrimSystemText(LastSystemText()));
+        }
+        return Size.QuadPart;
+    }
+
+    std::size_t Read(std::span<std::uint8_t> Buffer) override {
+        DWORD Count = 0;
+        if (!::ReadFile(File_, Buffer.data(), ChunkOf(Buffer.size()), &Count, nullptr)) {
+            return 0;
+        }
+        return Count;
+    }
+
+    void SeekToStart() override {
+        const LARGE_INTEGER Start{};
+        ::SetFilePointerEx(File_, Start, nullptr, FILE_BEGIN);
+    }
+
+    std::size_t Write(std::span<const std::uint8_t> Bytes) override {
+        DWORD Count = 0;
+        if (!::WriteFile(File_, Bytes.data(), ChunkOf(Bytes.size()), &Count, nullptr)) {
+            throw StreamWriteError(LastSystemText());
+        }
+        return Count;
+    }
+
+    void Flush() override {
+        if (!::FlushFileBuffers(File_)) {
+            throw StreamWriteError(LastSystemText());
+        }
+    }
+
+  private:
+    // One system call moves at most a DWORD's worth; the callers continue with the rest.
+    static DWORD ChunkOf(std::size_t Size) {
+        return static_cast<DWORD>(std::min<std::size_t>(Size, std::numeric_limits<DWORD>::max()));
+    }
+
+    HANDLE File_;
+};
+
+bool IsDirectory(HANDLE File) {
+    BY_HANDLE_FILE_INFORMATION Info{};
+    return ::GetFileInformationByHandle(File, &Info) &&
+           (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mode) {
+    const bool Writing = Mode == OpenMode::ReadWrite;
+    const DWORD Access = Writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    const DWORD Share = Writing ? 0 : FILE_SHARE_READ;
+    const HANDLE File = ::CreateFileW(win32::Utf8ToWide(Path).c_str(), Access, Share, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File == INVALID_HANDLE_VALUE) {
+        throw FileOpenError(Path, LastSystemText());
+    }
+    // Windows refuses directories without backup semantics already; this keeps it so.
+    if (IsDirectory(File)) {
+        ::CloseHandle(File);
+        throw FileOpenError(Path, win32::SystemText(ERROR_ACCESS_DENIED));
+    }
+    return std::make_unique<Win32ImageFile>(File);
+}
+
+std::string FileNameOnly(const std::string& Path) {
+    const auto Separator = Path.find_last_of("\\:");
+    return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
+}
+
+}  // namespace quorvex

@@ -1,0 +1,17 @@
+// Text at the Windows boundary: the system speaks UTF-16, the program keeps UTF-8 inside.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvex::win32 {
+
+// Invalid sequences become U+FFFD rather than failing: a path or a message is still shown.
+std::wstring Utf8ToWide(std::string_view Text);
+std::string WideToUtf8(std::wstring_view Text);
+
+// The system's description of an error code (GetLastError), in UTF-8 and untrimmed; empty
+// when the system has none.
+std::string SystemText(unsigned long ErrorCode);
+
+}  // namespace quorvex::win32

@@ -1,0 +1,133 @@
+// Real files through the POSIX file module: opening, locking, sizes and the repair on disk.
+#include "core/image_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/errors.h"
+#include "core/process.h"
+#include "tests/image_builder.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+class ImageFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string Template = (fs::temp_directory_path() / "quorvex-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+        Dir = Template;
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::string Write(const std::string& Name, const Bytes& Content) {
+        const std::string Path = (Dir / Name).string();
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Content.data()),
+                   static_cast<std::streamsize>(Content.size()));
+        return Path;
+    }
+
+    static Bytes Read(const std::string& Path) {
+        std::ifstream In(Path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(In), {});
+    }
+
+    // The message of the error that ends ProcessFile, and the lines it logged.
+    static std::string Fail(const std::string& Path, test::RecordingLog& Log,
+                            RepairMode Mode = RepairMode::Repair) {
+        try {
+            ProcessFile(Path, Log, Mode);
+        } catch (const Exception& Error) {
+            return Error.what();
+        }
+        return "";
+    }
+
+    fs::path Dir;
+};
+
+TEST_F(ImageFileTest, OpenFailuresNameThePathAndTheSystemsReason) {
+    const std::string Missing = (Dir / "missing.img").string();
+    const std::string Folder = (Dir / "folder.img").string();
+    fs::create_directory(Folder);
+    for (const RepairMode Mode : {RepairMode::Repair, RepairMode::CheckOnly}) {
+        test::RecordingLog Log;
+        EXPECT_EQ(Fail(Missing, Log, Mode),
+                  "Cannot open file \"" + Missing + "\". No such file or directory");
+        EXPECT_EQ(Fail(Folder, Log, Mode), "Cannot open file \"" + Folder + "\". Is a directory");
+        EXPECT_TRUE(Log.Lines.empty());
+    }
+}
+
+TEST_F(ImageFileTest, AFileLockedByAnotherOpenerCannotBeOpened) {
+    const std::string Path = Write("tos.img", test::MakeImage({.WrongSums = 1}));
+    const int Other = ::open(Path.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(Other, LOCK_SH), 0);
+    test::RecordingLog Log;
+    EXPECT_EQ(Fail(Path, Log),
+              "Cannot open file \"" + Path + "\". " + TrimSystemText(std::strerror(EWOULDBLOCK)));
+    EXPECT_TRUE(Log.Lines.empty());
+    // Inspecting shares the lock with other readers.
+    EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
+    ::close(Other);
+}
+
+TEST_F(ImageFileTest, TwoGibibyteFileIsARangeError) {
+    const std::string Path = Write("huge.img", {});
+    fs::resize_file(Path, std::uintmax_t{1} << 31);
+    test::RecordingLog Log;
+    EXPECT_EQ(Fail(Path, Log), "Range check error");
+    EXPECT_TRUE(Log.Lines.empty());
+}
+
+TEST_F(ImageFileTest, RepairRewritesTheFileInPlaceAndARightFileIsNotWritten) {
+    const Bytes Right = test::MakeImage({.Kind = test::Layout::StBook, .Swapped = true});
+    const std::string Path =
+        Write("tos.img",
+              test::MakeImage({.Kind = test::Layout::StBook, .Swapped = true, .WrongSums = 1}));
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsRepaired);
+    EXPECT_EQ(Log.Lines[1], "File name: tos.img");
+    EXPECT_EQ(Read(Path), Right);
+
+    const auto Stamp = fs::last_write_time(Path);
+    fs::last_write_time(Path, Stamp - std::chrono::hours(1));
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsCorrect);
+    EXPECT_EQ(fs::last_write_time(Path), Stamp - std::chrono::hours(1));
+}
+
+TEST_F(ImageFileTest, CheckOnlyOpensReadOnlyFilesAndNeverWrites) {
+    const Bytes Wrong = test::MakeImage({.Kind = test::Layout::TwoLane, .WrongSums = 0b01});
+    const std::string Path = Write("tos.img", Wrong);
+    fs::permissions(Path, fs::perms::owner_read);
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
+    EXPECT_EQ(Read(Path), Wrong);
+    if (::geteuid() != 0) {  // root may write any file
+        EXPECT_EQ(Fail(Path, Log), "Cannot open file \"" + Path + "\". Permission denied");
+    }
+}
+
+TEST(FileNameOnly, IsThePartAfterTheLastSlash) {
+    EXPECT_EQ(FileNameOnly("/home/me/roms/tos206.img"), "tos206.img");
+    EXPECT_EQ(FileNameOnly("tos206.img"), "tos206.img");
+    EXPECT_EQ(FileNameOnly("/roms/"), "");
+    EXPECT_EQ(FileNameOnly("C:\\roms\\tos.img"), "C:\\roms\\tos.img");
+}
+
+}  // namespace
+}  // namespace quorvex
