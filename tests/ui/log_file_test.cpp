@@ -1,0 +1,134 @@
+#include "ui/log_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/errors.h"
+#include "file_bytes.h"
+#include "temp_dir.h"
+
+namespace quorvex {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A stand-in for a single-byte code page that knows ASCII only.
+class AsciiCharset final : public LogCharset {
+  public:
+    explicit AsciiCharset(bool Utf8) : Utf8_(Utf8) {}
+    bool IsUtf8() const override { return Utf8_; }
+    std::string Encode(std::u16string_view Text) const override {
+        std::string Out;
+        for (const char16_t Unit : Text) {
+            Out.push_back(Unit < 0x80 ? static_cast<char>(Unit) : '?');
+        }
+        return Out;
+    }
+
+  private:
+    bool Utf8_;
+};
+
+TEST(EncodeLogFile, WritesCrLfWithAMarkOnlyForUtf8) {
+    const std::u16string Text = u"a\n\u00e9\r\n";
+    EXPECT_EQ(EncodeLogFile(Text, AsciiCharset(true)),
+              "\xEF\xBB\xBF"
+              "a\r\n\xC3\xA9\r\n");
+    EXPECT_EQ(EncodeLogFile(Text, AsciiCharset(false)), "a\r\n?\r\n");
+    EXPECT_EQ(EncodeLogFile(u"", AsciiCharset(true)), "\xEF\xBB\xBF");
+}
+
+TEST(LogFilePath, JoinsWithOneSeparator) {
+    EXPECT_EQ(LogFilePath("/home/user/roms"), "/home/user/roms/log.txt");
+    EXPECT_EQ(LogFilePath("/"), "/log.txt");
+    EXPECT_EQ(LogFilePath("C:\\", '\\'), "C:\\log.txt");
+    EXPECT_EQ(LogFilePath("C:\\roms", '\\'), "C:\\roms\\log.txt");
+}
+
+// Sets one environment variable for the lifetime of the object.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* Name, const char* Value) : Name_(Name) {
+        if (const char* Old = std::getenv(Name)) {
+            Old_ = Old;
+            HadOld_ = true;
+        }
+        ::setenv(Name, Value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (HadOld_) {
+            ::setenv(Name_, Old_.c_str(), 1);
+        } else {
+            ::unsetenv(Name_);
+        }
+    }
+
+  private:
+    const char* Name_;
+    std::string Old_;
+    bool HadOld_ = false;
+};
+
+TEST(SystemLogCharset, FollowsTheLocaleOfTheEnvironment) {
+    {
+        const ScopedEnvironment Locale("LC_ALL", "C.UTF-8");
+        EXPECT_TRUE(SystemLogCharset().IsUtf8());
+    }
+    const ScopedEnvironment Locale("LC_ALL", "C");
+    EXPECT_FALSE(SystemLogCharset().IsUtf8());
+    EXPECT_EQ(SystemLogCharset().Encode(u"File name: \u6f22.img\r\n"), "File name: ?.img\r\n");
+}
+
+TEST(WriteNewFile, ReplacesAWholeExistingFile) {
+    const TempDir Dir;
+    const std::string Path = Dir.File("log.txt");
+    WriteNewFile(Path, "a much longer first log\r\n");
+    WriteNewFile(Path, "short\r\n");
+    EXPECT_EQ(ReadBytes(Path), "short\r\n");
+}
+
+TEST(WriteNewFile, FailedCreateLeavesTheOldFileUntouched) {
+    const TempDir Dir;
+    const std::string Path = Dir.File("log.txt");
+    WriteBytes(Path, "old log\r\n");
+    {
+        // Another program holds the file while it is written.
+        const int Holder = ::open(Path.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(Holder, LOCK_EX), 0);
+        EXPECT_THROW(WriteNewFile(Path, "new"), FileCreateError);
+        ::close(Holder);
+    }
+    EXPECT_EQ(ReadBytes(Path), "old log\r\n");
+
+    const std::string Missing = Dir.File("gone/log.txt");
+    try {
+        WriteNewFile(Missing, "new");
+        FAIL() << "no error";
+    } catch (const FileCreateError& Error) {
+        EXPECT_EQ(Error.Message(),
+                  "Cannot create file \"" + Missing + "\". No such file or directory");
+    }
+    std::filesystem::create_directory(Dir.File("folder"));
+    EXPECT_THROW(WriteNewFile(Dir.File("folder"), "new"), FileCreateError);
+}
+
+TEST(CurrentDirectory, NamesARemovedDirectoryByItsFormerPath) {
+    const std::filesystem::path Start = std::filesystem::current_path();
+    const TempDir Dir;
+    const std::filesystem::path Removed = Dir.Path() / "removed";
+    std::filesystem::create_directory(Removed);
+    std::filesystem::current_path(Removed);
+    EXPECT_EQ(CurrentDirectory(), Removed.string());
+    std::filesystem::remove(Removed);
+    EXPECT_EQ(CurrentDirectory(), Removed.string());
+    std::filesystem::current_path(Start);
+}
+
+}  // namespace
+}  // namespace quorvex

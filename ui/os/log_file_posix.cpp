@@ -1,0 +1,105 @@
+// log.txt on POSIX file systems.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "ui/log_file.h"
+
+namespace quorvex {
+
+namespace {
+
+std::string SystemText(int ErrorNumber) {
+    return std::strerror(ErrorNumber);
+}
+
+// Closes the descriptor on every path; a failed close of a written file is a write error.
+class OpenFile {
+  public:
+    explicit OpenFile(int Descriptor) : Descriptor_(Descriptor) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (Descriptor_ >= 0) {
+            ::close(Descriptor_);
+        }
+    }
+    int Descriptor() const { return Descriptor_; }
+    void Close() {
+        const int Descriptor = Descriptor_;
+        Descriptor_ = -1;
+        if (::close(Descriptor) != 0) {
+            throw StreamWriteError(SystemText(errno));
+        }
+    }
+
+  private:
+    int Descriptor_;
+};
+
+// The directory of a process whose current directory was removed is still known to the
+// kernel; its former path names the place in the error that follows.
+std::string RemovedDirectoryPath() {
+    std::vector<char> Buffer(4096);
+    const ssize_t Length = ::readlink("/proc/self/cwd", Buffer.data(), Buffer.size());
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= Buffer.size()) {
+        return ".";
+    }
+    std::string Path(Buffer.data(), static_cast<std::size_t>(Length));
+    constexpr std::string_view DeletedMark = " (deleted)";
+    if (Path.ends_with(DeletedMark)) {
+        Path.resize(Path.size() - DeletedMark.size());
+    }
+    return Path;
+}
+
+}  // namespace
+
+char DirectorySeparator() {
+    return '/';
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> Buffer(256);
+    while (::getcwd(Buffer.data(), Buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return RemovedDirectoryPath();
+        }
+        Buffer.resize(Buffer.size() * 2);
+    }
+    return Buffer.data();
+}
+
+void WriteNewFile(const std::string& Path, std::string_view Bytes) {
+    // Opened without truncation and emptied only once it is locked: a file that cannot be
+    // opened or that another program holds keeps its content.
+    OpenFile File(::open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (File.Descriptor() < 0) {
+        throw FileCreateError(Path, SystemText(errno));
+    }
+    if (::flock(File.Descriptor(), LOCK_EX | LOCK_NB) != 0 ||
+        ::ftruncate(File.Descriptor(), 0) != 0) {
+        throw FileCreateError(Path, SystemText(errno));
+    }
+    std::size_t Written = 0;
+    while (Written < Bytes.size()) {
+        const ssize_t Count =
+            ::write(File.Descriptor(), Bytes.data() + Written, Bytes.size() - Written);
+        if (Count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Count <= 0) {
+            throw StreamWriteError(Count < 0 ? SystemText(errno) : std::string());
+        }
+        Written += static_cast<std::size_t>(Count);
+    }
+    File.Close();
+}
+
+}  // namespace quorvex
