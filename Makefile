@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-sanitize fuzz bench install clean
+.PHONY: all deps build run test test-sanitize fuzz bench install clean windows test-windows
 
 all: build
 
@@ -32,6 +32,15 @@ fuzz: deps
 
 bench: build
 	./build/bin/quorvex-bench
+
+# The Windows programs, cross-compiled; their tests run under Wine (and Xvfb for the window).
+windows: deps
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+
+test-windows: windows
+	bash scripts/wine-prefix
+	ctest --preset windows -j $(JOBS)
 
 install: build
 	cmake --install build

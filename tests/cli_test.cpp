@@ -69,8 +69,9 @@ TEST_F(CliTest, RepairsEachImageInTurnAndGoesOnAfterAnError) {
 
     Result = RunCli({Missing, Good});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
-    EXPECT_EQ(Result.Out.substr(0, Result.Out.find('\n') + 1),
-              "Error: Cannot open file \"" + Missing + "\". No such file or directory\n");
+    // The system's own text follows; its wording differs between systems.
+    EXPECT_TRUE(Result.Out.starts_with("Error: Cannot open file \"" + Missing + "\". "))
+        << Result.Out;
     EXPECT_NE(Result.Out.find("CRC is already correct."), std::string::npos);
 }
 

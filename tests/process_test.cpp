@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ RunResult Process(Bytes Image, RepairMode Mode = RepairMode::Repair) {
     RecordingLog Log;
     RunResult Result;
     try {
-        ProcessImage(File, "/roms/tos.img", Log, Mode);
+        // A path in the system's own form, so that the folder is cut off on every system.
+        ProcessImage(File, (std::filesystem::path("roms") / "tos.img").string(), Log, Mode);
     } catch (const Exception& Error) {
         Result.Error = Error.what();
     }
