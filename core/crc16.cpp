@@ -6,7 +6,11 @@ namespace quorvex {
 
 namespace {
 
-constexpr std::uint32_t TopBit = 1u << (Crc16Model.Width - 1);
+// The register is kept in the top half of a 32-bit word, so the arithmetic shift of bit 31 is
+// the whole "is bit 15 set" test, and the shift that leaves the word drops the x^16 term that
+// the polynomial's 17-bit form would cancel. Per bit that is three dependent operations.
+constexpr int RegisterShift = 32 - Crc16Model.Width;
+constexpr std::uint32_t AlignedPoly = (Crc16Model.Poly & 0xFFFFu) << RegisterShift;
 
 // The covered bytes: nothing for Length <= 0, else the first Length bytes. Length - 1 is the
 // last index the loop reaches, so its overflow is tested before anything is read.
@@ -21,18 +25,16 @@ ByteView CoveredBytes(ByteView Data, std::int32_t Length) {
 }  // namespace
 
 std::uint16_t Crc16(ByteView Data, std::int32_t Length) {
-    std::uint32_t Crc = Crc16Model.Init;
+    std::uint32_t Register = std::uint32_t{Crc16Model.Init} << RegisterShift;
     for (const std::uint8_t Byte : CoveredBytes(Data, Length)) {
-        Crc ^= std::uint32_t{Byte} << 8;
+        Register ^= std::uint32_t{Byte} << 24;
         for (int Bit = 0; Bit < 8; ++Bit) {
-            // The shifted register has bit 16 set exactly when the polynomial (with its x^16
-            // term) is applied, so the XOR keeps the register within 16 bits. The mask form
-            // avoids a data-dependent branch per bit.
-            const std::uint32_t Apply = 0u - ((Crc & TopBit) >> (Crc16Model.Width - 1));
-            Crc = (Crc << 1) ^ (Crc16Model.Poly & Apply);
+            const auto TopBitMask =
+                static_cast<std::uint32_t>(static_cast<std::int32_t>(Register) >> 31);
+            Register = (Register << 1) ^ (AlignedPoly & TopBitMask);
         }
     }
-    return static_cast<std::uint16_t>(Crc);
+    return static_cast<std::uint16_t>(Register >> RegisterShift);
 }
 
 std::string BytesToHex(ByteView Data, std::int32_t Length) {

@@ -1,0 +1,83 @@
+// Arbitrary bytes through inspection, routing and every check. The only sizes that pass the
+// size test are 256 KB and 512 KB, so the input is laid over an image of one of those sizes:
+// its head (header, version, EmuTOS marker) and its tail (where every sum lives).
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/crc16.h"
+#include "core/errors.h"
+#include "core/memory_stream.h"
+#include "core/process.h"
+
+namespace {
+
+class CountingLog : public quorvex::LogSink {
+  public:
+    void LogMessage(const std::string& Msg) override { Total += Msg.size(); }
+    std::size_t Total = 0;
+};
+
+std::vector<std::uint8_t> LayOver(const std::uint8_t* Data, std::size_t Size) {
+    const std::size_t ImageSize = (Size > 0 && (Data[0] & 1)) ? 262144 : 524288;
+    std::vector<std::uint8_t> Image(ImageSize, 0xA5);
+    const std::size_t Half = Size / 2;
+    std::memcpy(Image.data(), Data, std::min(Half, ImageSize));
+    const std::size_t Tail = std::min(Size - Half, ImageSize);
+    std::memcpy(Image.data() + ImageSize - Tail, Data + Size - Tail, Tail);
+    return Image;
+}
+
+void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
+    if (Size < 4) {
+        return;
+    }
+    std::int32_t Length;
+    std::memcpy(&Length, Data, sizeof Length);
+    const std::span<const std::uint8_t> Bytes(Data + 4, Size - 4);
+    try {
+        (void)quorvex::Crc16(Bytes, Length);
+        (void)quorvex::BytesToHex(Bytes, Length);
+    } catch (const quorvex::Exception&) {
+    }
+    std::vector<std::uint8_t> Buffer(Bytes.begin(), Bytes.end());
+    quorvex::MemoryStream File(Buffer);
+    CountingLog Log;
+    try {
+        (void)quorvex::ProcessSplitFile(Buffer, Length, File, Log);
+    } catch (const quorvex::Exception&) {
+    }
+    try {
+        (void)quorvex::ProcessSplit4File(Buffer, Length, File, Log);
+    } catch (const quorvex::Exception&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    for (const auto Mode : {quorvex::RepairMode::CheckOnly, quorvex::RepairMode::Repair}) {
+        quorvex::MemoryStream File(LayOver(Data, Size));
+        CountingLog Log;
+        try {
+            (void)quorvex::ProcessImage(File, "fuzz.img", Log, Mode);
+        } catch (const quorvex::Exception&) {
+            // Every refusal is an Exception; anything else escapes and is a finding.
+        }
+        if (Mode == quorvex::RepairMode::Repair) {
+            // A repaired image must check right.
+            quorvex::MemoryStream Again(File.Content());
+            try {
+                if (File.WriteCount() > 0 &&
+                    quorvex::ProcessImage(Again, "fuzz.img", Log, quorvex::RepairMode::CheckOnly) !=
+                        quorvex::CheckOutcome::SumsCorrect) {
+                    __builtin_trap();
+                }
+            } catch (const quorvex::Exception&) {
+                __builtin_trap();
+            }
+        }
+    }
+    FuzzEngine(Data, Size);
+    return 0;
+}
