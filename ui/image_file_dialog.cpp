@@ -1,0 +1,44 @@
+#include "ui/image_file_dialog.h"
+
+#include <QStringList>
+
+#include "ui/form_layout.h"
+
+namespace quorvex {
+
+namespace {
+
+QString FilterText() {
+    QStringList Patterns;
+    for (const std::string_view Pattern : OpenDialogPatterns) {
+        Patterns << QString::fromUtf8(Pattern.data(), static_cast<qsizetype>(Pattern.size()));
+    }
+    return QString::fromUtf8(OpenDialogFilterName.data(),
+                             static_cast<qsizetype>(OpenDialogFilterName.size())) +
+           " (" + Patterns.join(' ') + ")";
+}
+
+}  // namespace
+
+ImageFileDialog::ImageFileDialog(QWidget* Parent) : QFileDialog(Parent) {
+    // Qt's own dialog behaves the same on every desktop; its filters match in any letter case,
+    // so tos206.img shows as well as TOS206.IMG. The filter shows by its name alone.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilter(FilterText());
+}
+
+bool ImageFileDialog::Execute() {
+    if (!FileName_.isEmpty()) {
+        selectFile(FileName_);
+    }
+    if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) {
+        return false;
+    }
+    FileName_ = selectedFiles().constFirst();
+    return true;
+}
+
+}  // namespace quorvex
