@@ -90,7 +90,7 @@ int CheckImages(const Request& Job, std::ostream& Out) {
         }
     }
     Out.flush();
-    if (AnyFailed) {
+    if (AnyFailed || !Out) {
         return ExitFailure;
     }
     return AnyWrong ? ExitWrongSum : ExitOk;

@@ -6,9 +6,10 @@ namespace quorvex {
 
 namespace {
 
-// The register is kept in the top half of a 32-bit word, so the arithmetic shift of bit 31 is
-// the whole "is bit 15 set" test, and the shift that leaves the word drops the x^16 term that
-// the polynomial's 17-bit form would cancel. Per bit that is three dependent operations.
+// The register is kept in the top half of a 32-bit word: the arithmetic shift of bit 31 (defined
+// as arithmetic since C++20) is then the whole "is bit 15 set" test, and the shift that leaves
+// the word drops the x^16 term that the polynomial's 17-bit form would cancel. Per bit that is
+// three dependent operations.
 constexpr int RegisterShift = 32 - Crc16Model.Width;
 constexpr std::uint32_t AlignedPoly = (Crc16Model.Poly & 0xFFFFu) << RegisterShift;
 
