@@ -1,0 +1,323 @@
+// The window driven as a person would: real widgets, the real file dialog and message box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "file_bytes.h"
+#include "temp_dir.h"
+#include "ui/error_display.h"
+#include "ui/form_layout.h"
+#include "ui/image_file_dialog.h"
+#include "ui/log_text.h"
+#include "ui/mainunit.h"
+#include "ui/memo_log.h"
+#include "ui/wrapping_button.h"
+
+namespace quorvex {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const std::string Greeting(GreetingLine);
+const std::string ResultLine = "CRC test value for \"123456789\": 31C3 (Expected: 31C3)";
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+// Runs Action on each modal window that opens while the watch lives, from a timer that fires
+// inside the window's own modal loop.
+class ModalWatch {
+  public:
+    explicit ModalWatch(std::function<void(QWidget&)> Action) {
+        Timer_.setInterval(10);
+        QObject::connect(&Timer_, &QTimer::timeout, [this, Action] {
+            QWidget* Modal = QApplication::activeModalWidget();
+            if (Modal == nullptr || !Modal->isVisible() || Modal == Handled_) {
+                return;
+            }
+            Handled_ = Modal;
+            Action(*Modal);
+        });
+        Timer_.start();
+    }
+
+  private:
+    QTimer Timer_;
+    QPointer<QWidget> Handled_;
+};
+
+// Confirms the file dialog with a typed file name.
+std::function<void(QWidget&)> ConfirmFileName(const std::string& Path) {
+    return [Path](QWidget& Modal) {
+        auto* NameEdit = dynamic_cast<QFileDialog&>(Modal).findChild<QLineEdit*>("fileNameEdit");
+        NameEdit->setText(QString::fromStdString(Path));
+        QTest::keyClick(NameEdit, Qt::Key_Return);
+    };
+}
+
+std::vector<std::string> Lines(const std::string& CrLfText) {
+    std::vector<std::string> Result;
+    std::size_t Start = 0;
+    for (std::size_t End; (End = CrLfText.find("\r\n", Start)) != std::string::npos;
+         Start = End + 2) {
+        Result.push_back(CrLfText.substr(Start, End - Start));
+    }
+    if (Start < CrLfText.size()) {
+        Result.push_back(CrLfText.substr(Start));
+    }
+    return Result;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StartDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(WorkDir.Path());
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    }
+    void TearDown() override { std::filesystem::current_path(StartDirectory); }
+
+    std::string LogUtf8() const { return Utf16ToUtf8(LogText(*Form.LogMemo)); }
+    std::vector<std::string> LogLines() const { return Lines(LogUtf8()); }
+    void Log(const std::string& Msg) { static_cast<LogSink&>(Form).LogMessage(Msg); }
+    static void Click(QWidget* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
+
+    std::filesystem::path StartDirectory;
+    TempDir WorkDir;
+    TMainForm Form;
+};
+
+TEST_F(WindowTest, MatchesTheStoredLayout) {
+    EXPECT_EQ(Form.windowTitle().toStdString(), MainFormCaption);
+    EXPECT_EQ(Form.size(), QSize(MainFormClientWidth, MainFormClientHeight));
+    EXPECT_FALSE(Form.windowIcon().isNull());
+    for (const ControlSpec& Spec : MainFormControls) {
+        SCOPED_TRACE(std::string(Spec.Name));
+        auto* Control = Form.findChild<QWidget*>(QString::fromUtf8(Spec.Name.data()));
+        ASSERT_NE(Control, nullptr);
+        EXPECT_EQ(Control->geometry(),
+                  QRect(Spec.Bounds.Left, Spec.Bounds.Top, Spec.Bounds.Width, Spec.Bounds.Height));
+        EXPECT_EQ(Control->font().families().value(0).toStdString(), FontFace);
+        EXPECT_EQ(Control->font().pixelSize(), Spec.Font.PixelHeight);
+        EXPECT_EQ(Control->font().bold(), Spec.Font.Bold);
+        EXPECT_EQ(Control->font().italic(), Spec.Font.Italic);
+        if (Spec.Kind == ControlKind::PushButton) {
+            auto& Button = dynamic_cast<WrappingButton&>(*Control);
+            EXPECT_EQ(Button.Caption().toStdString(), Spec.Caption);
+            // The caption does not fit on one line at this size and has to wrap.
+            const QLabel& Label = Button.CaptionLabel();
+            EXPECT_TRUE(Label.wordWrap());
+            EXPECT_GT(Label.heightForWidth(Label.width()), Label.fontMetrics().lineSpacing());
+        }
+    }
+    EXPECT_EQ(LogUtf8(), InitialLogText);
+    EXPECT_FALSE(Form.LogMemo->isReadOnly());
+    EXPECT_EQ(Form.LogMemo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(Form.LogMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Form.LogMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // Focus starts on "Check and fix CRC"; Tab walks the stored tab order, memo included.
+    const std::vector<QWidget*> TabOrder{Form.OpenFileButton, Form.TestCRCButton, Form.LogMemo,
+                                         Form.btnSaveMemo, Form.OpenFileButton};
+    EXPECT_EQ(QApplication::focusWidget(), TabOrder.front());
+    for (std::size_t I = 1; I < TabOrder.size(); ++I) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), TabOrder[I]) << "tab " << I;
+    }
+
+    // No control follows a resize.
+    Form.resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(Form.LogMemo->geometry(), QRect(8, 136, 608, 297));
+    EXPECT_EQ(Form.TestCRCButton->geometry(), QRect(424, 24, 169, 97));
+}
+
+TEST_F(WindowTest, SelfTestTwiceAppendsFourLines) {
+    Click(Form.TestCRCButton);
+    Click(Form.TestCRCButton);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{Greeting, "", ResultLine, "", ResultLine}));
+    EXPECT_TRUE(LogUtf8().ends_with("\r\n"));
+    EXPECT_TRUE(Form.LogMemo->textCursor().atEnd());
+}
+
+TEST_F(WindowTest, SaveWritesTheLogInTheLocalesCharacterSet) {
+    struct Case {
+        const char* Locale;
+        std::string Bytes;
+    };
+    const std::string Start = Greeting + "\r\n";
+    const Case Cases[] = {{"C.UTF-8", std::string(Utf8Mark) + Start}, {"C", Start}};
+    for (const Case& C : Cases) {
+        ::setenv("LC_ALL", C.Locale, 1);
+        Click(Form.btnSaveMemo);
+        EXPECT_EQ(ReadBytes("log.txt"), C.Bytes) << C.Locale;
+    }
+    EXPECT_EQ(ReadBytes("log.txt").size(), 71u);
+
+    // A character that the set cannot take becomes its replacement character.
+    Log("File name: tos\xE6\xBC\xA2.img");
+    ::setenv("LC_ALL", "C", 1);
+    Click(Form.btnSaveMemo);
+    EXPECT_EQ(ReadBytes("log.txt"), Start + "File name: tos?.img\r\n");
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    Click(Form.btnSaveMemo);
+    EXPECT_EQ(ReadBytes("log.txt"),
+              std::string(Utf8Mark) + Start + "File name: tos\xE6\xBC\xA2.img\r\n");
+    EXPECT_EQ(LogLines().size(), 2u);  // a successful save is silent
+}
+
+TEST_F(WindowTest, CheckThroughTheDialogLogsTheErrorOfAWrongSizeFile) {
+    const TempDir Images;
+    const std::string Image = Images.File("tos206.img");
+    WriteBytes(Image, std::string(100, 'x'));
+    int OtherModals = 0;
+    {
+        const ModalWatch Watch([&](QWidget& Modal) {
+            if (qobject_cast<QFileDialog*>(&Modal) != nullptr) {
+                ConfirmFileName(Image)(Modal);
+            } else {
+                ++OtherModals;
+                Modal.close();
+            }
+        });
+        Click(Form.OpenFileButton);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(OtherModals, 0);  // the guard shows no message box
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  Greeting, "", "File name: tos206.img", "File size: 100 bytes",
+                  "Error: Unsupported file size. Only 512 KB and 256 KB images are supported."}));
+    EXPECT_EQ(ReadBytes(Image), std::string(100, 'x'));
+}
+
+TEST_F(WindowTest, DialogListsImagesInAnyCaseAndCancelChangesNothing) {
+    const TempDir Images;
+    for (const char* Name : {"tos206.img", "TOS404.ROM", "etos.Bin", "notes.txt"}) {
+        WriteBytes(Images.File(Name), "x");
+    }
+    Form.OpenDialog->setDirectory(QString::fromStdString(Images.Path().string()));
+    QStringList Listed;
+    QStringList Filters;
+    const ModalWatch Watch([&](QWidget& Modal) {
+        auto* View = Modal.findChild<QListView*>("listView");
+        auto* Combo = Modal.findChild<QComboBox*>("fileTypeCombo");
+        for (int I = 0; I < Combo->count(); ++I) {
+            Filters << Combo->itemText(I);
+        }
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return View->model()->rowCount(View->rootIndex()) >= 3; }));
+        QTest::qWait(100);
+        for (int Row = 0; Row < View->model()->rowCount(View->rootIndex()); ++Row) {
+            Listed << View->model()->index(Row, 0, View->rootIndex()).data().toString();
+        }
+        QTest::keyClick(&Modal, Qt::Key_Escape);
+    });
+    Click(Form.OpenFileButton);
+    Listed.sort();
+    EXPECT_EQ(Listed, QStringList({"TOS404.ROM", "etos.Bin", "tos206.img"}));
+    EXPECT_EQ(Filters, QStringList{"TOS Image files"});
+    EXPECT_EQ(LogUtf8(), InitialLogText);
+    EXPECT_EQ(std::filesystem::current_path(), WorkDir.Path());
+}
+
+TEST_F(WindowTest, LogLandsBesideTheLastChosenImageAndTheDialogOffersIt) {
+    const TempDir First;
+    const TempDir Second;
+    WriteBytes(First.File("a.img"), "x");
+    WriteBytes(Second.File("b.img"), "y");
+    {
+        const ModalWatch Watch(ConfirmFileName(First.File("a.img")));
+        Click(Form.OpenFileButton);
+    }
+    Click(Form.btnSaveMemo);
+    const std::string FirstLog = ReadBytes(First.File("log.txt"));
+    EXPECT_EQ(Lines(FirstLog).size(), 5u);
+
+    QString Offered;
+    {
+        const ModalWatch Watch([&Offered, &Second](QWidget& Modal) {
+            Offered = dynamic_cast<QFileDialog&>(Modal).selectedFiles().value(0);
+            ConfirmFileName(Second.File("b.img"))(Modal);
+        });
+        Click(Form.OpenFileButton);
+    }
+    EXPECT_EQ(Offered.toStdString(), First.File("a.img"));
+    Click(Form.btnSaveMemo);
+    EXPECT_EQ(Lines(ReadBytes(Second.File("log.txt"))).size(), 9u);
+    EXPECT_EQ(ReadBytes(First.File("log.txt")), FirstLog);
+    EXPECT_FALSE(std::filesystem::exists(WorkDir.File("log.txt")));
+}
+
+TEST_F(WindowTest, FailedCreateShowsTheErrorBoxAndLogsNothing) {
+    const std::filesystem::path Removed = WorkDir.Path() / "removed";
+    std::filesystem::create_directory(Removed);
+    std::filesystem::current_path(Removed);
+    std::filesystem::remove(Removed);
+
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QList<QAbstractButton*> Buttons;
+    const ModalWatch Watch([&](QWidget& Modal) {
+        auto& Box = dynamic_cast<QMessageBox&>(Modal);
+        Caption = Box.windowTitle();
+        Text = Box.text();
+        Icon = Box.icon();
+        Buttons = Box.buttons();
+        QTest::mouseClick(Box.button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    Click(Form.btnSaveMemo);
+    EXPECT_EQ(Text.toStdString(), "Cannot create file \"" + (Removed / "log.txt").string() +
+                                      "\". No such file or directory.");
+    EXPECT_EQ(Caption.toStdString(), "Quorvex_window_tests");
+    EXPECT_EQ(Icon, QMessageBox::Critical);
+    EXPECT_EQ(Buttons.size(), 1);
+    EXPECT_EQ(LogUtf8(), InitialLogText);
+    EXPECT_TRUE(Form.isVisible());
+}
+
+TEST_F(WindowTest, NextLineStartsOnItsOwnAfterTheUserRemovedTheFinalLineBreak) {
+    Form.LogMemo->setFocus();
+    Form.LogMemo->moveCursor(QTextCursor::End);
+    QTest::keyClick(Form.LogMemo, Qt::Key_Backspace);
+    Log("a");
+    EXPECT_EQ(LogUtf8(), Greeting + "\r\na");
+    Click(Form.btnSaveMemo);
+    EXPECT_EQ(ReadBytes("log.txt"), std::string(Utf8Mark) + Greeting + "\r\na");
+    Log("");
+    Log("b");
+    EXPECT_EQ(LogUtf8(), Greeting + "\r\na\r\n\r\nb\r\n");
+    EXPECT_TRUE(Form.LogMemo->textCursor().atEnd());
+}
+
+}  // namespace
+}  // namespace quorvex
+
+int main(int ArgCount, char** Args) {
+    ::testing::InitGoogleTest(&ArgCount, Args);
+    // CTest names the platform; listing the tests and running them by hand need it as well.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    quorvex::ErrorDisplayingApplication Application(ArgCount, Args);
+    return RUN_ALL_TESTS();
+}
