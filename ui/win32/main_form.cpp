@@ -1,0 +1,65 @@
+#include "ui/win32/main_form.h"
+
+#include <exception>
+
+#include "core/os/utf16_win32.h"
+#include "core/process.h"
+#include "core/self_test.h"
+#include "ui/log_file.h"
+#include "ui/log_text.h"
+
+namespace quorvex::win32 {
+
+namespace {
+
+// The directory of the last save, kept until the next one.
+std::string pa;
+
+}  // namespace
+
+TMainForm::TMainForm(HINSTANCE Instance)
+    : Window_(Instance, [this](std::string_view Name) { Clicked(Name); }) {}
+
+void TMainForm::Clicked(std::string_view ControlName) {
+    if (ControlName == "OpenFileButton") {
+        OpenFileButtonClick();
+    } else if (ControlName == "TestCRCButton") {
+        TestCRCButtonClick();
+    } else if (ControlName == "btnSaveMemo") {
+        btnSaveMemoClick();
+    }
+}
+
+void TMainForm::LogMessage(const std::string& Msg) {
+    const std::wstring Text = Window_.MemoText();
+    Window_.AppendToMemo(LogInsertion(std::wstring_view(Text), Utf8ToWide(Msg)));
+}
+
+void TMainForm::OpenFileButtonClick() {
+    if (!OpenDialog_.Execute(Window_.Handle())) {
+        return;
+    }
+    // The guard: an error of the check becomes a line of the log, not a message box.
+    try {
+        ProcessFile(WideToUtf8(OpenDialog_.FileName()), *this);
+    } catch (const std::exception& Error) {
+        LogMessage(std::string("Error: ") + Error.what());
+    }
+}
+
+void TMainForm::TestCRCButtonClick() {
+    RunSelfTest(*this);
+}
+
+void TMainForm::btnSaveMemoClick() {
+    pa = CurrentDirectory();
+    // The separator is appended as it is, so a drive root gives "C:\\log.txt", which the
+    // system reads as "C:\log.txt".
+    const std::string Path = pa + "\\" + std::string(LogFileName);
+    const std::wstring Text = Window_.MemoText();
+    // UTF-16 code units are wchar_t on this system.
+    const std::u16string_view Log(reinterpret_cast<const char16_t*>(Text.data()), Text.size());
+    WriteNewFile(Path, EncodeLogFile(Log, SystemLogCharset()));
+}
+
+}  // namespace quorvex::win32

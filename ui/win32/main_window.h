@@ -1,0 +1,51 @@
+// The Win32 side of the main window: the window and its controls built from the stored
+// layout, scaled from 96 DPI to the monitor's, and the memo's text.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex::win32 {
+
+class MainWindow {
+  public:
+    // Called with the control's name when a push button is clicked.
+    using ClickHandler = std::function<void(std::string_view ControlName)>;
+
+    MainWindow(HINSTANCE Instance, ClickHandler OnClick);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND Handle() const { return Window_; }
+    void Show(int ShowCommand);
+
+    std::wstring MemoText() const;
+    // Inserts Text at the very end of the memo and scrolls it into view.
+    void AppendToMemo(std::wstring_view Text);
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    LRESULT Handle(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    void CreateControls();
+    void ApplyDpi(UINT Dpi);
+    void ResizeClientArea(UINT Dpi);
+    void Clicked(int ControlId);
+    void DeleteFonts();
+
+    HINSTANCE Instance_;
+    ClickHandler OnClick_;
+    HWND Window_ = nullptr;
+    HWND Memo_ = nullptr;
+    std::vector<HWND> Controls_;  // in the order of the stored layout
+    std::vector<HFONT> Fonts_;    // one per control, for the current DPI
+};
+
+// The DPI of the monitor that shows Window; 96 where the system cannot say.
+UINT WindowDpi(HWND Window);
+
+}  // namespace quorvex::win32

@@ -1,0 +1,18 @@
+// What identifies the main window and its controls to the system, shared with the tests that
+// drive the built program from outside.
+#pragma once
+
+#include <string_view>
+
+#include "ui/form_layout.h"
+
+namespace quorvex::win32 {
+
+inline constexpr wchar_t MainFormClassName[] = L"TMainForm";
+
+// A control's command identifier: fixed by its place in the tab order.
+constexpr int ControlId(std::string_view Name) {
+    return 100 + FindControl(Name).TabOrder;
+}
+
+}  // namespace quorvex::win32
