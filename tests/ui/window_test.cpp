@@ -66,6 +66,12 @@ class ModalWatch {
 // Confirms the file dialog with a typed file name.
 std::function<void(QWidget&)> ConfirmFileName(const std::string& Path) {
     return [Path](QWidget& Modal) {
+        // Typed once the folder has been listed, as a person would: a listing that arrives
+        // later selects the offered file and overwrites the name box.
+        auto* View = Modal.findChild<QListView*>("listView");
+        EXPECT_TRUE(
+            QTest::qWaitFor([View] { return View->model()->rowCount(View->rootIndex()) > 0; }));
+        QTest::qWait(20);
         auto* NameEdit = dynamic_cast<QFileDialog&>(Modal).findChild<QLineEdit*>("fileNameEdit");
         NameEdit->setText(QString::fromStdString(Path));
         QTest::keyClick(NameEdit, Qt::Key_Return);
