@@ -320,6 +320,13 @@ TEST_F(WindowTest, NextLineStartsOnItsOwnAfterTheUserRemovedTheFinalLineBreak) {
 }  // namespace
 }  // namespace quorvex
 
+// Allocations that Qt makes for itself and never frees (event points of synthesized input,
+// shared-pointer blocks of guarded objects) are no leaks of the window; the leak checker of
+// sanitized builds reads this list.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\n";
+}
+
 int main(int ArgCount, char** Args) {
     ::testing::InitGoogleTest(&ArgCount, Args);
     // CTest names the platform; listing the tests and running them by hand need it as well.
