@@ -38,9 +38,12 @@ windows: deps
 	cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
 
+# Wine's desktop takes its display from the first program of a session, so every test runs
+# inside the one Xvfb; a prefix of the build's own keeps the runs self-contained.
 test-windows: windows
 	bash scripts/wine-prefix
-	ctest --preset windows -j $(JOBS)
+	xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
+	  ctest --preset windows -j $(JOBS)
 
 install: build
 	cmake --install build

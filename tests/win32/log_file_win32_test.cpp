@@ -1,0 +1,87 @@
+// log.txt on Windows: the ANSI code page with its mark, create-or-replace, the system's texts.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/errors.h"
+#include "core/os/utf16_win32.h"
+#include "ui/log_file.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+TEST(Win32LogCharset, FollowsTheAnsiCodePage) {
+    const LogCharset& Charset = SystemLogCharset();
+    EXPECT_EQ(Charset.IsUtf8(), ::GetACP() == 65001);
+    if (::GetACP() != 1252) {
+        GTEST_SKIP() << "expectations are for code page 1252, this system has " << ::GetACP();
+    }
+    // A character the code page lacks becomes its best fit or its default character.
+    EXPECT_EQ(Charset.Encode(u"A\u00e9\u20ac\r\n"), "A\xE9\x80\r\n");
+    EXPECT_EQ(Charset.Encode(u"\u4e2d"), "?");
+    EXPECT_EQ(EncodeLogFile(u"\u00e9\r\n", Charset), "\xE9\r\n");
+}
+
+TEST(Win32LogCharset, Utf8CodePageGetsTheMark) {
+    struct Utf8Set : LogCharset {
+        bool IsUtf8() const override { return true; }
+        std::string Encode(std::u16string_view) const override { return "unused"; }
+    };
+    EXPECT_EQ(EncodeLogFile(u"\u00e9\r\n", Utf8Set()), "\xEF\xBB\xBF\xC3\xA9\r\n");
+}
+
+class Win32LogFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / L"quorvex-log-\u0416";
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Path = win32::WideToUtf8((Dir / L"log.txt").wstring());
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
+    std::string Path;
+};
+
+TEST_F(Win32LogFile, ReplacesAnExistingFileWhole) {
+    WriteNewFile(Path, "a much longer first log\r\n");
+    WriteNewFile(Path, "second\r\n");
+    EXPECT_EQ(ReadAll(Dir / L"log.txt"), "second\r\n");
+}
+
+TEST_F(Win32LogFile, AFileHeldOpenOrAMissingFolderIsACreateError) {
+    WriteNewFile(Path, "kept\r\n");
+    const HANDLE Held = ::CreateFileW(win32::Utf8ToWide(Path).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(Held, INVALID_HANDLE_VALUE);
+    const std::string InMissingFolder = win32::WideToUtf8((Dir / L"no" / L"log.txt").wstring());
+    const struct {
+        std::string Target;
+        DWORD Code;
+    } Cases[] = {{Path, ERROR_SHARING_VIOLATION}, {InMissingFolder, ERROR_PATH_NOT_FOUND}};
+    for (const auto& Case : Cases) {
+        try {
+            WriteNewFile(Case.Target, "new\r\n");
+            ADD_FAILURE() << "no error for " << Case.Target;
+        } catch (const FileCreateError& Error) {
+            EXPECT_EQ(std::string(Error.what()), "Cannot create file \"" + Case.Target + "\". " +
+                                                     TrimSystemText(win32::SystemText(Case.Code)));
+        }
+    }
+    ::CloseHandle(Held);
+    EXPECT_EQ(ReadAll(Dir / L"log.txt"), "kept\r\n");
+}
+
+}  // namespace
+}  // namespace quorvex

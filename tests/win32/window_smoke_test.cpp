@@ -1,0 +1,166 @@
+// Quorvex.exe as a user meets it: started in a folder of its own, driven from outside through
+// the messages its buttons send, and judged by its window and the log.txt it saves.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/os/utf16_win32.h"
+#include "tests/image_builder.h"
+#include "ui/form_layout.h"
+#include "ui/win32/window_ids.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto Patience = 30s;
+const std::string SelfTestLine = "CRC test value for \"123456789\": 31C3 (Expected: 31C3)";
+
+fs::path BesideThisProgram(const wchar_t* Name) {
+    std::wstring Path(MAX_PATH, L'\0');
+    Path.resize(::GetModuleFileNameW(nullptr, Path.data(), MAX_PATH));
+    return fs::path(Path).parent_path() / Name;
+}
+
+// Asked with a message, which the system carries across to the other program; GetWindowText
+// would only see the caption stored with the window.
+std::wstring WindowText(HWND Window) {
+    const auto Length = static_cast<std::size_t>(::SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring Text(Length + 1, L'\0');
+    Text.resize(static_cast<std::size_t>(
+        ::SendMessageW(Window, WM_GETTEXT, Text.size(), reinterpret_cast<LPARAM>(Text.data()))));
+    return Text;
+}
+
+std::string ReadAll(const fs::path& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// What log.txt holds for the log's lines (UTF-8 here), in code page 1252 or UTF-8.
+std::string LogFileOf(std::initializer_list<std::string> Lines) {
+    std::string Text = ::GetACP() == 65001 ? "\xEF\xBB\xBF" : "";
+    for (const std::string& Line : Lines) {
+        Text += Line + "\r\n";
+    }
+    return Text;
+}
+
+// One run of the program in its own folder; closes it when the test is done with it.
+class RunningProgram {
+  public:
+    explicit RunningProgram(const fs::path& Folder) {
+        std::wstring CommandLine = L"\"" + BesideThisProgram(L"Quorvex.exe").wstring() + L"\"";
+        STARTUPINFOW Startup{};
+        Startup.cb = sizeof Startup;
+        if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              Folder.c_str(), &Startup, &Process_)) {
+            ADD_FAILURE() << "Quorvex.exe did not start: " << win32::SystemText(::GetLastError());
+            return;
+        }
+        // Until the window shows, or the program has ended without one.
+        const auto Deadline = std::chrono::steady_clock::now() + Patience;
+        while ((Window_ = FindOwnWindow()) == nullptr &&
+               ::WaitForSingleObject(Process_.hProcess, 100) == WAIT_TIMEOUT &&
+               std::chrono::steady_clock::now() < Deadline) {
+        }
+    }
+    ~RunningProgram() {
+        if (Window_ != nullptr) {
+            Close();
+        }
+        ::CloseHandle(Process_.hThread);
+        ::CloseHandle(Process_.hProcess);
+    }
+
+    HWND Window() const { return Window_; }
+    HWND Control(std::string_view Name) const {
+        return ::GetDlgItem(Window_, win32::ControlId(Name));
+    }
+    void Click(std::string_view Name) const {
+        ::PostMessageW(Window_, WM_COMMAND, MAKEWPARAM(win32::ControlId(Name), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(Control(Name)));
+    }
+    // Queued behind every click before it, so the commands have run when the program ends.
+    void Close() {
+        ::PostMessageW(Window_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(::WaitForSingleObject(Process_.hProcess, 30000), WAIT_OBJECT_0);
+        Window_ = nullptr;
+    }
+
+  private:
+    HWND FindOwnWindow() const {
+        for (HWND Window = ::FindWindowW(win32::MainFormClassName, nullptr); Window != nullptr;
+             Window = ::FindWindowExW(nullptr, Window, win32::MainFormClassName, nullptr)) {
+            DWORD Owner = 0;
+            ::GetWindowThreadProcessId(Window, &Owner);
+            if (Owner == Process_.dwProcessId && ::IsWindowVisible(Window)) {
+                return Window;
+            }
+        }
+        return HWND{};
+    }
+
+    PROCESS_INFORMATION Process_{};
+    HWND Window_ = nullptr;
+};
+
+class WindowSmoke : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() /
+              ("quorvex-window-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
+};
+
+TEST_F(WindowSmoke, OpensWithItsCaptionControlsAndGreeting) {
+    RunningProgram Program(Dir);
+    ASSERT_NE(Program.Window(), nullptr);
+    EXPECT_EQ(win32::WideToUtf8(WindowText(Program.Window())), MainFormCaption);
+    for (const ControlSpec& Spec : MainFormControls) {
+        const std::string Expected(Spec.Kind == ControlKind::Memo ? InitialLogText : Spec.Caption);
+        EXPECT_EQ(win32::WideToUtf8(WindowText(Program.Control(Spec.Name))), Expected);
+    }
+    RECT Client{};
+    ::GetClientRect(Program.Window(), &Client);
+    const UINT Dpi = ::GetDpiForWindow(Program.Window());
+    EXPECT_EQ(Client.right, ::MulDiv(MainFormClientWidth, static_cast<int>(Dpi), 96));
+    EXPECT_EQ(Client.bottom, ::MulDiv(MainFormClientHeight, static_cast<int>(Dpi), 96));
+}
+
+TEST_F(WindowSmoke, SelfTestThenSaveWritesTheLogExactly) {
+    RunningProgram Program(Dir);
+    ASSERT_NE(Program.Window(), nullptr);
+    Program.Click("TestCRCButton");
+    Program.Click("btnSaveMemo");
+    Program.Close();
+    EXPECT_EQ(ReadAll(Dir / "log.txt"), LogFileOf({std::string(GreetingLine), "", SelfTestLine}));
+}
+
+// The drive root's path already ends in a backslash; the doubled one still names the root.
+TEST_F(WindowSmoke, SavesIntoTheDriveRoot) {
+    const fs::path Root = fs::temp_directory_path().root_path();
+    fs::remove(Root / "log.txt");
+    {
+        RunningProgram Program(Root);
+        ASSERT_NE(Program.Window(), nullptr);
+        Program.Click("btnSaveMemo");
+    }
+    EXPECT_EQ(ReadAll(Root / "log.txt"), LogFileOf({std::string(GreetingLine)}));
+    fs::remove(Root / "log.txt");
+}
+
+}  // namespace
+}  // namespace quorvex
