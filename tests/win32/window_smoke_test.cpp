@@ -95,10 +95,33 @@ class RunningProgram {
         Window_ = nullptr;
     }
 
+    // Types Path into the program's open dialog once it shows and confirms it.
+    bool ChooseInDialog(const fs::path& Path) const {
+        const auto Deadline = std::chrono::steady_clock::now() + Patience;
+        HWND Dialog = nullptr;
+        while ((Dialog = FindOwn(L"#32770")) == nullptr &&
+               std::chrono::steady_clock::now() < Deadline) {
+            ::Sleep(100);
+        }
+        if (Dialog == nullptr) {
+            return false;
+        }
+        constexpr int FileNameBox = 0x47C;  // the file-name combo box of the dialog
+        ::SendDlgItemMessageW(Dialog, FileNameBox, WM_SETTEXT, 0,
+                              reinterpret_cast<LPARAM>(Path.c_str()));
+        ::PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+        // A click posted while the dialog is still open would reach its modal loop.
+        while (::IsWindow(Dialog) && std::chrono::steady_clock::now() < Deadline) {
+            ::Sleep(100);
+        }
+        return !::IsWindow(Dialog);
+    }
+
   private:
-    HWND FindOwnWindow() const {
-        for (HWND Window = ::FindWindowW(win32::MainFormClassName, nullptr); Window != nullptr;
-             Window = ::FindWindowExW(nullptr, Window, win32::MainFormClassName, nullptr)) {
+    HWND FindOwnWindow() const { return FindOwn(win32::MainFormClassName); }
+    HWND FindOwn(const wchar_t* ClassName) const {
+        for (HWND Window = ::FindWindowW(ClassName, nullptr); Window != nullptr;
+             Window = ::FindWindowExW(nullptr, Window, ClassName, nullptr)) {
             DWORD Owner = 0;
             ::GetWindowThreadProcessId(Window, &Owner);
             if (Owner == Process_.dwProcessId && ::IsWindowVisible(Window)) {
@@ -147,6 +170,38 @@ TEST_F(WindowSmoke, SelfTestThenSaveWritesTheLogExactly) {
     Program.Click("btnSaveMemo");
     Program.Close();
     EXPECT_EQ(ReadAll(Dir / "log.txt"), LogFileOf({std::string(GreetingLine), "", SelfTestLine}));
+}
+
+// A typed name need not exist, and a confirmed choice moves the current directory to the
+// image's folder, where the save then puts log.txt.
+TEST_F(WindowSmoke, CheckThroughTheDialogRepairsAndLogsBesideTheImage) {
+    const fs::path Images = Dir / "roms";
+    fs::create_directories(Images);
+    const test::Bytes Wrong = test::MakeImage({.Kind = test::Layout::TwoLane, .WrongSums = 2});
+    std::ofstream(Images / "tos.img", std::ios::binary)
+        .write(reinterpret_cast<const char*>(Wrong.data()),
+               static_cast<std::streamsize>(Wrong.size()));
+    RunningProgram Program(Dir);
+    ASSERT_NE(Program.Window(), nullptr);
+    Program.Click("OpenFileButton");
+    ASSERT_TRUE(Program.ChooseInDialog(Images / "missing.img"));
+    Program.Click("OpenFileButton");
+    ASSERT_TRUE(Program.ChooseInDialog(Images / "tos.img"));
+    Program.Click("btnSaveMemo");
+    Program.Close();
+
+    const std::string Log = ReadAll(Images / "log.txt");
+    const std::string MissingPath = win32::WideToUtf8((Images / "missing.img").wstring());
+    EXPECT_NE(Log.find("\r\nError: Cannot open file \"" + MissingPath + "\". "), std::string::npos)
+        << Log;
+    EXPECT_NE(Log.find("\r\n\r\nFile name: tos.img\r\n"), std::string::npos) << Log;
+    EXPECT_TRUE(
+        Log.ends_with("CRC mismatch for Odd half! Fixing...\r\n"
+                      "File successfully updated and saved.\r\n"))
+        << Log;
+    EXPECT_FALSE(fs::exists(Dir / "log.txt"));
+    const test::Bytes Right = test::MakeImage({.Kind = test::Layout::TwoLane});
+    EXPECT_EQ(ReadAll(Images / "tos.img"), std::string(Right.begin(), Right.end()));
 }
 
 // The drive root's path already ends in a backslash; the doubled one still names the root.
