@@ -3,19 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/image_builder.h"
+#include "tests/temp_files.h"
 
 namespace quorvex {
 namespace {
 
-namespace fs = std::filesystem;
 using test::Bytes;
 
 struct CliRun {
@@ -31,34 +28,18 @@ CliRun RunCli(std::vector<std::string> Args) {
 
 class CliTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("quorvex-cli-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     std::string Write(const std::string& Name, const Bytes& Content) {
-        const std::string Path = (Dir / Name).string();
-        std::ofstream(Path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(Content.data()),
-                   static_cast<std::streamsize>(Content.size()));
-        return Path;
+        return test::WriteImage(Dir, Name, Content);
     }
-    static Bytes Read(const std::string& Path) {
-        std::ifstream In(Path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(In), {});
-    }
+    static Bytes Read(const std::string& Path) { return test::ReadImage(Path); }
 
-    fs::path Dir;
+    test::TempDir Dir;
 };
 
 TEST_F(CliTest, RepairsEachImageInTurnAndGoesOnAfterAnError) {
     const std::string Good = Write("good.img", test::MakeImage({}));
     const std::string Bad = Write("bad.img", test::MakeImage({.WrongSums = 1}));
-    const std::string Missing = (Dir / "missing.img").string();
+    const std::string Missing = Dir.File("missing.img");
 
     CliRun Result = RunCli({Good, Bad});
     EXPECT_EQ(Result.Status, cli::ExitOk);

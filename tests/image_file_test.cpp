@@ -10,13 +10,12 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/errors.h"
 #include "core/process.h"
 #include "tests/image_builder.h"
+#include "tests/temp_files.h"
 
 namespace quorvex {
 namespace {
@@ -26,25 +25,10 @@ using test::Bytes;
 
 class ImageFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string Template = (fs::temp_directory_path() / "quorvex-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-        Dir = Template;
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
     std::string Write(const std::string& Name, const Bytes& Content) {
-        const std::string Path = (Dir / Name).string();
-        std::ofstream(Path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(Content.data()),
-                   static_cast<std::streamsize>(Content.size()));
-        return Path;
+        return test::WriteImage(Dir, Name, Content);
     }
-
-    static Bytes Read(const std::string& Path) {
-        std::ifstream In(Path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(In), {});
-    }
+    static Bytes Read(const std::string& Path) { return test::ReadImage(Path); }
 
     // The message of the error that ends ProcessFile, and the lines it logged.
     static std::string Fail(const std::string& Path, test::RecordingLog& Log,
@@ -57,12 +41,12 @@ class ImageFileTest : public ::testing::Test {
         return "";
     }
 
-    fs::path Dir;
+    test::TempDir Dir;
 };
 
 TEST_F(ImageFileTest, OpenFailuresNameThePathAndTheSystemsReason) {
-    const std::string Missing = (Dir / "missing.img").string();
-    const std::string Folder = (Dir / "folder.img").string();
+    const std::string Missing = Dir.File("missing.img");
+    const std::string Folder = Dir.File("folder.img");
     fs::create_directory(Folder);
     for (const RepairMode Mode : {RepairMode::Repair, RepairMode::CheckOnly}) {
         test::RecordingLog Log;

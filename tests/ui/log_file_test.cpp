@@ -8,15 +8,14 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "file_bytes.h"
-#include "temp_dir.h"
+#include "tests/temp_files.h"
 
 namespace quorvex {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 // A stand-in for a single-byte code page that knows ASCII only.
 class AsciiCharset final : public LogCharset {

@@ -20,8 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "file_bytes.h"
-#include "temp_dir.h"
+#include "tests/temp_files.h"
 #include "ui/error_display.h"
 #include "ui/form_layout.h"
 #include "ui/image_file_dialog.h"
@@ -33,9 +32,9 @@
 namespace quorvex {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 const std::string Greeting(GreetingLine);
 const std::string ResultLine = "CRC test value for \"123456789\": 31C3 (Expected: 31C3)";
