@@ -38,7 +38,18 @@ void SetLogText(QPlainTextEdit& Memo, std::string_view CrLfText) {
 }
 
 void AppendLogLine(QPlainTextEdit& Memo, std::string_view Msg) {
-    InsertAtEnd(Memo, LogInsertion(LogText(Memo), Utf8ToUtf16(Msg)));
+    // Only the text's last character decides how Msg is inserted, so a long log is not copied
+    // for every line. The document always ends with a block separator of its own that the
+    // text does not hold; the character before it is the text's last.
+    const QTextDocument& Document = *Memo.document();
+    const int Count = Document.characterCount();
+    std::u16string_view TextEnd;
+    if (Count >= 2) {
+        const QChar Last = Document.characterAt(Count - 2);
+        const bool LineBreak = Last == QChar::ParagraphSeparator || Last == QChar::LineSeparator;
+        TextEnd = LineBreak ? u"\r\n" : u"x";
+    }
+    InsertAtEnd(Memo, LogInsertion(TextEnd, Utf8ToUtf16(Msg)));
 }
 
 }  // namespace quorvex
