@@ -4,9 +4,9 @@
 
 namespace quorvex {
 
-void WriteBuffer(ImageStream& Stream, std::span<const std::uint8_t> Bytes) {
+void WriteBuffer(ByteSink& Sink, std::span<const std::uint8_t> Bytes) {
     while (!Bytes.empty()) {
-        const std::size_t Written = Stream.Write(Bytes);
+        const std::size_t Written = Sink.Write(Bytes);
         if (Written == 0 || Written > Bytes.size()) {
             throw StreamWriteError();
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/image_stream.h"
 #include "ui/log_file.h"
 
 namespace quorvex {
@@ -20,17 +21,29 @@ std::string SystemText(int ErrorNumber) {
 }
 
 // Closes the descriptor on every path; a failed close of a written file is a write error.
-class OpenFile {
+class OpenFile : public ByteSink {
   public:
     explicit OpenFile(int Descriptor) : Descriptor_(Descriptor) {}
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
+    ~OpenFile() override {
         if (Descriptor_ >= 0) {
             ::close(Descriptor_);
         }
     }
     int Descriptor() const { return Descriptor_; }
+
+    std::size_t Write(std::span<const std::uint8_t> Bytes) override {
+        ssize_t Count = 0;
+        do {
+            Count = ::write(Descriptor_, Bytes.data(), Bytes.size());
+        } while (Count < 0 && errno == EINTR);
+        if (Count < 0) {
+            throw StreamWriteError(SystemText(errno));
+        }
+        return static_cast<std::size_t>(Count);
+    }
+
     void Close() {
         const int Descriptor = Descriptor_;
         Descriptor_ = -1;
@@ -87,18 +100,7 @@ void WriteNewFile(const std::string& Path, std::string_view Bytes) {
         ::ftruncate(File.Descriptor(), 0) != 0) {
         throw FileCreateError(Path, SystemText(errno));
     }
-    std::size_t Written = 0;
-    while (Written < Bytes.size()) {
-        const ssize_t Count =
-            ::write(File.Descriptor(), Bytes.data() + Written, Bytes.size() - Written);
-        if (Count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (Count <= 0) {
-            throw StreamWriteError(Count < 0 ? SystemText(errno) : std::string());
-        }
-        Written += static_cast<std::size_t>(Count);
-    }
+    WriteBuffer(File, AsBytes(Bytes));
     File.Close();
 }
 

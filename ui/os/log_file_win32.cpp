@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/image_stream.h"
 #include "core/os/utf16_win32.h"
 #include "ui/log_file.h"
 
@@ -17,13 +18,23 @@ std::string LastSystemText() {
     return win32::SystemText(::GetLastError());
 }
 
-class OpenFile {
+class OpenFile : public ByteSink {
   public:
     explicit OpenFile(HANDLE File) : File_(File) {}
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { ::CloseHandle(File_); }
-    HANDLE Handle() const { return File_; }
+    ~OpenFile() override { ::CloseHandle(File_); }
+
+    std::size_t Write(std::span<const std::uint8_t> Bytes) override {
+        // One system call moves at most a DWORD's worth; WriteBuffer continues with the rest.
+        const auto Chunk = static_cast<DWORD>(
+            std::min<std::size_t>(Bytes.size(), std::numeric_limits<DWORD>::max()));
+        DWORD Written = 0;
+        if (!::WriteFile(File_, Bytes.data(), Chunk, &Written, nullptr)) {
+            throw StreamWriteError(LastSystemText());
+        }
+        return Written;
+    }
 
   private:
     HANDLE File_;
@@ -52,19 +63,8 @@ void WriteNewFile(const std::string& Path, std::string_view Bytes) {
     if (Handle == INVALID_HANDLE_VALUE) {
         throw FileCreateError(Path, LastSystemText());
     }
-    const OpenFile File(Handle);
-    while (!Bytes.empty()) {
-        const DWORD Chunk = static_cast<DWORD>(
-            std::min<std::size_t>(Bytes.size(), std::numeric_limits<DWORD>::max()));
-        DWORD Written = 0;
-        if (!::WriteFile(File.Handle(), Bytes.data(), Chunk, &Written, nullptr)) {
-            throw StreamWriteError(LastSystemText());
-        }
-        if (Written == 0) {
-            throw StreamWriteError();
-        }
-        Bytes.remove_prefix(Written);
-    }
+    OpenFile File(Handle);
+    WriteBuffer(File, AsBytes(Bytes));
 }
 
 }  // namespace quorvex
