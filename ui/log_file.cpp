@@ -14,7 +14,8 @@ std::string EncodeLogFile(std::u16string_view Text, const LogCharset& Charset) {
 
 std::string LogFilePath(std::string_view Directory, char Separator) {
     std::string Path(Directory);
-    if (Path.empty() || Path.back() != Separator) {
+    // A POSIX path that starts with exactly two slashes may name something else than the root.
+    if (Path != std::string_view("/")) {
         Path.push_back(Separator);
     }
     return Path.append(LogFileName);

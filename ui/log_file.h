@@ -24,7 +24,9 @@ class LogCharset {
 // and UTF-8 when the character set is UTF-8, otherwise the text in that set with no mark.
 std::string EncodeLogFile(std::u16string_view Text, const LogCharset& Charset);
 
-// Directory, a separator and "log.txt"; no second separator when Directory ends with one.
+// Directory, the separator and "log.txt". The separator is appended as it is, so a drive root
+// C:\ gives C:\\log.txt, which Windows reads as one separator; only the POSIX root "/" gets
+// none of its own.
 std::string LogFilePath(std::string_view Directory, char Separator = '/');
 
 // Saves Text as log.txt in the process's current directory, in the system's character set.

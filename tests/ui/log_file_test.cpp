@@ -43,10 +43,10 @@ TEST(EncodeLogFile, WritesCrLfWithAMarkOnlyForUtf8) {
     EXPECT_EQ(EncodeLogFile(u"", AsciiCharset(true)), "\xEF\xBB\xBF");
 }
 
-TEST(LogFilePath, JoinsWithOneSeparator) {
+TEST(LogFilePath, AppendsTheSeparatorAndTheName) {
     EXPECT_EQ(LogFilePath("/home/user/roms"), "/home/user/roms/log.txt");
     EXPECT_EQ(LogFilePath("/"), "/log.txt");
-    EXPECT_EQ(LogFilePath("C:\\", '\\'), "C:\\log.txt");
+    EXPECT_EQ(LogFilePath("C:\\", '\\'), "C:\\\\log.txt");
     EXPECT_EQ(LogFilePath("C:\\roms", '\\'), "C:\\roms\\log.txt");
 }
 

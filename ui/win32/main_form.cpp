@@ -10,13 +10,6 @@
 
 namespace quorvex::win32 {
 
-namespace {
-
-// The directory of the last save, kept until the next one.
-std::string pa;
-
-}  // namespace
-
 TMainForm::TMainForm(HINSTANCE Instance)
     : Window_(Instance, [this](std::string_view Name) { Clicked(Name); }) {}
 
@@ -52,14 +45,9 @@ void TMainForm::TestCRCButtonClick() {
 }
 
 void TMainForm::btnSaveMemoClick() {
-    pa = CurrentDirectory();
-    // The separator is appended as it is, so a drive root gives "C:\\log.txt", which the
-    // system reads as "C:\log.txt".
-    const std::string Path = pa + "\\" + std::string(LogFileName);
     const std::wstring Text = Window_.MemoText();
     // UTF-16 code units are wchar_t on this system.
-    const std::u16string_view Log(reinterpret_cast<const char16_t*>(Text.data()), Text.size());
-    WriteNewFile(Path, EncodeLogFile(Log, SystemLogCharset()));
+    SaveLogFile(std::u16string_view(reinterpret_cast<const char16_t*>(Text.data()), Text.size()));
 }
 
 }  // namespace quorvex::win32
