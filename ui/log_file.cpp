@@ -1,5 +1,6 @@
 #include "ui/log_file.h"
 
+#include "core/unicode.h"
 #include "ui/log_text.h"
 
 namespace quorvex {

@@ -19,8 +19,4 @@ std::u16string LineBreaksToCrLf(std::u16string_view Text);
 // Every CR LF as a lone LF, for controls that keep LF line breaks.
 std::u16string CrLfToLineFeeds(std::u16string_view Text);
 
-// UTF-16 to UTF-8 and back; an unpaired surrogate or a malformed sequence becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view Text);
-std::u16string Utf8ToUtf16(std::string_view Text);
-
 }  // namespace quorvex

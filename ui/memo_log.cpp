@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "core/unicode.h"
 #include "ui/log_text.h"
 
 namespace quorvex {

@@ -2,45 +2,20 @@
 
 #include <windows.h>
 
-#include <limits>
 #include <memory>
 
-#include "core/errors.h"
+#include "core/unicode.h"
 
 namespace quorvex::win32 {
 
-namespace {
-
-int CheckedLength(std::size_t Length) {
-    if (Length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw RangeCheckError();
-    }
-    return static_cast<int>(Length);
-}
-
-}  // namespace
-
+// wchar_t holds UTF-16 code units on this system.
 std::wstring Utf8ToWide(std::string_view Text) {
-    if (Text.empty()) {
-        return {};
-    }
-    const int Length = CheckedLength(Text.size());
-    const int Needed = ::MultiByteToWideChar(CP_UTF8, 0, Text.data(), Length, nullptr, 0);
-    std::wstring Wide(static_cast<std::size_t>(Needed), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, Text.data(), Length, Wide.data(), Needed);
-    return Wide;
+    const std::u16string Wide = Utf8ToUtf16(Text);
+    return {reinterpret_cast<const wchar_t*>(Wide.data()), Wide.size()};
 }
 
 std::string WideToUtf8(std::wstring_view Text) {
-    if (Text.empty()) {
-        return {};
-    }
-    const int Length = CheckedLength(Text.size());
-    const int Needed =
-        ::WideCharToMultiByte(CP_UTF8, 0, Text.data(), Length, nullptr, 0, nullptr, nullptr);
-    std::string Narrow(static_cast<std::size_t>(Needed), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, Text.data(), Length, Narrow.data(), Needed, nullptr, nullptr);
-    return Narrow;
+    return Utf16ToUtf8({reinterpret_cast<const char16_t*>(Text.data()), Text.size()});
 }
 
 std::string SystemText(unsigned long ErrorCode) {

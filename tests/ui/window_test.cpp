@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/unicode.h"
 #include "tests/temp_files.h"
 #include "ui/error_display.h"
 #include "ui/form_layout.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/unicode.h"
 #include "ui/log_file.h"
-#include "ui/log_text.h"
 
 namespace quorvex {
 

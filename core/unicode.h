@@ -1,0 +1,13 @@
+// UTF-8 inside the program, UTF-16 where a system or a toolkit speaks it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvex {
+
+// An unpaired surrogate or a malformed sequence becomes U+FFFD, so a text is always shown.
+std::string Utf16ToUtf8(std::u16string_view Text);
+std::u16string Utf8ToUtf16(std::string_view Text);
+
+}  // namespace quorvex
