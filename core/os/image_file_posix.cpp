@@ -7,18 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/errors.h"
 #include "core/image_file.h"
+#include "core/os/io_posix.h"
 
 namespace quorvex {
 
 namespace {
 
-std::string SystemText(int Error) {
-    return std::strerror(Error);
-}
+using posix::SystemText;
 
 class PosixImageFile : public ImageStream {
   public:
@@ -46,14 +44,7 @@ class PosixImageFile : public ImageStream {
     void SeekToStart() override { ::lseek(Descriptor_, 0, SEEK_SET); }
 
     std::size_t Write(std::span<const std::uint8_t> Bytes) override {
-        ssize_t Count = 0;
-        do {
-            Count = ::write(Descriptor_, Bytes.data(), Bytes.size());
-        } while (Count < 0 && errno == EINTR);
-        if (Count < 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-        return static_cast<std::size_t>(Count);
+        return posix::WriteSome(Descriptor_, Bytes);
     }
 
     void Flush() override {

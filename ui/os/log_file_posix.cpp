@@ -4,21 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/image_stream.h"
+#include "core/os/io_posix.h"
 #include "ui/log_file.h"
 
 namespace quorvex {
 
 namespace {
 
-std::string SystemText(int ErrorNumber) {
-    return std::strerror(ErrorNumber);
-}
+using posix::SystemText;
 
 // Closes the descriptor on every path; a failed close of a written file is a write error.
 class OpenFile : public ByteSink {
@@ -34,14 +32,7 @@ class OpenFile : public ByteSink {
     int Descriptor() const { return Descriptor_; }
 
     std::size_t Write(std::span<const std::uint8_t> Bytes) override {
-        ssize_t Count = 0;
-        do {
-            Count = ::write(Descriptor_, Bytes.data(), Bytes.size());
-        } while (Count < 0 && errno == EINTR);
-        if (Count < 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-        return static_cast<std::size_t>(Count);
+        return posix::WriteSome(Descriptor_, Bytes);
     }
 
     void Close() {
