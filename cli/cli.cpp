@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include <exception>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -82,12 +82,9 @@ int CheckImages(const Request& Job, std::ostream& Out) {
     bool AnyFailed = false;
     bool AnyWrong = false;
     for (const std::string& Image : Job.Images) {
-        try {
-            AnyWrong = ProcessFile(Image, Log, Mode) == CheckOutcome::SumsWrong || AnyWrong;
-        } catch (const std::exception& Error) {
-            Log.LogMessage(std::string("Error: ") + Error.what());
-            AnyFailed = true;
-        }
+        const std::optional<CheckOutcome> Outcome = ProcessFileGuarded(Image, Log, Mode);
+        AnyFailed = AnyFailed || !Outcome;
+        AnyWrong = AnyWrong || Outcome == CheckOutcome::SumsWrong;
     }
     Out.flush();
     if (AnyFailed || !Out) {

@@ -2,6 +2,7 @@
 #include "core/process.h"
 
 #include <array>
+#include <exception>
 #include <vector>
 
 #include "core/checked.h"
@@ -97,6 +98,16 @@ CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode M
     const auto FileStream = OpenImageFile(
         FileName, Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly);
     return ProcessImage(*FileStream, FileName, Log, Mode);
+}
+
+std::optional<CheckOutcome> ProcessFileGuarded(const std::string& FileName, LogSink& Log,
+                                               RepairMode Mode) {
+    try {
+        return ProcessFile(FileName, Log, Mode);
+    } catch (const std::exception& Error) {
+        Log.LogMessage(std::string("Error: ") + Error.what());
+        return std::nullopt;
+    }
 }
 
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,

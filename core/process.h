@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,6 +27,12 @@ enum class CheckOutcome {
 // the image buffer released on every path.
 CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log,
                          RepairMode Mode = RepairMode::Repair);
+
+// ProcessFile inside the guard of an interactive check: any error it raises becomes the one log
+// line "Error: " followed by the error's message. Returns the outcome, or nothing when the run
+// ended with an error.
+std::optional<CheckOutcome> ProcessFileGuarded(const std::string& FileName, LogSink& Log,
+                                               RepairMode Mode = RepairMode::Repair);
 
 // ProcessFile on a file that is already open; FileName only names it in the log.
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,

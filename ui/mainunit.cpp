@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <exception>
 
 #include "core/process.h"
 #include "core/self_test.h"
@@ -98,11 +97,7 @@ void TMainForm::OpenFileButtonClick() {
     // log.txt lands beside the last chosen image.
     const QString FileName = OpenDialog->FileName();
     QDir::setCurrent(QFileInfo(FileName).absolutePath());
-    try {
-        ProcessFile(FileName.toStdString(), *this);
-    } catch (const std::exception& Error) {
-        LogMessage(std::string("Error: ") + Error.what());
-    }
+    ProcessFileGuarded(FileName.toStdString(), *this);
 }
 
 void TMainForm::TestCRCButtonClick() {

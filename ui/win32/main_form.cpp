@@ -1,7 +1,5 @@
 #include "ui/win32/main_form.h"
 
-#include <exception>
-
 #include "core/os/utf16_win32.h"
 #include "core/process.h"
 #include "core/self_test.h"
@@ -32,12 +30,8 @@ void TMainForm::OpenFileButtonClick() {
     if (!OpenDialog_.Execute(Window_.Handle())) {
         return;
     }
-    // The guard: an error of the check becomes a line of the log, not a message box.
-    try {
-        ProcessFile(WideToUtf8(OpenDialog_.FileName()), *this);
-    } catch (const std::exception& Error) {
-        LogMessage(std::string("Error: ") + Error.what());
-    }
+    // An error of the check becomes a line of the log, not a message box.
+    ProcessFileGuarded(WideToUtf8(OpenDialog_.FileName()), *this);
 }
 
 void TMainForm::TestCRCButtonClick() {
