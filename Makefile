@@ -42,8 +42,8 @@ windows: deps
 # inside the one Xvfb; a prefix of the build's own keeps the runs self-contained.
 test-windows: windows
 	bash scripts/wine-prefix
-	xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
-	  ctest --preset windows -j $(JOBS)
+	JOBS=$(JOBS) xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
+	  bash scripts/run-windows-tests
 
 install: build
 	cmake --install build
