@@ -1,9 +1,9 @@
 #include "cli/cli.h"
 
-#include <optional>
 #include <ostream>
 #include <vector>
 
+#include "cli/terminal_text.h"
 #include "core/process.h"
 #include "core/self_test.h"
 
@@ -27,10 +27,12 @@ constexpr const char* Usage =
     "Exit status: 0 when every image is fine, 1 when --check found a wrong sum,\n"
     "2 when an image failed or the command line was wrong.\n";
 
+// Prints each line with its control characters escaped, so that a file name can neither
+// break a line in two nor drive the terminal.
 class StreamLog : public LogSink {
   public:
     explicit StreamLog(std::ostream& Out) : Out_(Out) {}
-    void LogMessage(const std::string& Msg) override { Out_ << Msg << '\n'; }
+    void LogMessage(const std::string& Msg) override { Out_ << EscapeControls(Msg) << '\n'; }
 
   private:
     std::ostream& Out_;
@@ -76,17 +78,24 @@ std::string Parse(std::span<const std::string> Args, Request& Into) {
     return {};
 }
 
-int CheckImages(const Request& Job, std::ostream& Out) {
+int CheckImages(const Request& Job, std::ostream& Out, std::ostream& Err) {
     StreamLog Log(Out);
     const RepairMode Mode = Job.CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair;
     bool AnyFailed = false;
     bool AnyWrong = false;
     for (const std::string& Image : Job.Images) {
-        const std::optional<CheckOutcome> Outcome = ProcessFileGuarded(Image, Log, Mode);
-        AnyFailed = AnyFailed || !Outcome;
-        AnyWrong = AnyWrong || Outcome == CheckOutcome::SumsWrong;
+        const GuardedOutcome Result = ProcessFileGuarded(Image, Log, Mode);
+        // Each image's lines are out before the next one starts: a run that is killed keeps
+        // the lines of every image it finished.
+        Out.flush();
+        if (!Result.Outcome) {
+            // Names the image, since an error before its first line reads as the previous one's.
+            Err << "quorvex-cli: " << EscapeControls(Image) << ": "
+                << EscapeControls(Result.ErrorMessage) << '\n';
+        }
+        AnyFailed = AnyFailed || !Result.Outcome;
+        AnyWrong = AnyWrong || Result.Outcome == CheckOutcome::SumsWrong;
     }
-    Out.flush();
     if (AnyFailed || !Out) {
         return ExitFailure;
     }
@@ -114,7 +123,7 @@ int Run(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err)
         RunSelfTest(Log);
         return ExitOk;
     }
-    return CheckImages(Job, Out);
+    return CheckImages(Job, Out, Err);
 }
 
 }  // namespace quorvex::cli

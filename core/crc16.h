@@ -1,6 +1,8 @@
 // The CRC that TOS ROM images carry as their control sums, and the hex text of the log.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,6 +29,58 @@ using ByteView = std::span<const std::uint8_t>;
 // without reading Data; a Length past the end raises RangeCheckError; the smallest int32 raises
 // IntegerOverflowError.
 std::uint16_t Crc16(ByteView Data, std::int32_t Length);
+
+namespace detail {
+
+// The register is kept in the top half of a 32-bit word: the arithmetic shift of bit 31
+// (defined as arithmetic since C++20) is then the whole "is bit 15 set" test, and the shift
+// that leaves the word drops the x^16 term that the polynomial's 17-bit form would cancel. Per
+// bit that is three dependent operations.
+inline constexpr int RegisterShift = 32 - Crc16Model.Width;
+inline constexpr std::uint32_t AlignedPoly = (Crc16Model.Poly & 0xFFFFu) << RegisterShift;
+inline constexpr std::uint32_t AlignedInit = std::uint32_t{Crc16Model.Init} << RegisterShift;
+
+// One byte into the register, most significant bit first.
+inline std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
+    Register ^= std::uint32_t{Byte} << 24;
+    for (int Bit = 0; Bit < 8; ++Bit) {
+        const auto TopBitMask =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(Register) >> 31);
+        Register = (Register << 1) ^ (AlignedPoly & TopBitMask);
+    }
+    return Register;
+}
+
+inline std::uint16_t Crc16Result(std::uint32_t Register) {
+    return static_cast<std::uint16_t>(Register >> RegisterShift);
+}
+
+// Interleaved has at least LaneCount * Length bytes, Length >= 0.
+void RequireLaneBytes(ByteView Interleaved, std::size_t LaneCount, std::int32_t Length);
+
+}  // namespace detail
+
+// The CRC of each byte lane of Interleaved (lane j holds the bytes at LaneCount * i + j), over
+// the lane's first Length bytes. The lanes' registers step side by side in one pass over the
+// bytes, so the processor overlaps their dependency chains; each result equals Crc16 of that
+// lane alone. Length < 0 or bytes missing for it raise RangeCheckError.
+template <std::size_t LaneCount>
+std::array<std::uint16_t, LaneCount> Crc16Lanes(ByteView Interleaved, std::int32_t Length) {
+    detail::RequireLaneBytes(Interleaved, LaneCount, Length);
+    std::array<std::uint32_t, LaneCount> Registers;
+    Registers.fill(detail::AlignedInit);
+    const std::uint8_t* Bytes = Interleaved.data();
+    for (std::int32_t I = 0; I < Length; ++I, Bytes += LaneCount) {
+        for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
+            Registers[Lane] = detail::Crc16Step(Registers[Lane], Bytes[Lane]);
+        }
+    }
+    std::array<std::uint16_t, LaneCount> Sums{};
+    for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
+        Sums[Lane] = detail::Crc16Result(Registers[Lane]);
+    }
+    return Sums;
+}
 
 // The first Length bytes as upper-case hex pairs separated by single blanks ("60 2E 04 04").
 std::string BytesToHex(ByteView Data, std::int32_t Length);

@@ -9,7 +9,7 @@
 
 namespace quorvex {
 
-// Anything that takes written bytes: an image file, a log file.
+// Anything that takes written bytes in order: a log file.
 class ByteSink {
   public:
     virtual ~ByteSink() = default;
@@ -18,18 +18,26 @@ class ByteSink {
     virtual std::size_t Write(std::span<const std::uint8_t> Bytes) = 0;
 };
 
-class ImageStream : public ByteSink {
+// An image file is read and written at explicit offsets only: there is no file position that
+// a failed seek could leave somewhere else.
+class ImageStream {
   public:
+    virtual ~ImageStream() = default;
     virtual std::int64_t Size() = 0;
-    // One read from the current position; returns how many bytes it delivered.
-    virtual std::size_t Read(std::span<std::uint8_t> Buffer) = 0;
-    virtual void SeekToStart() = 0;
+    // One read at Offset; returns how many bytes it delivered, 0 at the end or on failure.
+    virtual std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) = 0;
+    // One write at Offset; returns how many bytes it took, 0 when it made no progress. Throws
+    // StreamWriteError when the system names the cause of a failure.
+    virtual std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) = 0;
     // Puts every written byte on stable storage, or throws StreamWriteError.
     virtual void Flush() = 0;
 };
 
 // Writes all of Bytes, continuing after short writes; a write without progress is an error.
 void WriteBuffer(ByteSink& Sink, std::span<const std::uint8_t> Bytes);
+
+// Reads from offset 0 until Buffer is full or the file ends; returns the bytes delivered.
+std::size_t ReadFromStart(ImageStream& File, std::span<std::uint8_t> Buffer);
 
 // The bytes of a text as they stand.
 inline std::span<const std::uint8_t> AsBytes(std::string_view Text) {

@@ -1,8 +1,9 @@
 // Images burnt into N interleaved chips: lane j holds the bytes at offsets N*i + j, and each
 // lane carries its own sum in its own last two bytes, high byte first. A lane's sum covers its
-// first L - 2 bytes and nothing of the other lanes.
+// first L - 2 bytes and nothing of the other lanes. The lanes are read where they stand in the
+// image: no lane is copied out and merged back.
+#include <algorithm>
 #include <array>
-#include <vector>
 
 #include "core/checked.h"
 #include "core/crc16.h"
@@ -21,52 +22,28 @@ constexpr LaneNames<2> TwoWayLanes{"Even half", "Odd half"};
 constexpr LaneNames<4> FourWayLanes{"First quarter", "Second quarter", "Third quarter",
                                     "Fourth quarter"};
 
-struct LaneSums {
-    std::uint16_t StoredSum = 0;
-    std::uint16_t CalculatedSum = 0;
-    bool Valid() const { return StoredSum == CalculatedSum; }
-};
-
+// The last 2N bytes of the interleaved part hold the N sums: first the high bytes of lanes 0
+// to N-1, then their low bytes. LaneSize * N must not exceed the image's size.
 template <std::size_t N>
-class Lanes {
+class SumBlock {
   public:
-    Lanes(std::span<const std::uint8_t> Image, std::int32_t LaneSize)
-        : LaneSize_(static_cast<std::size_t>(LaneSize)) {
-        for (auto& Lane : Lanes_) {
-            Lane.resize(LaneSize_);
-        }
-        for (std::size_t I = 0; I < LaneSize_; ++I) {
-            for (std::size_t K = 0; K < N; ++K) {
-                Lanes_[K][I] = Image[N * I + K];
-            }
-        }
-    }
+    SumBlock(std::span<std::uint8_t> Image, std::int32_t LaneSize)
+        : Offset_(static_cast<std::size_t>(checked::Sub(LaneSize, 2)) * N),
+          Bytes_(Image.subspan(Offset_, 2 * N)) {}
 
-    LaneSums Sums(std::size_t K) const {
-        const std::vector<std::uint8_t>& Lane = Lanes_[K];
-        const auto Size = static_cast<std::int32_t>(LaneSize_);
-        const std::size_t HighAt = checked::Index(checked::Sub(Size, 2), Lane.size());
-        const std::size_t LowAt = checked::Index(checked::Sub(Size, 1), Lane.size());
-        return {static_cast<std::uint16_t>(Lane[HighAt] << 8 | Lane[LowAt]),
-                Crc16(Lane, checked::Sub(Size, 2))};
+    std::size_t Offset() const { return Offset_; }
+    std::span<std::uint8_t> Bytes() const { return Bytes_; }
+    std::uint16_t Sum(std::size_t Lane) const {
+        return static_cast<std::uint16_t>(Bytes_[Lane] << 8 | Bytes_[N + Lane]);
     }
-
-    void PatchSum(std::size_t K, std::uint16_t Sum) {
-        Lanes_[K][LaneSize_ - 2] = static_cast<std::uint8_t>(Sum >> 8);
-        Lanes_[K][LaneSize_ - 1] = static_cast<std::uint8_t>(Sum);
-    }
-
-    void MergeInto(std::span<std::uint8_t> Image) const {
-        for (std::size_t I = 0; I < LaneSize_; ++I) {
-            for (std::size_t K = 0; K < N; ++K) {
-                Image[N * I + K] = Lanes_[K][I];
-            }
-        }
+    void Patch(std::size_t Lane, std::uint16_t Sum) {
+        Bytes_[Lane] = static_cast<std::uint8_t>(Sum >> 8);
+        Bytes_[N + Lane] = static_cast<std::uint8_t>(Sum);
     }
 
   private:
-    std::size_t LaneSize_;
-    std::array<std::vector<std::uint8_t>, N> Lanes_;
+    std::size_t Offset_;
+    std::span<std::uint8_t> Bytes_;
 };
 
 template <std::size_t N>
@@ -74,35 +51,38 @@ CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
                         ImageStream& FileStream, LogSink& Log, RepairMode Mode,
                         const LaneNames<N>& Names) {
     const std::span<std::uint8_t> Image = checked::First(Data, FileSize);
-    Lanes<N> Split(Image, FileSize / static_cast<std::int32_t>(N));
-
-    std::array<LaneSums, N> Sums;
-    for (std::size_t K = 0; K < N; ++K) {
-        Sums[K] = Split.Sums(K);
+    const std::int32_t LaneSize = FileSize / static_cast<std::int32_t>(N);
+    if (LaneSize < 2) {
+        throw RangeCheckError();
     }
+    SumBlock<N> Stored(Image, LaneSize);
+    const std::array<std::uint16_t, N> Calculated = Crc16Lanes<N>(Image, LaneSize - 2);
+
+    bool AllCRCValid = true;
     for (std::size_t K = 0; K < N; ++K) {
         Log.LogMessage(Format("%s CRC: Existing = %4.4X, Calculated = %4.4X", Names[K],
-                              unsigned{Sums[K].StoredSum}, unsigned{Sums[K].CalculatedSum}));
-    }
-    bool AllCRCValid = true;
-    for (const LaneSums& Lane : Sums) {
-        AllCRCValid = AllCRCValid && Lane.Valid();
+                              unsigned{Stored.Sum(K)}, unsigned{Calculated[K]}));
+        AllCRCValid = AllCRCValid && Stored.Sum(K) == Calculated[K];
     }
     if (AllCRCValid) {
         Log.LogMessage("CRC is already correct.");
         return CheckOutcome::SumsCorrect;
     }
+    std::array<std::uint8_t, 2 * N> Original{};
+    std::copy_n(Stored.Bytes().begin(), Original.size(), Original.begin());
     for (std::size_t K = 0; K < N; ++K) {
-        if (!Sums[K].Valid()) {
+        if (Stored.Sum(K) != Calculated[K]) {
             Log.LogMessage(detail::MismatchLine(Mode, std::string(" for ") + Names[K]));
-            Split.PatchSum(K, Sums[K].CalculatedSum);
+            if (Mode == RepairMode::Repair) {
+                Stored.Patch(K, Calculated[K]);
+            }
         }
     }
     if (Mode == RepairMode::CheckOnly) {
         return CheckOutcome::SumsWrong;
     }
-    Split.MergeInto(Image);
-    detail::RewriteImage(FileStream, Image, Log);
+    detail::WriteSums(FileStream, static_cast<std::int64_t>(Stored.Offset()), Stored.Bytes(),
+                      Original, Log);
     return CheckOutcome::SumsRepaired;
 }
 

@@ -14,17 +14,17 @@ class MemoryStream : public ImageStream {
 
     const std::vector<std::uint8_t>& Content() const { return Bytes_; }
     int WriteCount() const { return WriteCount_; }
+    std::size_t BytesWritten() const { return BytesWritten_; }
 
     std::int64_t Size() override { return static_cast<std::int64_t>(Bytes_.size()); }
-    std::size_t Read(std::span<std::uint8_t> Buffer) override;
-    void SeekToStart() override { Position_ = 0; }
-    std::size_t Write(std::span<const std::uint8_t> Bytes) override;
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override;
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
     void Flush() override {}
 
   private:
     std::vector<std::uint8_t> Bytes_;
-    std::size_t Position_ = 0;
     int WriteCount_ = 0;
+    std::size_t BytesWritten_ = 0;
 };
 
 }  // namespace quorvex

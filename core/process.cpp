@@ -3,7 +3,7 @@
 
 #include <array>
 #include <exception>
-#include <vector>
+#include <memory>
 
 #include "core/checked.h"
 #include "core/crc16.h"
@@ -84,12 +84,25 @@ const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
     throw ImageError("Unsupported TOS version or file size!");
 }
 
-std::vector<std::uint8_t> ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
-    std::vector<std::uint8_t> Data(static_cast<std::size_t>(FileSize));
-    if (FileStream.Read(Data) != Data.size()) {
+// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first).
+class ImageBuffer {
+  public:
+    explicit ImageBuffer(std::int32_t FileSize)
+        : Size_(static_cast<std::size_t>(FileSize)),
+          Bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(Size_)) {}
+    std::span<std::uint8_t> Data() const { return {Bytes_.get(), Size_}; }
+
+  private:
+    std::size_t Size_;
+    std::unique_ptr<std::uint8_t[]> Bytes_;
+};
+
+ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
+    ImageBuffer Buffer(FileSize);
+    if (ReadFromStart(FileStream, Buffer.Data()) != Buffer.Data().size()) {
         throw ImageError("Error reading file!");
     }
-    return Data;
+    return Buffer;
 }
 
 }  // namespace
@@ -100,13 +113,12 @@ CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode M
     return ProcessImage(*FileStream, FileName, Log, Mode);
 }
 
-std::optional<CheckOutcome> ProcessFileGuarded(const std::string& FileName, LogSink& Log,
-                                               RepairMode Mode) {
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
     try {
-        return ProcessFile(FileName, Log, Mode);
+        return {ProcessFile(FileName, Log, Mode), {}};
     } catch (const std::exception& Error) {
         Log.LogMessage(std::string("Error: ") + Error.what());
-        return std::nullopt;
+        return {std::nullopt, Error.what()};
     }
 }
 
@@ -119,7 +131,8 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
     if (FileSize != Size512K && FileSize != Size256K) {
         throw ImageError("Unsupported file size. Only 512 KB and 256 KB images are supported.");
     }
-    std::vector<std::uint8_t> Data = ReadImage(FileStream, FileSize);
+    const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
+    const std::span<std::uint8_t> Data = Buffer.Data();
     Log.LogMessage("First 4 bytes of data: " + BytesToHex(Data, 4));
     if (HasEmuTosMarker(Data)) {
         Log.LogMessage("ETOS marker detected at bytes 44-47.");

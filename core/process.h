@@ -28,11 +28,15 @@ enum class CheckOutcome {
 CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log,
                          RepairMode Mode = RepairMode::Repair);
 
+struct GuardedOutcome {
+    std::optional<CheckOutcome> Outcome;  // nothing when the run ended with an error
+    std::string ErrorMessage;             // that error's message
+};
+
 // ProcessFile inside the guard of an interactive check: any error it raises becomes the one log
-// line "Error: " followed by the error's message. Returns the outcome, or nothing when the run
-// ended with an error.
-std::optional<CheckOutcome> ProcessFileGuarded(const std::string& FileName, LogSink& Log,
-                                               RepairMode Mode = RepairMode::Repair);
+// line "Error: " followed by the error's message.
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
+                                  RepairMode Mode = RepairMode::Repair);
 
 // ProcessFile on a file that is already open; FileName only names it in the log.
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,

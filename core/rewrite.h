@@ -14,8 +14,11 @@ namespace quorvex::detail {
 // The mismatch line of a check: "CRC mismatch" + What + "! Fixing..." when repairing.
 std::string MismatchLine(RepairMode Mode, const std::string& What = {});
 
-// Rewrites the whole file from Data and logs the success line only once the bytes are on
-// stable storage.
-void RewriteImage(ImageStream& FileStream, std::span<const std::uint8_t> Data, LogSink& Log);
+// Writes SumBytes over the file's bytes at Offset, which held Original, and logs the success
+// line only once they are on stable storage. Nothing else of the file is written, so it is
+// never extended, truncated or filled. A write that fails after part of SumBytes went in puts
+// Original back, so that the file holds either its old sums or its new ones.
+void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
+               std::span<const std::uint8_t> Original, LogSink& Log);
 
 }  // namespace quorvex::detail

@@ -1,5 +1,6 @@
 #include "core/whole_image.h"
 
+#include <array>
 #include <utility>
 
 #include "core/checked.h"
@@ -24,15 +25,15 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
                              std::int32_t FileSize, bool Swapped, ImageStream& FileStream,
                              LogSink& Log, RepairMode Mode) {
     Log.LogMessage(Format("Performing CRC check with CHECKSIZE = %d bytes.", CheckSize));
-    const std::span<std::uint8_t> Region = checked::First(Data, CheckSize);
+    const std::span<std::uint8_t> Region =
+        checked::First(checked::First(Data, FileSize), CheckSize);
     const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
-    // In a byte-swapped image the pair holding the sum is still exchanged at this point.
-    std::size_t HighAt = checked::Index(CoveredSize, Region.size());
-    std::size_t LowAt = checked::Index(std::int64_t{CoveredSize} + 1, Region.size());
-    if (Swapped) {
-        std::swap(HighAt, LowAt);
-    }
-    const auto CheckCRC = static_cast<std::uint16_t>(Region[HighAt] << 8 | Region[LowAt]);
+    // CoveredSize >= 0 puts both sum bytes inside the region.
+    const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
+    // The sum's pair as the file holds it; in a byte-swapped image its bytes stand exchanged.
+    const std::array<std::uint8_t, 2> Original{Region[SumAt], Region[SumAt + 1]};
+    const auto CheckCRC = static_cast<std::uint16_t>(Swapped ? Original[1] << 8 | Original[0]
+                                                             : Original[0] << 8 | Original[1]);
     Log.LogMessage(Format("Existing CRC: %4.4X", unsigned{CheckCRC}));
 
     if (Swapped) {
@@ -50,14 +51,12 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
     if (Mode == RepairMode::CheckOnly) {
         return CheckOutcome::SumsWrong;
     }
-    // The sum goes in high byte first while the region is in normal order; exchanging the
-    // region back then leaves the file's own byte order everywhere.
-    Region[static_cast<std::size_t>(CoveredSize)] = static_cast<std::uint8_t>(ResultCRC >> 8);
-    Region[static_cast<std::size_t>(CoveredSize) + 1] = static_cast<std::uint8_t>(ResultCRC);
-    if (Swapped) {
-        SwapPairs(Region);
-    }
-    RewriteImage(FileStream, checked::First(std::span<const std::uint8_t>(Data), FileSize), Log);
+    // The file keeps its own byte order: a byte-swapped image gets the sum's low byte first.
+    const auto High = static_cast<std::uint8_t>(ResultCRC >> 8);
+    const auto Low = static_cast<std::uint8_t>(ResultCRC);
+    const std::array<std::uint8_t, 2> SumBytes =
+        Swapped ? std::array<std::uint8_t, 2>{Low, High} : std::array<std::uint8_t, 2>{High, Low};
+    WriteSums(FileStream, static_cast<std::int64_t>(SumAt), SumBytes, Original, Log);
     return CheckOutcome::SumsRepaired;
 }
 

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -57,17 +59,45 @@ TEST_F(ImageFileTest, OpenFailuresNameThePathAndTheSystemsReason) {
     }
 }
 
-TEST_F(ImageFileTest, AFileLockedByAnotherOpenerCannotBeOpened) {
+// Another program's lock of either kind: flock, or a POSIX record lock as lockf and fcntl take.
+TEST_F(ImageFileTest, AFileLockedByAnotherProgramIsInUse) {
     const std::string Path = Write("tos.img", test::MakeImage({.WrongSums = 1}));
-    const int Other = ::open(Path.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(Other, LOCK_SH), 0);
+    const std::string InUse =
+        "Cannot open file \"" + Path + "\". The file is in use by another program";
+    for (const bool RecordLock : {false, true}) {
+        const int Other = ::open(Path.c_str(), O_RDWR);
+        if (RecordLock) {
+            struct flock Range {};
+            Range.l_type = F_RDLCK;
+            ASSERT_EQ(::fcntl(Other, F_OFD_SETLK, &Range), 0);
+        } else {
+            ASSERT_EQ(::flock(Other, LOCK_SH), 0);
+        }
+        test::RecordingLog Log;
+        EXPECT_EQ(Fail(Path, Log), InUse);
+        EXPECT_TRUE(Log.Lines.empty());
+        // Inspecting shares the lock with other readers.
+        EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
+        ::close(Other);
+    }
+    // A process-associated lock (lockf) is held by another process, as it would be in practice.
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const int Other = ::open(Path.c_str(), O_RDWR);
+        ::lockf(Other, F_LOCK, 0);
+        ::pause();
+        ::_exit(0);
+    }
     test::RecordingLog Log;
-    EXPECT_EQ(Fail(Path, Log),
-              "Cannot open file \"" + Path + "\". " + TrimSystemText(std::strerror(EWOULDBLOCK)));
-    EXPECT_TRUE(Log.Lines.empty());
-    // Inspecting shares the lock with other readers.
-    EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
-    ::close(Other);
+    std::string Outcome;
+    for (int Try = 0; Try < 200 && Outcome != InUse; ++Try) {  // until the child holds it
+        Outcome = Fail(Path, Log);
+        ::usleep(10000);
+    }
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, nullptr, 0);
+    EXPECT_EQ(Outcome, InUse);
+    EXPECT_EQ(Fail(Path, Log), "");
 }
 
 TEST_F(ImageFileTest, TwoGibibyteFileIsARangeError) {
@@ -101,9 +131,9 @@ TEST_F(ImageFileTest, CheckOnlyOpensReadOnlyFilesAndNeverWrites) {
     test::RecordingLog Log;
     EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
     EXPECT_EQ(Read(Path), Wrong);
-    if (::geteuid() != 0) {  // root may write any file
-        EXPECT_EQ(Fail(Path, Log), "Cannot open file \"" + Path + "\". Permission denied");
-    }
+    // Refused for repair even for root, who may open any file for writing.
+    EXPECT_EQ(Fail(Path, Log), "Cannot open file \"" + Path + "\". Permission denied");
+    EXPECT_EQ(Read(Path), Wrong);
 }
 
 TEST(FileNameOnly, IsThePartAfterTheLastSlash) {

@@ -1,4 +1,6 @@
-// The rewrite through a fault-injecting stream: a success line only for bytes that are safe.
+// The repair through a fault-injecting stream: only the sum bytes are written, the image ends
+// either untouched or correctly repaired, and a success line stands only for bytes that are
+// safe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,22 +15,32 @@ namespace quorvex {
 namespace {
 
 using test::Bytes;
+using test::Layout;
 
-enum class Fault { None, ShortWrites, Stall, SystemError, FlushFails };
+enum class Fault { None, NoProgress, InputOutput, DiskFull, FlushFails };
 
-// Takes at most 1000 bytes a write, and fails the way it is told to after the first one.
+// Takes one byte a write, so that every repair is made of several writes, and fails the way it
+// is told to at one write (FailingWrite, counted from 0) or at the flush. The writes after the
+// failing one succeed again, as after a transient error.
 class FaultyStream : public MemoryStream {
   public:
-    FaultyStream(Bytes Image, Fault Kind) : MemoryStream(std::move(Image)), Kind_(Kind) {}
+    FaultyStream(Bytes Image, Fault Kind, int FailingWrite)
+        : MemoryStream(std::move(Image)), Kind_(Kind), FailingWrite_(FailingWrite) {}
 
-    std::size_t Write(std::span<const std::uint8_t> Chunk) override {
-        if (WriteCount() > 0 && Kind_ == Fault::Stall) {
-            return 0;
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Chunk) override {
+        if (Calls_++ == FailingWrite_) {
+            switch (Kind_) {
+                case Fault::NoProgress:
+                    return 0;
+                case Fault::InputOutput:
+                    throw StreamWriteError("Input/output error");
+                case Fault::DiskFull:
+                    throw StreamWriteError("No space left on device");
+                default:
+                    break;
+            }
         }
-        if (WriteCount() > 0 && Kind_ == Fault::SystemError) {
-            throw StreamWriteError("No space left on device");
-        }
-        return MemoryStream::Write(Chunk.first(std::min<std::size_t>(Chunk.size(), 1000)));
+        return MemoryStream::WriteAt(Offset, Chunk.first(std::min<std::size_t>(Chunk.size(), 1)));
     }
 
     void Flush() override {
@@ -39,39 +51,80 @@ class FaultyStream : public MemoryStream {
 
   private:
     Fault Kind_;
+    int FailingWrite_;
+    int Calls_ = 0;
 };
 
-TEST(Rewrite, ShortWritesAreContinuedToTheEnd) {
-    for (const test::Layout Kind : {test::Layout::Tos4, test::Layout::FourLane}) {
-        FaultyStream File(test::MakeImage({.Kind = Kind, .WrongSums = 1}), Fault::ShortWrites);
-        test::RecordingLog Log;
-        EXPECT_EQ(ProcessImage(File, "tos.img", Log), CheckOutcome::SumsRepaired);
-        EXPECT_EQ(File.Content(), test::MakeImage({.Kind = Kind}));
-        EXPECT_EQ(File.WriteCount(), 525);
-        EXPECT_EQ(Log.Lines.back(), "File successfully updated and saved.");
+const char* ExpectedMessage(Fault Kind) {
+    switch (Kind) {
+        case Fault::NoProgress:
+            return "Stream write error";
+        case Fault::DiskFull:
+            return "Stream write error: No space left on device";
+        default:
+            return "Stream write error: Input/output error";
     }
 }
 
-TEST(Rewrite, FailureEndsTheCheckWithoutASuccessLine) {
-    struct Case {
-        Fault Kind;
-        const char* Message;
-    };
-    for (const Case& C : {Case{Fault::Stall, "Stream write error"},
-                          Case{Fault::SystemError, "Stream write error: No space left on device"},
-                          Case{Fault::FlushFails, "Stream write error: Input/output error"}}) {
-        for (const test::Layout Kind : {test::Layout::StBook, test::Layout::TwoLane}) {
-            FaultyStream File(test::MakeImage({.Kind = Kind, .WrongSums = 1}), C.Kind);
-            test::RecordingLog Log;
-            try {
-                ProcessImage(File, "tos.img", Log);
-                ADD_FAILURE() << "no error for " << C.Message;
-            } catch (const StreamWriteError& Error) {
-                EXPECT_STREQ(Error.what(), C.Message);
+struct LayoutCase {
+    Layout Kind;
+    bool Swapped;
+    unsigned WrongSums;
+    std::size_t SumBytes;  // the bytes that hold the sums, at the end of the region
+};
+
+constexpr LayoutCase Layouts[] = {
+    {Layout::Tos4, false, 1, 2},
+    {Layout::StBook, true, 1, 2},
+    {Layout::TwoLane, false, 0b10, 4},
+    {Layout::FourLane, true, 0b0101, 8},
+};
+
+bool HasSuccessLine(const test::RecordingLog& Log) {
+    return std::find(Log.Lines.begin(), Log.Lines.end(), "File successfully updated and saved.") !=
+           Log.Lines.end();
+}
+
+TEST(Repair, WritesOnlyTheSumBytesAndContinuesShortWrites) {
+    for (const LayoutCase& C : Layouts) {
+        const Bytes Wrong =
+            test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped, .WrongSums = C.WrongSums});
+        FaultyStream File(Wrong, Fault::None, -1);
+        test::RecordingLog Log;
+        EXPECT_EQ(ProcessImage(File, "tos.img", Log), CheckOutcome::SumsRepaired);
+        EXPECT_EQ(File.Content(), test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped}));
+        EXPECT_EQ(File.BytesWritten(), C.SumBytes);
+        EXPECT_EQ(File.WriteCount(), static_cast<int>(C.SumBytes));
+        EXPECT_TRUE(HasSuccessLine(Log));
+    }
+}
+
+TEST(Repair, AFailureAnywhereLeavesTheImageWholeAndLogsNoSuccess) {
+    for (const LayoutCase& C : Layouts) {
+        const Bytes Wrong =
+            test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped, .WrongSums = C.WrongSums});
+        const Bytes Right = test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped});
+        for (const Fault Kind :
+             {Fault::NoProgress, Fault::InputOutput, Fault::DiskFull, Fault::FlushFails}) {
+            const int LastWrite = Kind == Fault::FlushFails ? 0 : static_cast<int>(C.SumBytes);
+            for (int FailingWrite = 0; FailingWrite < LastWrite || FailingWrite == 0;
+                 ++FailingWrite) {
+                SCOPED_TRACE(testing::Message()
+                             << "layout " << static_cast<int>(C.Kind) << ", fault "
+                             << static_cast<int>(Kind) << " at write " << FailingWrite);
+                FaultyStream File(Wrong, Kind, FailingWrite);
+                test::RecordingLog Log;
+                try {
+                    ProcessImage(File, "tos.img", Log);
+                    ADD_FAILURE() << "no error";
+                } catch (const StreamWriteError& Error) {
+                    EXPECT_STREQ(Error.what(), ExpectedMessage(Kind));
+                }
+                EXPECT_FALSE(HasSuccessLine(Log));
+                // A flush that fails leaves the new sums in place, unconfirmed; a failed write
+                // has its partial sums put back.
+                EXPECT_EQ(File.Content(), Kind == Fault::FlushFails ? Right : Wrong);
             }
-            EXPECT_EQ(std::count(Log.Lines.begin(), Log.Lines.end(),
-                                 "File successfully updated and saved."),
-                      0);
         }
     }
 }

@@ -1,6 +1,9 @@
-// Whether the window program has a display to open its window on.
+// Whether the window program has a display to open its window on, found out before the toolkit
+// starts: a toolkit that cannot connect aborts the process instead of returning.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace quorvex {
@@ -8,11 +11,31 @@ namespace quorvex {
 inline constexpr std::string_view NoDisplayMessage =
     "quorvex: no display to show the window on; use quorvex-cli in a terminal.";
 
-// True when an X11 or Wayland display is named, or the toolkit's platform is chosen
-// explicitly (which covers the offscreen platform). Null stands for an unset variable.
-bool HasDisplay(const char* Display, const char* WaylandDisplay, const char* QtPlatform);
+// Asks display servers whether they accept a connection.
+class DisplayProbe {
+  public:
+    virtual ~DisplayProbe() = default;
+    // Display as in DISPLAY.
+    virtual bool CanConnectX11(const std::string& Display) const = 0;
+    // WaylandDisplay as in WAYLAND_DISPLAY: a socket name in the runtime folder, or a path.
+    virtual bool CanConnectWayland(const std::string& WaylandDisplay) const = 0;
+};
 
-// HasDisplay on the process's environment.
-bool HasDisplay();
+// The environment's say; null stands for an unset variable.
+struct DisplayEnvironment {
+    const char* Display = nullptr;         // DISPLAY
+    const char* WaylandDisplay = nullptr;  // WAYLAND_DISPLAY
+    const char* QtPlatform = nullptr;      // QT_QPA_PLATFORM
+};
+
+// The platform for the toolkit: an explicit choice when one of its entries can work (a
+// platform that needs no display server always can), otherwise the one display server that
+// answers, or "" when both do and the toolkit may choose. Nothing when no display can be had.
+std::optional<std::string> ChooseQtPlatform(const DisplayEnvironment& Environment,
+                                            const DisplayProbe& Probe);
+
+// The process's environment, and the probe of this system (ui/os/).
+DisplayEnvironment ProcessDisplayEnvironment();
+const DisplayProbe& SystemDisplayProbe();
 
 }  // namespace quorvex

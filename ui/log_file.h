@@ -30,8 +30,8 @@ std::string EncodeLogFile(std::u16string_view Text, const LogCharset& Charset);
 std::string LogFilePath(std::string_view Directory, char Separator = '/');
 
 // Saves Text as log.txt in the process's current directory, in the system's character set.
-// Raises FileCreateError when the file cannot be created (an existing log.txt then stays
-// untouched) and StreamWriteError when writing fails part-way.
+// Raises FileCreateError when the file cannot be created and StreamWriteError when writing
+// fails; an existing log.txt then stays whole.
 void SaveLogFile(std::u16string_view Text);
 
 // Supplied once per operating system (ui/os/):
@@ -42,8 +42,10 @@ const LogCharset& SystemLogCharset();
 std::string CurrentDirectory();
 // The character that separates a directory from the names in it.
 char DirectorySeparator();
-// Creates or replaces the file at Path (UTF-8) and writes Bytes to it, keeping other openers
-// away while it writes. Creation happens before anything of an existing file changes.
+// Replaces the file at Path (UTF-8) with one that holds Bytes: written as a new file in the
+// same folder, put on stable storage and then renamed over Path, so that only Path's name
+// changes, nothing is written through a link, and Path is never seen half-written. A folder,
+// FIFO or device at Path, or a folder that cannot be written, raises FileCreateError.
 void WriteNewFile(const std::string& Path, std::string_view Bytes);
 
 }  // namespace quorvex

@@ -32,22 +32,19 @@ class Win32ImageFile : public ImageStream {
         return Size.QuadPart;
     }
 
-    std::size_t Read(std::span<std::uint8_t> Buffer) override {
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
+        OVERLAPPED At = AtOffset(Offset);
         DWORD Count = 0;
-        if (!::ReadFile(File_, Buffer.data(), ChunkOf(Buffer.size()), &Count, nullptr)) {
+        if (!::ReadFile(File_, Buffer.data(), ChunkOf(Buffer.size()), &Count, &At)) {
             return 0;
         }
         return Count;
     }
 
-    void SeekToStart() override {
-        const LARGE_INTEGER Start{};
-        ::SetFilePointerEx(File_, Start, nullptr, FILE_BEGIN);
-    }
-
-    std::size_t Write(std::span<const std::uint8_t> Bytes) override {
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
+        OVERLAPPED At = AtOffset(Offset);
         DWORD Count = 0;
-        if (!::WriteFile(File_, Bytes.data(), ChunkOf(Bytes.size()), &Count, nullptr)) {
+        if (!::WriteFile(File_, Bytes.data(), ChunkOf(Bytes.size()), &Count, &At)) {
             throw StreamWriteError(LastSystemText());
         }
         return Count;
@@ -60,6 +57,15 @@ class Win32ImageFile : public ImageStream {
     }
 
   private:
+    // On a handle opened for synchronous access the offset in OVERLAPPED is where the call
+    // reads or writes; the call still returns only when it is done.
+    static OVERLAPPED AtOffset(std::int64_t Offset) {
+        OVERLAPPED At{};
+        At.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) & 0xFFFFFFFFu);
+        At.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(Offset) >> 32);
+        return At;
+    }
+
     // One system call moves at most a DWORD's worth; the callers continue with the rest.
     static DWORD ChunkOf(std::size_t Size) {
         return static_cast<DWORD>(std::min<std::size_t>(Size, std::numeric_limits<DWORD>::max()));

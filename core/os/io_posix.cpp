@@ -1,5 +1,6 @@
 #include "core/os/io_posix.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,17 @@
 #include "core/errors.h"
 
 namespace quorvex::posix {
+
+namespace {
+
+std::size_t CheckedCount(ssize_t Count) {
+    if (Count < 0) {
+        throw StreamWriteError(SystemText(errno));
+    }
+    return static_cast<std::size_t>(Count);
+}
+
+}  // namespace
 
 std::string SystemText(int ErrorNumber) {
     return std::strerror(ErrorNumber);
@@ -18,10 +30,26 @@ std::size_t WriteSome(int Descriptor, std::span<const std::uint8_t> Bytes) {
     do {
         Count = ::write(Descriptor, Bytes.data(), Bytes.size());
     } while (Count < 0 && errno == EINTR);
-    if (Count < 0) {
-        throw StreamWriteError(SystemText(errno));
+    return CheckedCount(Count);
+}
+
+std::size_t WriteSomeAt(int Descriptor, std::int64_t Offset, std::span<const std::uint8_t> Bytes) {
+    ssize_t Count = 0;
+    do {
+        Count = ::pwrite(Descriptor, Bytes.data(), Bytes.size(), Offset);
+    } while (Count < 0 && errno == EINTR);
+    return CheckedCount(Count);
+}
+
+int AboveStandardDescriptors(int Descriptor) {
+    if (Descriptor < 0 || Descriptor > STDERR_FILENO) {
+        return Descriptor;
     }
-    return static_cast<std::size_t>(Count);
+    const int Moved = ::fcntl(Descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int Error = errno;
+    ::close(Descriptor);
+    errno = Error;
+    return Moved;
 }
 
 }  // namespace quorvex::posix

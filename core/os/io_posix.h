@@ -1,4 +1,5 @@
-// What the POSIX file modules share: the system's text for an error and one write.
+// What the POSIX file modules share: the system's text for an error, writes, and descriptors
+// that stay clear of the standard ones.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,22 @@
 
 namespace quorvex::posix {
 
+// The reason given when another program's lock keeps a file from being opened.
+inline constexpr const char* InUseText = "The file is in use by another program";
+
 // strerror's text for ErrorNumber, untrimmed.
 std::string SystemText(int ErrorNumber);
 
 // One write to Descriptor, repeated when a signal interrupts it; returns how many bytes it
 // took and throws StreamWriteError with the system's text when it fails.
 std::size_t WriteSome(int Descriptor, std::span<const std::uint8_t> Bytes);
+
+// The same at Offset, leaving the file position alone.
+std::size_t WriteSomeAt(int Descriptor, std::int64_t Offset, std::span<const std::uint8_t> Bytes);
+
+// A descriptor that an open returned, moved above 2 (close-on-exec) when it landed on a standard
+// descriptor that was closed, so that no output meant for the terminal can reach the file.
+// Negative values pass through with errno kept.
+int AboveStandardDescriptors(int Descriptor);
 
 }  // namespace quorvex::posix

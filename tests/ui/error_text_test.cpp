@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/display_check.h"
-
 namespace quorvex {
 namespace {
 
@@ -46,14 +44,6 @@ TEST(ApplicationTitle, IsTheExecutableNameWithoutFolderAndExtension) {
         EXPECT_EQ(ApplicationTitle(C.Path), C.Title) << C.Path;
     }
     EXPECT_EQ(ApplicationTitle(std::wstring_view(L"C:/x/QuorVEX.exe")), L"Quorvex");
-}
-
-TEST(HasDisplay, NeedsADisplayOrAnExplicitPlatform) {
-    EXPECT_FALSE(HasDisplay(nullptr, nullptr, nullptr));
-    EXPECT_FALSE(HasDisplay("", "", ""));
-    EXPECT_TRUE(HasDisplay(":0", nullptr, nullptr));
-    EXPECT_TRUE(HasDisplay(nullptr, "wayland-0", nullptr));
-    EXPECT_TRUE(HasDisplay(nullptr, nullptr, "offscreen"));
 }
 
 }  // namespace

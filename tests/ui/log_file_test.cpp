@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include "core/errors.h"
 #include "tests/temp_files.h"
@@ -115,6 +119,94 @@ TEST(WriteNewFile, FailedCreateLeavesTheOldFileUntouched) {
     }
     std::filesystem::create_directory(Dir.File("folder"));
     EXPECT_THROW(WriteNewFile(Dir.File("folder"), "new"), FileCreateError);
+}
+
+// Whatever stands at log.txt, the save changes no other file, never blocks, and either puts a
+// whole new log.txt there or leaves the folder as it was.
+TEST(WriteNewFile, ChangesNoFileButLogTxtAndNeverBlocks) {
+    const TempDir Dir;
+    const std::string Path = Dir.File("log.txt");
+    const std::string Other = Dir.File("other.txt");
+
+    WriteBytes(Other, "precious\n");
+    std::filesystem::create_symlink(Other, Path);
+    WriteNewFile(Path, "new log\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(Path));
+    EXPECT_EQ(ReadBytes(Path), "new log\r\n");
+    EXPECT_EQ(ReadBytes(Other), "precious\n");
+
+    std::filesystem::remove(Path);
+    std::filesystem::create_hard_link(Other, Path);
+    WriteNewFile(Path, "new log\r\n");
+    EXPECT_EQ(ReadBytes(Path), "new log\r\n");
+    EXPECT_EQ(ReadBytes(Other), "precious\n");
+
+    std::filesystem::remove(Path);
+    ASSERT_EQ(::mkfifo(Path.c_str(), 0666), 0);
+    try {
+        WriteNewFile(Path, "new log\r\n");  // would hang if it opened the FIFO
+        ADD_FAILURE() << "no error";
+    } catch (const FileCreateError& Error) {
+        EXPECT_EQ(Error.Message(), "Cannot create file \"" + Path + "\". Not a regular file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Path));
+    std::filesystem::remove(Path);
+    std::filesystem::create_directory(Path);
+    EXPECT_THROW(WriteNewFile(Path, "new log\r\n"), FileCreateError);
+    // No temporary file stays behind after any of it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+// Attempt's result, run as an unprivileged user when the tests run as root (whom no folder's
+// mode stops).
+std::string AsUnprivilegedUser(const std::function<std::string()>& Attempt) {
+    if (::geteuid() != 0) {
+        return Attempt();
+    }
+    int Pipe[2];
+    if (::pipe(Pipe) != 0) {
+        return "no pipe";
+    }
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        const uid_t Nobody = 65534;
+        const std::string Result =
+            ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 ? Attempt() : "setuid failed";
+        (void)!::write(Pipe[1], Result.data(), Result.size());
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    std::string Result;
+    char Buffer[512];
+    for (ssize_t Count; (Count = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) {
+        Result.append(Buffer, static_cast<std::size_t>(Count));
+    }
+    ::close(Pipe[0]);
+    ::waitpid(Child, nullptr, 0);
+    return Result;
+}
+
+TEST(WriteNewFile, AFolderThatCannotBeWrittenKeepsTheOldLog) {
+    const TempDir Dir;
+    const std::string Path = Dir.File("log.txt");
+    WriteBytes(Path, "old log\r\n");
+    namespace fs = std::filesystem;
+    fs::permissions(Dir.Path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const std::string Message = AsUnprivilegedUser([&Path] {
+        try {
+            WriteNewFile(Path, "new");
+            return std::string("no error");
+        } catch (const FileCreateError& Error) {
+            return Error.Message();
+        }
+    });
+    fs::permissions(Dir.Path(), fs::perms::owner_all);
+    EXPECT_EQ(Message, "Cannot create file \"" + Path + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(Path), "old log\r\n");
 }
 
 TEST(CurrentDirectory, NamesARemovedDirectoryByItsFormerPath) {

@@ -1,0 +1,12 @@
+// What a program does first on POSIX systems, before it opens anything.
+#pragma once
+
+namespace quorvex::posix {
+
+// Reopens each closed standard descriptor (0, 1, 2) on /dev/null, so that no file the program
+// opens later takes its place and receives what is written to the terminal; and ignores
+// SIGXFSZ, so that a write past the file-size limit fails with its error instead of killing
+// the process. Returns false when a closed descriptor could not be reopened.
+bool PrepareProcessStart();
+
+}  // namespace quorvex::posix
