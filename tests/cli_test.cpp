@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,39 @@ TEST_F(CliTest, CheckReportsWrongSumsAndNeverWrites) {
 
     EXPECT_EQ(RunCli({"--check", Good}).Status, cli::ExitOk);
     EXPECT_EQ(RunCli({"--check", Bad, Write("small.img", Bytes(10))}).Status, cli::ExitFailure);
+}
+
+TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
+    const std::string Good = Write("good.img", test::MakeImage({}));
+    const std::string Huge = Write("huge.img", {});
+    std::filesystem::resize_file(Huge, std::uintmax_t{1} << 31);
+    const std::string Small = Write("small.img", Bytes(10));
+    const CliRun Result = RunCli({Good, Huge, Small});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    // The stdout line of an image refused before its first line stays as it was.
+    EXPECT_NE(Result.Out.find("CRC is already correct.\nError: Range check error\n\nFile name: "
+                              "small.img\n"),
+              std::string::npos)
+        << Result.Out;
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" +
+                              "quorvex-cli: " + Small +
+                              ": Unsupported file size. Only 512 KB and 256 KB images are "
+                              "supported.\n");
+}
+
+TEST_F(CliTest, NamesWithControlCharactersArePrintedEscaped) {
+    const std::string Name = "evil\x1b]0;owned\x07\nError: fake.img";
+    const std::string Path = Write(Name, test::MakeImage({.Kind = test::Layout::TwoLane}));
+    const std::string Missing = Dir.File("gone\x1b[2J.img");
+    const CliRun Result = RunCli({Path, Missing});
+    const std::string Escaped = "evil\\x1B]0;owned\\x07\\x0AError: fake.img";
+    EXPECT_NE(Result.Out.find("\nFile name: " + Escaped + "\n"), std::string::npos) << Result.Out;
+    for (const std::string& Text : {Result.Out, Result.Err}) {
+        EXPECT_EQ(Text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(Text.find('\x07'), std::string::npos);
+    }
+    EXPECT_NE(Result.Err.find("gone\\x1B[2J.img"), std::string::npos) << Result.Err;
+    EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1);
 }
 
 TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
