@@ -24,7 +24,17 @@ void BM_Crc16(benchmark::State& State) {
 }
 BENCHMARK(BM_Crc16)->Arg(9)->Arg(131070)->Arg(524286);
 
-// One ProcessImage run, including the read into a fresh buffer and, when wrong, the rewrite.
+// The four lanes of a 512 KB image, their registers stepped side by side in one pass.
+void BM_Crc16FourLanes(benchmark::State& State) {
+    const test::Bytes Data = test::MakeRaw(524288, {});
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Crc16Lanes<4>(Data, 131070));
+    }
+    State.SetBytesProcessed(State.iterations() * 4 * 131070);
+}
+BENCHMARK(BM_Crc16FourLanes);
+
+// One ProcessImage run, including the read into a fresh buffer and, when wrong, the sums' write.
 void BM_ProcessImage(benchmark::State& State, test::ImageSpec Spec, RepairMode Mode) {
     const test::Bytes Image = test::MakeImage(Spec);
     NullLog Log;

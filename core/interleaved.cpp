@@ -9,7 +9,7 @@
 #include "core/crc16.h"
 #include "core/format.h"
 #include "core/process.h"
-#include "core/rewrite.h"
+#include "core/sum_write.h"
 
 namespace quorvex {
 

@@ -12,7 +12,7 @@
 namespace quorvex {
 
 enum class RepairMode {
-    Repair,     // a wrong sum is patched and the file rewritten
+    Repair,     // a wrong sum is patched in the file
     CheckOnly,  // a wrong sum is reported; nothing is written
 };
 
@@ -43,7 +43,7 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
                           RepairMode Mode = RepairMode::Repair);
 
 // The interleaved checks: two and four byte lanes with a sum of their own each. FileSize bytes
-// of Data are split, merged and written.
+// of Data are checked; a repair patches the sums in Data and writes them into the file.
 CheckOutcome ProcessSplitFile(std::span<std::uint8_t> Data, std::int32_t FileSize,
                               ImageStream& FileStream, LogSink& Log,
                               RepairMode Mode = RepairMode::Repair);

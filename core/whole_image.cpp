@@ -6,7 +6,7 @@
 #include "core/checked.h"
 #include "core/crc16.h"
 #include "core/format.h"
-#include "core/rewrite.h"
+#include "core/sum_write.h"
 
 namespace quorvex::detail {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -98,6 +99,29 @@ TEST(Crc16, SmallestLengthOverflows) {
     } catch (const Exception& Error) {
         EXPECT_STREQ(Error.what(), "Integer overflow");
     }
+}
+
+// The lanes stepped side by side give what the reference loop gives for each lane alone.
+TEST(Crc16Lanes, EachLaneMatchesTheReferenceLoopOnThatLane) {
+    const Bytes Data = test::MakeRaw(4 * 1000 + 3, {});
+    const auto Lane = [&Data](std::size_t Count, std::size_t K, std::size_t Length) {
+        Bytes Out;
+        for (std::size_t I = 0; I < Length; ++I) {
+            Out.push_back(Data[Count * I + K]);
+        }
+        return ReferenceCrc(Crc16Model, Out);
+    };
+    const std::array<std::uint16_t, 2> Two = Crc16Lanes<2>(Data, 2001);
+    const std::array<std::uint16_t, 4> Four = Crc16Lanes<4>(Data, 1000);
+    for (std::size_t K = 0; K < 2; ++K) {
+        EXPECT_EQ(Two[K], Lane(2, K, 2001));
+    }
+    for (std::size_t K = 0; K < 4; ++K) {
+        EXPECT_EQ(Four[K], Lane(4, K, 1000));
+    }
+    EXPECT_EQ(Crc16Lanes<4>(Data, 0), (std::array<std::uint16_t, 4>{}));
+    EXPECT_THROW(Crc16Lanes<4>(Data, 1001), RangeCheckError);
+    EXPECT_THROW(Crc16Lanes<2>(Data, -1), RangeCheckError);
 }
 
 TEST(BytesToHex, UpperCasePairsSeparatedByBlanks) {

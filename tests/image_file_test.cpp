@@ -108,7 +108,7 @@ TEST_F(ImageFileTest, TwoGibibyteFileIsARangeError) {
     EXPECT_TRUE(Log.Lines.empty());
 }
 
-TEST_F(ImageFileTest, RepairRewritesTheFileInPlaceAndARightFileIsNotWritten) {
+TEST_F(ImageFileTest, RepairPatchesTheFileInPlaceAndARightFileIsNotWritten) {
     const Bytes Right = test::MakeImage({.Kind = test::Layout::StBook, .Swapped = true});
     const std::string Path =
         Write("tos.img",

@@ -1,5 +1,5 @@
 // Image files on Windows. The share mode does the locking: share 0 keeps every other opener
-// away while a repair may rewrite the file; an inspection shares with other readers.
+// away while a repair may write the file; an inspection shares with other readers.
 #include <windows.h>
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/errors.h"
@@ -54,10 +55,12 @@ class Win32LogFile : public ::testing::Test {
     std::string Path;
 };
 
-TEST_F(Win32LogFile, ReplacesAnExistingFileWhole) {
+TEST_F(Win32LogFile, ReplacesAnExistingFileWholeByRenamingANewOne) {
     WriteNewFile(Path, "a much longer first log\r\n");
     WriteNewFile(Path, "second\r\n");
     EXPECT_EQ(ReadAll(Dir / L"log.txt"), "second\r\n");
+    // Nothing but log.txt stays in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(Win32LogFile, AFileHeldOpenOrAMissingFolderIsACreateError) {
@@ -81,6 +84,12 @@ TEST_F(Win32LogFile, AFileHeldOpenOrAMissingFolderIsACreateError) {
     }
     ::CloseHandle(Held);
     EXPECT_EQ(ReadAll(Dir / L"log.txt"), "kept\r\n");
+
+    const fs::path Folder = Dir / L"folder";
+    fs::create_directories(Folder / L"log.txt");
+    EXPECT_THROW(WriteNewFile(win32::WideToUtf8((Folder / L"log.txt").wstring()), "new\r\n"),
+                 FileCreateError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace

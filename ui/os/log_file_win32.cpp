@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <limits>
 #include <string>
 #include <utility>
@@ -57,17 +56,24 @@ class OpenFile : public ByteSink {
     bool Written_ = false;
 };
 
-// A new empty file with a unique name in Target's folder. Path names Target in errors.
-std::wstring TemporaryPathBeside(const std::wstring& Target, const std::string& Path) {
-    const std::size_t Separator = Target.find_last_of(L"\\/");
-    const std::wstring Folder =
-        Separator == std::wstring::npos ? std::wstring(L".") : Target.substr(0, Separator + 1);
-    std::wstring Temporary(MAX_PATH + Folder.size() + 16, L'\0');
-    if (::GetTempFileNameW(Folder.c_str(), L"log", 0, Temporary.data()) == 0) {
-        throw FileCreateError(Path, LastSystemText());
+// Creates a new file beside Target under a name of its own (Target, ".", a number, ".tmp"),
+// never opening an existing one; returns its handle and sets Created to its name. Path names
+// Target in errors.
+HANDLE CreateFileBeside(const std::wstring& Target, const std::string& Path,
+                        std::wstring& Created) {
+    const unsigned long long Seed = ::GetTickCount64() ^ (ULONGLONG{::GetCurrentProcessId()} << 32);
+    for (unsigned Attempt = 0; Attempt < 100; ++Attempt) {
+        Created = Target + L"." + std::to_wstring(Seed + Attempt) + L".tmp";
+        const HANDLE File = ::CreateFileW(Created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (File != INVALID_HANDLE_VALUE) {
+            return File;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+            break;
+        }
     }
-    Temporary.resize(std::wcslen(Temporary.c_str()));
-    return Temporary;
+    throw FileCreateError(Path, LastSystemText());
 }
 
 }  // namespace
@@ -89,16 +95,9 @@ void WriteNewFile(const std::string& Path, std::string_view Bytes) {
     // The text goes into a new file in the same folder, reaches the disk, and then replaces
     // Path in one move that is itself written through: a failed save leaves the old file whole.
     const std::wstring Target = win32::Utf8ToWide(Path);
-    const std::wstring Temporary = TemporaryPathBeside(Target, Path);
-    const HANDLE Handle = ::CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                        TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (Handle == INVALID_HANDLE_VALUE) {
-        const std::string Reason = LastSystemText();
-        ::DeleteFileW(Temporary.c_str());
-        throw FileCreateError(Path, Reason);
-    }
+    std::wstring Temporary;
     {
-        OpenFile File(Handle, Temporary);
+        OpenFile File(CreateFileBeside(Target, Path, Temporary), Temporary);
         WriteBuffer(File, AsBytes(Bytes));
         File.Flush();
     }

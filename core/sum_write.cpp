@@ -1,4 +1,4 @@
-#include "core/rewrite.h"
+#include "core/sum_write.h"
 
 #include "core/errors.h"
 
