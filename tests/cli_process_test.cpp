@@ -111,6 +111,19 @@ TEST(CliProcess, AFileSizeLimitIsAWriteErrorAndTheRunGoesOn) {
     EXPECT_EQ(test::ReadImage(Inside), test::MakeImage({.Kind = Layout::TwoLane}));
 }
 
+TEST(CliProcess, AFileNamedWithControlCharactersCannotDriveTheTerminal) {
+    const test::TempDir Dir;
+    const std::string Path =
+        test::WriteImage(Dir, "evil\x1b]0;owned\x07\nError: fake.img", test::MakeImage({}));
+    const Spawned Child = Spawn({Path});
+    const std::string Output = ReadAll(Child.Output);
+    EXPECT_EQ(WEXITSTATUS(Wait(Child.Pid)), 0);
+    EXPECT_NE(Output.find("\nFile name: evil\\x1B]0;owned\\x07\\x0AError: fake.img\n"),
+              std::string::npos)
+        << Output;
+    EXPECT_EQ(Output.find_first_of("\x1b\x07"), std::string::npos);
+}
+
 // Killed at random moments, a batch leaves every image as it was or repaired, and the lines of
 // every image it finished.
 TEST(CliProcess, KilledAtAnyMomentEveryImageIsOriginalOrRepaired) {

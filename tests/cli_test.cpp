@@ -92,19 +92,21 @@ TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
                               "supported.\n");
 }
 
+// Names that no file system here would take still reach the log, in the open error.
 TEST_F(CliTest, NamesWithControlCharactersArePrintedEscaped) {
-    const std::string Name = "evil\x1b]0;owned\x07\nError: fake.img";
-    const std::string Path = Write(Name, test::MakeImage({.Kind = test::Layout::TwoLane}));
-    const std::string Missing = Dir.File("gone\x1b[2J.img");
-    const CliRun Result = RunCli({Path, Missing});
-    const std::string Escaped = "evil\\x1B]0;owned\\x07\\x0AError: fake.img";
-    EXPECT_NE(Result.Out.find("\nFile name: " + Escaped + "\n"), std::string::npos) << Result.Out;
+    const std::string Evil = Dir.File("evil\x1b]0;owned\x07\nError: fake.img");
+    const std::string Clear = Dir.File("gone\x1b[2J.img");
+    const CliRun Result = RunCli({Evil, Clear});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
     for (const std::string& Text : {Result.Out, Result.Err}) {
         EXPECT_EQ(Text.find('\x1b'), std::string::npos);
         EXPECT_EQ(Text.find('\x07'), std::string::npos);
+        // One line per image on stderr, two on stdout (the empty line comes only with a file).
+        EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 2) << Text;
     }
+    EXPECT_NE(Result.Out.find("evil\\x1B]0;owned\\x07\\x0AError: fake.img"), std::string::npos)
+        << Result.Out;
     EXPECT_NE(Result.Err.find("gone\\x1B[2J.img"), std::string::npos) << Result.Err;
-    EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1);
 }
 
 TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {

@@ -13,6 +13,7 @@
 #include "core/os/utf16_win32.h"
 #include "core/process.h"
 #include "tests/image_builder.h"
+#include "tests/temp_files.h"
 
 namespace quorvex {
 namespace {
@@ -34,16 +35,12 @@ std::string OpenError(const std::string& Path, OpenMode Mode) {
 
 class Win32ImageFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / L"quorvex-win32-\u00e9";
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
+    // Each test has a folder of its own, so that tests run in parallel never share a file.
+    void SetUp() override { fs::create_directories(Dir); }
     void TearDown() override {
         for (const auto& Entry : fs::directory_iterator(Dir)) {
             ::SetFileAttributesW(Entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
         }
-        fs::remove_all(Dir);
     }
     // Written through the wide interface, so the name reaches the file system unchanged.
     std::string Write(const std::wstring& Name, const test::Bytes& Content) {
@@ -53,7 +50,8 @@ class Win32ImageFile : public ::testing::Test {
                    static_cast<std::streamsize>(Content.size()));
         return win32::WideToUtf8(Path.wstring());
     }
-    fs::path Dir;
+    test::TempDir Scratch;
+    fs::path Dir = Scratch.Path() / L"win32-\u00e9";
 };
 
 TEST_F(Win32ImageFile, AnExclusiveOpenShutsOutEveryOtherOpener) {

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/os/utf16_win32.h"
+#include "tests/temp_files.h"
 #include "ui/log_file.h"
 
 namespace quorvex {
@@ -44,15 +45,11 @@ TEST(Win32LogCharset, Utf8CodePageGetsTheMark) {
 
 class Win32LogFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() / L"quorvex-log-\u0416";
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-        Path = win32::WideToUtf8((Dir / L"log.txt").wstring());
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    fs::path Dir;
-    std::string Path;
+    // Each test has a folder of its own, so that tests run in parallel never share a file.
+    void SetUp() override { fs::create_directories(Dir); }
+    test::TempDir Scratch;
+    fs::path Dir = Scratch.Path() / L"log-\u0416";
+    std::string Path = win32::WideToUtf8((Dir / L"log.txt").wstring());
 };
 
 TEST_F(Win32LogFile, ReplacesAnExistingFileWholeByRenamingANewOne) {
@@ -69,10 +66,11 @@ TEST_F(Win32LogFile, AFileHeldOpenOrAMissingFolderIsACreateError) {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(Held, INVALID_HANDLE_VALUE);
     const std::string InMissingFolder = win32::WideToUtf8((Dir / L"no" / L"log.txt").wstring());
+    // The new log cannot be moved over a file that another program holds open.
     const struct {
         std::string Target;
         DWORD Code;
-    } Cases[] = {{Path, ERROR_SHARING_VIOLATION}, {InMissingFolder, ERROR_PATH_NOT_FOUND}};
+    } Cases[] = {{Path, ERROR_ACCESS_DENIED}, {InMissingFolder, ERROR_PATH_NOT_FOUND}};
     for (const auto& Case : Cases) {
         try {
             WriteNewFile(Case.Target, "new\r\n");
