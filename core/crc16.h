@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace quorvex {
 
@@ -40,15 +41,31 @@ inline constexpr int RegisterShift = 32 - Crc16Model.Width;
 inline constexpr std::uint32_t AlignedPoly = (Crc16Model.Poly & 0xFFFFu) << RegisterShift;
 inline constexpr std::uint32_t AlignedInit = std::uint32_t{Crc16Model.Init} << RegisterShift;
 
+// One bit out of the register.
+inline std::uint32_t Crc16Shift(std::uint32_t Register) {
+    const auto TopBitMask = static_cast<std::uint32_t>(static_cast<std::int32_t>(Register) >> 31);
+    return (Register << 1) ^ (AlignedPoly & TopBitMask);
+}
+
 // One byte into the register, most significant bit first.
 inline std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
     Register ^= std::uint32_t{Byte} << 24;
     for (int Bit = 0; Bit < 8; ++Bit) {
-        const auto TopBitMask =
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(Register) >> 31);
-        Register = (Register << 1) ^ (AlignedPoly & TopBitMask);
+        Register = Crc16Shift(Register);
     }
     return Register;
+}
+
+// One byte into each lane's register. The lanes are spelled out by the pack rather than looped
+// over, so the registers stay in processor registers and each bit step of all lanes stands
+// side by side.
+template <std::size_t LaneCount, std::size_t... Lane>
+void Crc16StepLanes(std::array<std::uint32_t, LaneCount>& Registers, const std::uint8_t* Bytes,
+                    std::index_sequence<Lane...>) {
+    ((Registers[Lane] ^= std::uint32_t{Bytes[Lane]} << 24), ...);
+    for (int Bit = 0; Bit < 8; ++Bit) {
+        ((Registers[Lane] = Crc16Shift(Registers[Lane])), ...);
+    }
 }
 
 inline std::uint16_t Crc16Result(std::uint32_t Register) {
@@ -71,9 +88,7 @@ std::array<std::uint16_t, LaneCount> Crc16Lanes(ByteView Interleaved, std::int32
     Registers.fill(detail::AlignedInit);
     const std::uint8_t* Bytes = Interleaved.data();
     for (std::int32_t I = 0; I < Length; ++I, Bytes += LaneCount) {
-        for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
-            Registers[Lane] = detail::Crc16Step(Registers[Lane], Bytes[Lane]);
-        }
+        detail::Crc16StepLanes(Registers, Bytes, std::make_index_sequence<LaneCount>());
     }
     std::array<std::uint16_t, LaneCount> Sums{};
     for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
