@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -38,8 +37,10 @@ class TempDir {
 };
 
 inline std::string ReadBytes(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+    std::ifstream In(Path, std::ios::binary | std::ios::ate);
+    std::string Content(In ? static_cast<std::size_t>(In.tellg()) : 0, '\0');
+    In.seekg(0).read(Content.data(), static_cast<std::streamsize>(Content.size()));
+    return Content;
 }
 
 inline void WriteBytes(const std::string& Path, std::string_view Content) {
