@@ -84,12 +84,12 @@ const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
     throw ImageError("Unsupported TOS version or file size!");
 }
 
-// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first).
+// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first:
+// new[] without an initialiser, as the page's libc++ has no make_unique_for_overwrite).
 class ImageBuffer {
   public:
     explicit ImageBuffer(std::int32_t FileSize)
-        : Size_(static_cast<std::size_t>(FileSize)),
-          Bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(Size_)) {}
+        : Size_(static_cast<std::size_t>(FileSize)), Bytes_(new std::uint8_t[Size_]) {}
     std::span<std::uint8_t> Data() const { return {Bytes_.get(), Size_}; }
 
   private:
