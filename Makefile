@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test test-sanitize fuzz bench install clean windows test-windows
+.PHONY: all deps build run test test-sanitize fuzz bench install clean windows test-windows \
+	web test-web
 
 all: build
 
@@ -45,8 +46,17 @@ test-windows: windows
 	JOBS=$(JOBS) xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
 	  bash scripts/run-windows-tests
 
+# The page, build-web/index.html: the engine as WebAssembly, built with Debian's emscripten.
+web: deps
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+# The page in headless Chromium, against the native quorvex-cli on the same images.
+test-web: build web
+	cd web && npm ci --no-audit --no-fund && node --test test/
+
 install: build
 	cmake --install build
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-windows
+	rm -rf build build-sanitize build-fuzz build-windows build-web
