@@ -1,14 +1,20 @@
-// The engine's side of the page: a check, the self-test, the log panel's line rule and log.txt,
-// each on plain values that the page's worker passes on as messages. A check runs on a copy of
-// the chosen file in the module's in-memory file system, through the same guarded call as the
-// window's, so that its lines, its "Error: " line and its repaired bytes are the window's own.
+// The engine's side of the page: a check, the self-test, the log panel's line rule, log.txt and
+// the chip files, each on plain values that the page's worker passes on as messages. A check
+// runs the window's engine on the chosen file's bytes in memory; the file itself is never
+// written, and a repair hands back the repaired bytes for the user to download.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/memory_stream.h"
 #include "core/process.h"
 #include "core/self_test.h"
 #include "core/unicode.h"
@@ -58,22 +64,74 @@ const char* OutcomeName(const std::optional<CheckOutcome>& Outcome) {
     return "error";
 }
 
+val ToUint8Array(std::span<const std::uint8_t> Bytes) {
+    return val(emscripten::typed_memory_view(Bytes.size(), Bytes.data())).call<val>("slice");
+}
+
 // The panel keeps LF line breaks, as a text area does; the log's text has CR LF.
 std::string ToPanelText(std::string_view CrLfText) {
     return Utf16ToUtf8(CrLfToLineFeeds(Utf8ToUtf16(CrLfText)));
 }
 
-}  // namespace
+// The chip files of an image whose route splits it, named as quorvex-cli --split names them:
+// two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
+// <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in the machine's byte
+// order; [{name, bytes}], empty for a route without a split. Asked only after a check found
+// every sum right, so the header is a valid one.
+// TO BE REPLACED by the engine's own chip split once it has one: the route and the names are
+// worked out here only until then.
+val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image) {
+    const bool Swapped = Image.size() >= 2 && Image[0] == 0x2E && Image[1] == 0x60;
+    if (Swapped) {
+        for (std::size_t I = 0; I + 1 < Image.size(); I += 2) {
+            std::swap(Image[I], Image[I + 1]);
+        }
+    }
+    const std::uint8_t Major = Image.size() >= 4 ? Image[2] : 0;
+    std::vector<std::string> Suffixes;
+    if (Image.size() == 262144 && Major == 2) {
+        Suffixes = {"_hi", "_lo"};
+    } else if (Image.size() == 524288 && Major == 3) {
+        Suffixes = {"_0", "_1", "_2", "_3"};
+    }
+    const std::string Stem = std::filesystem::path(FileName).stem().string();
+    val Chips = val::array();
+    for (std::size_t K = 0; K < Suffixes.size(); ++K) {
+        std::vector<std::uint8_t> Chip;
+        Chip.reserve(Image.size() / Suffixes.size());
+        for (std::size_t I = K; I < Image.size(); I += Suffixes.size()) {
+            Chip.push_back(Image[I]);
+        }
+        val Entry = val::object();
+        Entry.set("name", Stem + Suffixes[K] + ".bin");
+        Entry.set("bytes", ToUint8Array(Chip));
+        Chips.call<void>("push", Entry);
+    }
+    return Chips;
+}
 
-// Checks the image file at Path (in the module's file system) as the window's "Check and fix
-// CRC" does; {lines, outcome} with outcome "correct", "repaired", "wrong" or "error".
-val CheckImageFile(const std::string& Path, bool CheckOnly) {
+// Checks the image that the user chose, Bytes under the name FileName, as the window's "Check
+// and fix CRC" does, inside the same guard: an error ends the log with "Error: " and its
+// message. {lines, outcome} with outcome "correct", "repaired", "wrong" or "error"; a repair
+// adds the repaired bytes as image, right sums the chip files as chips.
+val CheckImage(const std::string& FileName, const val& Bytes, bool CheckOnly) {
+    MemoryStream Image(emscripten::convertJSArrayToNumberVector<std::uint8_t>(Bytes));
     LineCollector Log;
-    const auto Outcome =
-        ProcessFileGuarded(Path, Log, CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
+    std::optional<CheckOutcome> Outcome;
+    try {
+        Outcome = ProcessImage(Image, FileName, Log,
+                               CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
+    } catch (const std::exception& Error) {
+        Log.LogMessage(std::string("Error: ") + Error.what());
+    }
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(OutcomeName(Outcome)));
+    if (Outcome == CheckOutcome::SumsRepaired) {
+        Result.set("image", ToUint8Array(Image.Content()));
+    } else if (Outcome == CheckOutcome::SumsCorrect) {
+        Result.set("chips", ChipFiles(FileName, Image.Content()));
+    }
     return Result;
 }
 
@@ -104,13 +162,13 @@ std::string PanelInsertion(const std::string& LastCharacter, const val& Lines) {
 // The bytes of log.txt for the panel's text, as the window saves them in a UTF-8 locale.
 val LogFileBytes(const std::string& PanelText) {
     const std::string Bytes = EncodeLogFile(Utf8ToUtf16(PanelText), Utf8Charset());
-    return val(emscripten::typed_memory_view(Bytes.size(),
-                                             reinterpret_cast<const std::uint8_t*>(Bytes.data())))
-        .call<val>("slice");
+    return ToUint8Array(AsBytes(Bytes));
 }
 
+}  // namespace
+
 EMSCRIPTEN_BINDINGS(quorvex_engine) {
-    emscripten::function("checkImageFile", &CheckImageFile);
+    emscripten::function("checkImage", &CheckImage);
     emscripten::function("selfTestLines", &SelfTestLines);
     emscripten::function("initialPanelText", &InitialPanelText);
     emscripten::function("panelInsertion", &PanelInsertion);

@@ -75,11 +75,14 @@
   }
 
   let repaired = null;
+  let chips = [];
 
   function showOutcome(name, reply) {
     repaired = reply.outcome === "repaired" ? { name, image: reply.image } : null;
+    chips = reply.chips ?? [];
     downloadImage.hidden = repaired === null;
-    downloadChips.hidden = true;
+    downloadChips.hidden = chips.length === 0;
+    downloadChips.textContent = `Download the ${chips.length} chip files`;
     const texts = {
       correct: `${name}: every control sum is correct.`,
       repaired: `${name}: the control sums were repaired in this page's copy. The file on your ` +
@@ -88,7 +91,9 @@
         "to repair it.",
       error: `${name} could not be checked; the log says why.`,
     };
-    outcomeText.textContent = texts[reply.outcome];
+    const chipNames = chips.map((chip) => chip.name).join(", ");
+    outcomeText.textContent =
+      texts[reply.outcome] + (chips.length ? ` Its chip files are ready: ${chipNames}.` : "");
     outcome.dataset.outcome = reply.outcome;
     outcome.dataset.milliseconds = reply.milliseconds.toFixed(1);
     outcome.dataset.roundTripMilliseconds = reply.roundTrip.toFixed(1);
@@ -127,6 +132,12 @@
   downloadImage.addEventListener("click", () => {
     if (repaired) {
       saveAs(repaired.name, repaired.image);
+    }
+  });
+
+  downloadChips.addEventListener("click", () => {
+    for (const chip of chips) {
+      saveAs(chip.name, chip.bytes);
     }
   });
 

@@ -263,6 +263,40 @@ test("the commands are reached and run from the keyboard; an edited log is kept"
   assert.equal(await logText(page), `${greeting} -- my note\n${cliSelfTest()}`);
 });
 
+// The chips as the machine sees them: lane k of the image in normal byte order.
+function lanes(image, count) {
+  const normal = Buffer.from(image);
+  if (normal[0] === 0x2e && normal[1] === 0x60) {
+    normal.swap16();
+  }
+  return Array.from({ length: count }, (_, k) =>
+    Buffer.from(normal.filter((_, offset) => offset % count === k)));
+}
+
+test("after a check with right sums the chip files download, named as --split names them",
+  async () => {
+    const page = await openPage();
+    const cases = [
+      { name: "tos206-ok.img", chips: ["tos206-ok_hi.bin", "tos206-ok_lo.bin"] },
+      { name: "tos206-swapped.bin", chips: ["tos206-swapped_hi.bin", "tos206-swapped_lo.bin"] },
+      { name: "tos306-ok.img", chips: [0, 1, 2, 3].map((k) => `tos306-ok_${k}.bin`) },
+      { name: "tos404-ok.img", chips: [] },
+      { name: "tos206.img", chips: [] },
+    ];
+    for (const { name, chips } of cases) {
+      const shown = await choose(page, name);
+      assert.equal(shown.downloadChips, chips.length > 0, name);
+      if (chips.length === 0) {
+        continue;
+      }
+      const files = await downloaded(chips.length, () => page.click("#download-chips"));
+      assert.deepEqual(files.map((file) => file.name), chips, name);
+      const image = fs.readFileSync(path.join(imageFolder, name));
+      lanes(image, chips.length).forEach((lane, k) =>
+        assert.ok(files[k].bytes.equals(lane), `${chips[k]} bytes`));
+    }
+  });
+
 test("a 512 KB image is checked in well under a second", async (t) => {
   const page = await openPage();
   const shown = await choose(page, "tos404-ok.img");
