@@ -93,7 +93,9 @@
     };
     const chipNames = chips.map((chip) => chip.name).join(", ");
     outcomeText.textContent =
-      texts[reply.outcome] + (chips.length ? ` Its chip files are ready: ${chipNames}.` : "");
+      texts[reply.outcome] +
+      (chips.length ? ` Its chip files are ready: ${chipNames}. The browser may ask once ` +
+        "whether this page may download several files." : "");
     outcome.dataset.outcome = reply.outcome;
     outcome.dataset.milliseconds = reply.milliseconds.toFixed(1);
     outcome.dataset.roundTripMilliseconds = reply.roundTrip.toFixed(1);

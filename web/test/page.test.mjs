@@ -41,19 +41,13 @@ function cliSelfTest() {
     .stdout;
 }
 
-// Every request of every page and worker is seen here; one outside the folder is refused.
+// Every request of every page and its workers is recorded here. They are watched, not
+// intercepted: an intercepted request of a worker is now and then never let go on.
 function watchRequests(page) {
-  return page.setRequestInterception(true).then(() =>
-    page.on("request", (request) => {
-      const url = request.url();
-      const inside = url.startsWith(pageFolderUrl) || /^(data|blob):/.test(url);
-      requests.push({ url, inside });
-      if (inside) {
-        request.continue();
-      } else {
-        request.abort();
-      }
-    }));
+  page.on("request", (request) => {
+    const url = request.url();
+    requests.push({ url, inside: url.startsWith(pageFolderUrl) || /^(data|blob):/.test(url) });
+  });
 }
 
 async function openPage({ width = 1000, height = 820 } = {}) {
@@ -62,7 +56,7 @@ async function openPage({ width = 1000, height = 820 } = {}) {
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.errors = errors;
-  await watchRequests(page);
+  watchRequests(page);
   await page.goto(`${pageFolderUrl}index.html`);
   await page.waitForSelector("html[data-ready]");
   return page;
@@ -101,15 +95,19 @@ async function choose(page, name, { checkOnly = false } = {}) {
   }));
 }
 
+async function until(condition, what) {
+  const deadline = Date.now() + 10_000;
+  while (!condition()) {
+    assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
 // The next Count downloads that Action starts, once complete: [{name, bytes}].
 async function downloaded(count, action) {
   const first = downloads.length;
   await action();
-  const deadline = Date.now() + 10_000;
-  while (downloads.slice(first).filter((d) => d.done).length < count) {
-    assert.ok(Date.now() < deadline, "the downloads did not complete");
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
+  await until(() => downloads.slice(first).filter((d) => d.done).length >= count, "downloads");
   return downloads.slice(first, first + count).map(({ guid, name }) => ({
     name,
     bytes: fs.readFileSync(path.join(downloadFolder, guid)),
@@ -290,10 +288,11 @@ test("after a check with right sums the chip files download, named as --split na
         continue;
       }
       const files = await downloaded(chips.length, () => page.click("#download-chips"));
-      assert.deepEqual(files.map((file) => file.name), chips, name);
+      const byName = new Map(files.map((file) => [file.name, file.bytes]));
+      assert.deepEqual([...byName.keys()].sort(), chips, name);
       const image = fs.readFileSync(path.join(imageFolder, name));
       lanes(image, chips.length).forEach((lane, k) =>
-        assert.ok(files[k].bytes.equals(lane), `${chips[k]} bytes`));
+        assert.ok(byName.get(chips[k]).equals(lane), `${chips[k]} bytes`));
     }
   });
 
@@ -313,15 +312,18 @@ test("a phone-sized viewport needs no sideways scrolling", async () => {
   assert.ok(fits);
 });
 
+// Runs last: it judges every request that the pages of all the tests above made.
 test("the page asks for nothing outside its own folder", async () => {
   const page = await openPage();
-  // The watch must see what a worker asks for, too: one request that is refused on purpose.
-  const control = "http://quorvex.invalid/control";
+  // The watch must see what a worker asks for, too: a request to a port that Chromium refuses
+  // to connect to, so that it goes nowhere.
+  const control = "http://127.0.0.1:9/control";
   await page.evaluate((url) => new Promise((resolve) => {
     const source = `fetch(${JSON.stringify(url)}).catch(() => postMessage("refused"));`;
     const worker = new Worker(URL.createObjectURL(new Blob([source])));
     worker.onmessage = ({ data }) => resolve(data);
   }), control);
+  await until(() => requests.some((request) => request.url === control), "the control request");
   const outside = requests.filter((request) => !request.inside).map((request) => request.url);
   assert.deepEqual(outside, [control]);
   assert.ok(requests.some((request) => request.url.endsWith("/engine.js")));
