@@ -24,6 +24,13 @@
     replies.get(data.id)(data);
     replies.delete(data.id);
   };
+  // A browser without WebAssembly, or one that refuses the worker, gets told instead of a page
+  // that silently does nothing.
+  worker.onerror = () => {
+    outcomeText.textContent = "The checking engine could not start in this browser.";
+    outcome.dataset.outcome = "error";
+    outcome.hidden = false;
+  };
 
   function ask(command, fields = {}, transfer = []) {
     return new Promise((resolve) => {
