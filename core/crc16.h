@@ -56,20 +56,29 @@ inline std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
     return Register;
 }
 
-// One byte into each lane's register. The lanes are spelled out by the pack rather than looped
-// over, so the registers stay in processor registers and each bit step of all lanes stands
-// side by side.
-template <std::size_t LaneCount, std::size_t... Lane>
-void Crc16StepLanes(std::array<std::uint32_t, LaneCount>& Registers, const std::uint8_t* Bytes,
-                    std::index_sequence<Lane...>) {
-    ((Registers[Lane] ^= std::uint32_t{Bytes[Lane]} << 24), ...);
-    for (int Bit = 0; Bit < 8; ++Bit) {
-        ((Registers[Lane] = Crc16Shift(Registers[Lane])), ...);
-    }
-}
-
 inline std::uint16_t Crc16Result(std::uint32_t Register) {
     return static_cast<std::uint16_t>(Register >> RegisterShift);
+}
+
+// The registers of LaneCount lanes side by side in one vector: each bit step is then one
+// shift, mask and XOR for all lanes at once, and the lanes' dependency chains overlap.
+template <std::size_t LaneCount>
+using LaneRegisters [[gnu::vector_size(sizeof(std::uint32_t) * LaneCount)]] = std::uint32_t;
+template <std::size_t LaneCount>
+using SignedLaneRegisters [[gnu::vector_size(sizeof(std::int32_t) * LaneCount)]] = std::int32_t;
+
+// One byte into each lane's register, most significant bit first.
+template <std::size_t LaneCount, std::size_t... Lane>
+LaneRegisters<LaneCount> Crc16StepLanes(LaneRegisters<LaneCount> Registers,
+                                        const std::uint8_t* Bytes, std::index_sequence<Lane...>) {
+    Registers ^= LaneRegisters<LaneCount>{std::uint32_t{Bytes[Lane]}...} << 24;
+    for (int Bit = 0; Bit < 8; ++Bit) {
+        // The arithmetic shift spreads each register's top bit over its word.
+        const auto TopBitMasks = reinterpret_cast<LaneRegisters<LaneCount>>(
+            reinterpret_cast<SignedLaneRegisters<LaneCount>>(Registers) >> 31);
+        Registers = (Registers << 1) ^ (AlignedPoly & TopBitMasks);
+    }
+    return Registers;
 }
 
 // Interleaved has at least LaneCount * Length bytes, Length >= 0.
@@ -84,11 +93,12 @@ void RequireLaneBytes(ByteView Interleaved, std::size_t LaneCount, std::int32_t 
 template <std::size_t LaneCount>
 std::array<std::uint16_t, LaneCount> Crc16Lanes(ByteView Interleaved, std::int32_t Length) {
     detail::RequireLaneBytes(Interleaved, LaneCount, Length);
-    std::array<std::uint32_t, LaneCount> Registers;
-    Registers.fill(detail::AlignedInit);
+    detail::LaneRegisters<LaneCount> Registers{};
+    Registers += detail::AlignedInit;
     const std::uint8_t* Bytes = Interleaved.data();
     for (std::int32_t I = 0; I < Length; ++I, Bytes += LaneCount) {
-        detail::Crc16StepLanes(Registers, Bytes, std::make_index_sequence<LaneCount>());
+        Registers = detail::Crc16StepLanes<LaneCount>(Registers, Bytes,
+                                                      std::make_index_sequence<LaneCount>());
     }
     std::array<std::uint16_t, LaneCount> Sums{};
     for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
