@@ -6,6 +6,7 @@
 #include "cli/terminal_text.h"
 #include "core/process.h"
 #include "core/self_test.h"
+#include "quorvex_version.h"
 
 namespace quorvex::cli {
 
@@ -115,7 +116,7 @@ int Run(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err)
         return ExitOk;
     }
     if (Job.Version) {
-        Out << "quorvex-cli 1.0.0\n";
+        Out << "quorvex-cli " << Version << '\n';
         return ExitOk;
     }
     if (Job.SelfTest) {
