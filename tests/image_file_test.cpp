@@ -84,7 +84,9 @@ TEST_F(ImageFileTest, AFileLockedByAnotherProgramIsInUse) {
     const pid_t Child = ::fork();
     if (Child == 0) {
         const int Other = ::open(Path.c_str(), O_RDWR);
-        ::lockf(Other, F_LOCK, 0);
+        if (Other < 0 || ::lockf(Other, F_LOCK, 0) != 0) {
+            ::_exit(1);
+        }
         ::pause();
         ::_exit(0);
     }
