@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-sanitize fuzz bench install clean windows test-windows \
-	web test-web
+	web test-web package package-windows check-package
 
 all: build
 
@@ -57,6 +57,17 @@ test-web: build web
 
 install: build
 	cmake --install build
+
+# build/quorvex_<version>_<arch>.deb and build-windows/quorvex-<version>-win64.zip, made by
+# CPack from the install rules; check-package lints, validates and installs both for a try.
+package: build
+	cmake --build --preset default --target package
+
+package-windows: windows
+	cmake --build --preset windows --target package
+
+check-package: package package-windows
+	bash scripts/check-package
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-windows build-web
