@@ -1,5 +1,8 @@
 #include "ui/image_file_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QStringList>
 
 #include "ui/form_layout.h"
@@ -39,6 +42,21 @@ bool ImageFileDialog::Execute() {
     }
     FileName_ = selectedFiles().constFirst();
     return true;
+}
+
+void ImageFileDialog::done(int Result) {
+    HideCompletions();
+    QFileDialog::done(Result);
+}
+
+// The completion list of the name box is a window of its own that closing the dialog leaves
+// open, over the main window, where it would swallow the next click.
+void ImageFileDialog::HideCompletions() const {
+    for (const QLineEdit* Edit : findChildren<QLineEdit*>()) {
+        if (Edit->completer() != nullptr && Edit->completer()->popup() != nullptr) {
+            Edit->completer()->popup()->hide();
+        }
+    }
 }
 
 }  // namespace quorvex
