@@ -1,9 +1,13 @@
 #include "ui/mainunit.h"
 
-#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScrollBar>
+#include <QUrl>
+#include <filesystem>
+#include <system_error>
 
 #include "core/process.h"
 #include "core/self_test.h"
@@ -11,6 +15,7 @@
 #include "ui/form_layout.h"
 #include "ui/form_layout_qt.h"
 #include "ui/image_file_dialog.h"
+#include "ui/local_file_name.h"
 #include "ui/log_file.h"
 #include "ui/memo_log.h"
 #include "ui/wrapping_button.h"
@@ -45,6 +50,20 @@ QPlainTextEdit* MakeMemo(QWidget* Parent) {
     return Memo;
 }
 
+// The local files among what a drag carries, in its order; anything else is no file to check.
+QStringList DroppedFiles(const QMimeData* Data) {
+    QStringList Files;
+    if (Data == nullptr || !Data->hasUrls()) {
+        return Files;
+    }
+    for (const QUrl& Url : Data->urls()) {
+        if (Url.isLocalFile()) {
+            Files << Url.toLocalFile();
+        }
+    }
+    return Files;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* Parent)
@@ -70,6 +89,9 @@ void TMainForm::BuildControls() {
     OpenDialog = new ImageFileDialog(this);
     OpenDialog->setObjectName("OpenDialog");
     LogMemo = MakeMemo(this);
+    // The memo would take dropped files as text; the window checks them instead.
+    LogMemo->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
     btnSaveMemo = MakeButton(this, "btnSaveMemo");
 }
 
@@ -94,10 +116,60 @@ void TMainForm::OpenFileButtonClick() {
     if (!OpenDialog->Execute()) {
         return;
     }
+    CheckImageFile(OpenDialog->FileName());
+}
+
+void TMainForm::CheckImageFile(const QString& FileName) {
+    const QString Absolute = QFileInfo(FileName).absoluteFilePath();
+    OpenDialog->SetFileName(Absolute);
+    const std::string LocalName = LocalFileName(Absolute);
     // log.txt lands beside the last chosen image.
-    const QString FileName = OpenDialog->FileName();
-    QDir::setCurrent(QFileInfo(FileName).absolutePath());
-    ProcessFileGuarded(FileName.toStdString(), *this);
+    std::error_code Ignored;
+    std::filesystem::current_path(std::filesystem::path(LocalName).parent_path(), Ignored);
+    ProcessFileGuarded(LocalName, *this);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
+    if (DroppedFiles(Event->mimeData()).isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+    const QStringList Files = DroppedFiles(Event->mimeData());
+    if (Files.isEmpty()) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    for (const QString& File : Files) {
+        CheckImageFile(File);
+    }
+}
+
+// A drag that carries links is the window's, over the memo too: its local files are checked and
+// the rest is ignored, never pasted into the log as text.
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+    const bool OverMemo = LogMemo != nullptr && Watched == LogMemo->viewport();
+    const QEvent::Type Type = Event->type();
+    if (!OverMemo ||
+        (Type != QEvent::DragEnter && Type != QEvent::DragMove && Type != QEvent::Drop)) {
+        return QWidget::eventFilter(Watched, Event);
+    }
+    auto* Drag = static_cast<QDropEvent*>(Event);
+    if (Drag->mimeData() == nullptr || !Drag->mimeData()->hasUrls()) {
+        return QWidget::eventFilter(Watched, Event);
+    }
+    if (Type == QEvent::Drop) {
+        dropEvent(Drag);
+    } else if (DroppedFiles(Drag->mimeData()).isEmpty()) {
+        Drag->ignore();
+    } else {
+        Drag->acceptProposedAction();
+    }
+    return true;
 }
 
 void TMainForm::TestCRCButtonClick() {

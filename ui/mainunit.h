@@ -6,6 +6,8 @@
 
 #include "core/log_sink.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QPlainTextEdit;
 
 namespace quorvex {
@@ -26,6 +28,11 @@ class TMainForm : public QWidget, public LogSink {
     QPlainTextEdit* LogMemo;
     WrappingButton* btnSaveMemo;
 
+    // The command of "Check and fix CRC" for one chosen file, however it was chosen (the dialog,
+    // a drop): its folder becomes the current directory, the dialog offers it next time, and
+    // it is checked and repaired with its errors as log lines.
+    void CheckImageFile(const QString& FileName);
+
   public slots:
     // "Check and fix CRC": an image chosen in the dialog is checked and repaired; its errors
     // become log lines.
@@ -34,6 +41,12 @@ class TMainForm : public QWidget, public LogSink {
     void TestCRCButtonClick();
     // "Save Memo to file": log.txt in the current directory, unguarded.
     void btnSaveMemoClick();
+
+  protected:
+    // Local files dropped on the window, its memo included, are checked in the order given.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
     void LogMessage(const std::string& Msg) override;

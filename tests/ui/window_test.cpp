@@ -1,20 +1,26 @@
 // The window driven as a person would: real widgets, the real file dialog and message box.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -76,6 +82,42 @@ std::function<void(QWidget&)> ConfirmFileName(const std::string& Path) {
         NameEdit->setText(QString::fromStdString(Path));
         QTest::keyClick(NameEdit, Qt::Key_Return);
     };
+}
+
+// Types Path into the dialog's name box key by key, as a person would, and presses Enter in the
+// completion list that typing opens.
+std::function<void(QWidget&)> TypeFileName(const std::string& Path) {
+    return [Path](QWidget& Modal) {
+        auto* View = Modal.findChild<QListView*>("listView");
+        EXPECT_TRUE(
+            QTest::qWaitFor([View] { return View->model()->rowCount(View->rootIndex()) > 0; }));
+        auto* NameEdit = Modal.findChild<QLineEdit*>("fileNameEdit");
+        NameEdit->clear();
+        QTest::keyClicks(NameEdit, QString::fromStdString(Path));
+        QWidget* Completions = NameEdit->completer()->popup();
+        EXPECT_TRUE(QTest::qWaitFor([Completions] { return Completions->isVisible(); }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    };
+}
+
+// Drags Files onto Target and drops them there, as a file manager does; true when the drag was
+// accepted.
+bool DropOn(QWidget* Target, const QList<QUrl>& Files) {
+    QMimeData Data;
+    Data.setUrls(Files);
+    const QPoint Where = Target->rect().center();
+    QDragEnterEvent Enter(Where, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Enter);
+    if (!Enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent Drop(QPointF(Where), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Drop);
+    return Drop.isAccepted();
+}
+
+QUrl FileUrl(const std::string& LocalName) {
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(LocalName)));
 }
 
 std::vector<std::string> Lines(const std::string& CrLfText) {
@@ -273,6 +315,79 @@ TEST_F(WindowTest, LogLandsBesideTheLastChosenImageAndTheDialogOffersIt) {
     EXPECT_EQ(Lines(ReadBytes(Second.File("log.txt"))).size(), 9u);
     EXPECT_EQ(ReadBytes(First.File("log.txt")), FirstLog);
     EXPECT_FALSE(std::filesystem::exists(WorkDir.File("log.txt")));
+}
+
+// Enter in the completion list confirms the dialog; the list closes with it, and the very next
+// click on the window is a click, not the one that closes a list left behind.
+TEST_F(WindowTest, TypedPathLeavesNoCompletionListAndTheNextClickSaves) {
+    const TempDir Images;
+    WriteBytes(Images.File("tos206.img"), "x");
+    {
+        const ModalWatch Watch(TypeFileName(Images.File("tos206.img")));
+        Click(Form.OpenFileButton);
+    }
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(
+        Form.OpenDialog->findChild<QLineEdit*>("fileNameEdit")->completer()->popup()->isHidden());
+    const QPoint SaveButton = Form.btnSaveMemo->mapTo(&Form, Form.btnSaveMemo->rect().center());
+    QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, SaveButton);
+    EXPECT_EQ(Lines(ReadBytes(Images.File("log.txt"))).size(), 5u);
+}
+
+// Such a name reaches the window with replacement characters; the check opens the file itself.
+TEST_F(WindowTest, NameThatIsNotUtf8OpensAsChosenInTheDialogAndByDrop) {
+    const TempDir Images;
+    const std::string Image = Images.File("tos\xFF.img");
+    WriteBytes(Image, std::string(100, 'x'));
+    const std::vector<std::string> Checked{
+        "", "File name: tos\xEF\xBF\xBD.img", "File size: 100 bytes",
+        "Error: Unsupported file size. Only 512 KB and 256 KB images are supported."};
+    {
+        const ModalWatch Watch(
+            ConfirmFileName(QFile::decodeName(QByteArray::fromStdString(Image)).toStdString()));
+        Click(Form.OpenFileButton);
+    }
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{Greeting, Checked[0], Checked[1], Checked[2], Checked[3]}));
+    ASSERT_TRUE(DropOn(&Form, {FileUrl(Image)}));
+    EXPECT_EQ(LogLines().size(), 9u);
+    EXPECT_EQ(LogLines().back(), Checked.back());
+    EXPECT_EQ(std::filesystem::current_path(), Images.Path());
+    EXPECT_EQ(ReadBytes(Image), std::string(100, 'x'));
+}
+
+// Dropped local files run the dialog's command one after another, on the window and on its memo
+// alike; a drag with no local file in it is refused.
+TEST_F(WindowTest, DroppedFilesAreCheckedInOrderAndTheLastIsOfferedNext) {
+    const TempDir First;
+    const TempDir Second;
+    WriteBytes(First.File("a.img"), "x");
+    WriteBytes(Second.File("b.img"), std::string(3, 'y'));
+    const QUrl Remote("https://example.com/tos.img");
+
+    EXPECT_FALSE(DropOn(&Form, {Remote}));
+    EXPECT_FALSE(DropOn(Form.LogMemo->viewport(), {Remote}));
+    EXPECT_EQ(LogUtf8(), InitialLogText);
+
+    for (QWidget* Target : {static_cast<QWidget*>(&Form), Form.LogMemo->viewport()}) {
+        Form.LogMemo->clear();
+        ASSERT_TRUE(
+            DropOn(Target, {FileUrl(First.File("a.img")), Remote, FileUrl(Second.File("b.img"))}));
+        const std::vector<std::string> Log = LogLines();
+        ASSERT_EQ(Log.size(), 8u);
+        EXPECT_EQ(Log[1], "File name: a.img");
+        EXPECT_EQ(Log[2], "File size: 1 bytes");
+        EXPECT_EQ(Log[5], "File name: b.img");
+        EXPECT_EQ(Log[6], "File size: 3 bytes");
+        EXPECT_EQ(std::filesystem::current_path(), Second.Path());
+    }
+    QString Offered;
+    const ModalWatch Watch([&Offered](QWidget& Modal) {
+        Offered = dynamic_cast<QFileDialog&>(Modal).selectedFiles().value(0);
+        QTest::keyClick(&Modal, Qt::Key_Escape);
+    });
+    Click(Form.OpenFileButton);
+    EXPECT_EQ(Offered.toStdString(), Second.File("b.img"));
 }
 
 TEST_F(WindowTest, FailedCreateShowsTheErrorBoxAndLogsNothing) {
