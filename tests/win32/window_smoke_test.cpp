@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/os/utf16_win32.h"
 #include "tests/image_builder.h"
+#include "tests/temp_files.h"
 #include "ui/form_layout.h"
 #include "ui/win32/window_ids.h"
 
@@ -135,17 +137,48 @@ class RunningProgram {
     HWND Window_ = nullptr;
 };
 
+// Presses Key (with Shift when asked) as the keyboard would, for the window in front.
+void PressKey(WORD Key, bool Shift = false) {
+    std::vector<INPUT> Keys;
+    const auto Add = [&Keys](WORD Code, DWORD Flags) {
+        INPUT Input{};
+        Input.type = INPUT_KEYBOARD;
+        Input.ki.wVk = Code;
+        Input.ki.dwFlags = Flags;
+        Keys.push_back(Input);
+    };
+    if (Shift) {
+        Add(VK_SHIFT, 0);
+    }
+    Add(Key, 0);
+    Add(Key, KEYEVENTF_KEYUP);
+    if (Shift) {
+        Add(VK_SHIFT, KEYEVENTF_KEYUP);
+    }
+    ::SendInput(static_cast<UINT>(Keys.size()), Keys.data(), sizeof(INPUT));
+}
+
+// The control that has the keyboard focus in Window's program.
+HWND FocusOf(HWND Window) {
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof Info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(Window, nullptr), &Info);
+    return Info.hwndFocus;
+}
+
+// Until the focus is on Control, or Patience is over.
+bool FocusReaches(HWND Window, HWND Control) {
+    const auto Deadline = std::chrono::steady_clock::now() + Patience;
+    while (FocusOf(Window) != Control && std::chrono::steady_clock::now() < Deadline) {
+        ::Sleep(20);
+    }
+    return FocusOf(Window) == Control;
+}
+
 class WindowSmoke : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("quorvex-window-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-    fs::path Dir;
+    test::TempDir Scratch;
+    const fs::path& Dir = Scratch.Path();
 };
 
 TEST_F(WindowSmoke, OpensWithItsCaptionControlsAndGreeting) {
@@ -156,6 +189,8 @@ TEST_F(WindowSmoke, OpensWithItsCaptionControlsAndGreeting) {
         const std::string Expected(Spec.Kind == ControlKind::Memo ? InitialLogText : Spec.Caption);
         EXPECT_EQ(win32::WideToUtf8(WindowText(Program.Control(Spec.Name))), Expected);
     }
+    // Files from a file manager can be dropped on it.
+    EXPECT_TRUE(::GetWindowLongPtrW(Program.Window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     RECT Client{};
     ::GetClientRect(Program.Window(), &Client);
     const UINT Dpi = ::GetDpiForWindow(Program.Window());
@@ -202,6 +237,47 @@ TEST_F(WindowSmoke, CheckThroughTheDialogRepairsAndLogsBesideTheImage) {
     EXPECT_FALSE(fs::exists(Dir / "log.txt"));
     const test::Bytes Right = test::MakeImage({.Kind = test::Layout::TwoLane});
     EXPECT_EQ(ReadAll(Images / "tos.img"), std::string(Right.begin(), Right.end()));
+}
+
+// Tab walks the controls in the stored order and Shift+Tab back; the memo is entered without
+// selecting the log and left by Tab, so a key typed next never replaces the log.
+TEST_F(WindowSmoke, TabAndShiftTabWalkTheControlsThroughTheMemo) {
+    RunningProgram Program(Dir);
+    ASSERT_NE(Program.Window(), nullptr);
+    ::SetForegroundWindow(Program.Window());
+    const HWND Memo = Program.Control("LogMemo");
+    const std::vector<HWND> Forward{
+        Program.Control("OpenFileButton"), Program.Control("TestCRCButton"), Memo,
+        Program.Control("btnSaveMemo"), Program.Control("OpenFileButton")};
+    ASSERT_TRUE(FocusReaches(Program.Window(), Forward.front()));
+    for (std::size_t I = 1; I < Forward.size(); ++I) {
+        PressKey(VK_TAB);
+        ASSERT_TRUE(FocusReaches(Program.Window(), Forward[I])) << "Tab " << I;
+        if (Forward[I] == Memo) {
+            DWORD Start = 1;
+            DWORD End = 0;
+            ::SendMessageW(Memo, EM_GETSEL, reinterpret_cast<WPARAM>(&Start),
+                           reinterpret_cast<LPARAM>(&End));
+            EXPECT_EQ(Start, End) << "the log is selected";
+        }
+    }
+    for (std::size_t I = Forward.size() - 1; I-- > 0;) {
+        PressKey(VK_TAB, true);
+        ASSERT_TRUE(FocusReaches(Program.Window(), Forward[I])) << "Shift+Tab " << I;
+    }
+    EXPECT_EQ(win32::WideToUtf8(WindowText(Memo)), InitialLogText);
+}
+
+// The next line is placed by the log's last characters alone, also when the user removed the
+// final line break or typed after it.
+TEST_F(WindowSmoke, LinesAfterAnEditedEndStartOnTheirOwn) {
+    RunningProgram Program(Dir);
+    ASSERT_NE(Program.Window(), nullptr);
+    ::SendMessageW(Program.Control("LogMemo"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"a"));
+    Program.Click("TestCRCButton");
+    Program.Click("btnSaveMemo");
+    Program.Close();
+    EXPECT_EQ(ReadAll(Dir / "log.txt"), LogFileOf({"a", "", SelfTestLine}));
 }
 
 // The drive root's path already ends in a backslash; the doubled one still names the root.

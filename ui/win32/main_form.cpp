@@ -1,5 +1,7 @@
 #include "ui/win32/main_form.h"
 
+#include <filesystem>
+
 #include "core/os/utf16_win32.h"
 #include "core/process.h"
 #include "core/self_test.h"
@@ -9,7 +11,9 @@
 namespace quorvex::win32 {
 
 TMainForm::TMainForm(HINSTANCE Instance)
-    : Window_(Instance, [this](std::string_view Name) { Clicked(Name); }) {}
+    : Window_(
+          Instance, [this](std::string_view Name) { Clicked(Name); },
+          [this](const std::vector<std::wstring>& Files) { FilesDropped(Files); }) {}
 
 void TMainForm::Clicked(std::string_view ControlName) {
     if (ControlName == "OpenFileButton") {
@@ -21,17 +25,32 @@ void TMainForm::Clicked(std::string_view ControlName) {
     }
 }
 
+void TMainForm::FilesDropped(const std::vector<std::wstring>& Files) {
+    for (const std::wstring& File : Files) {
+        CheckImageFile(File);
+    }
+}
+
 void TMainForm::LogMessage(const std::string& Msg) {
-    const std::wstring Text = Window_.MemoText();
-    Window_.AppendToMemo(LogInsertion(std::wstring_view(Text), Utf8ToWide(Msg)));
+    // Only the text's end decides how Msg is inserted.
+    const std::wstring TextEnd = Window_.MemoTextEnd();
+    Window_.AppendToMemo(LogInsertion(std::wstring_view(TextEnd), Utf8ToWide(Msg)));
 }
 
 void TMainForm::OpenFileButtonClick() {
     if (!OpenDialog_.Execute(Window_.Handle())) {
         return;
     }
+    CheckImageFile(OpenDialog_.FileName());
+}
+
+void TMainForm::CheckImageFile(const std::wstring& FileName) {
+    OpenDialog_.SetFileName(FileName);
+    // The dialog does not move the current directory for a typed full path; log.txt lands
+    // beside the last chosen image all the same.
+    ::SetCurrentDirectoryW(std::filesystem::path(FileName).parent_path().c_str());
     // An error of the check becomes a line of the log, not a message box.
-    ProcessFileGuarded(WideToUtf8(OpenDialog_.FileName()), *this);
+    ProcessFileGuarded(WideToUtf8(FileName), *this);
 }
 
 void TMainForm::TestCRCButtonClick() {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/log_sink.h"
 #include "ui/win32/main_window.h"
@@ -23,11 +24,16 @@ class TMainForm final : public LogSink {
     void LogMessage(const std::string& Msg) override;
 
     void OpenFileButtonClick();
+    // The command of "Check and fix CRC" for one chosen file (a full path), from the dialog or
+    // a drop: its folder becomes the current directory, the dialog offers it next time, and
+    // it is checked and repaired with its errors as log lines.
+    void CheckImageFile(const std::wstring& FileName);
     void TestCRCButtonClick();
     void btnSaveMemoClick();
 
   private:
     void Clicked(std::string_view ControlName);
+    void FilesDropped(const std::vector<std::wstring>& Files);
 
     MainWindow Window_;
     OpenDialog OpenDialog_;

@@ -1,5 +1,10 @@
 #include "ui/win32/main_window.h"
 
+// SetWindowSubclass needs the types of windows.h.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -44,6 +49,35 @@ DWORD ControlStyle(ControlKind Kind) {
     return Common | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
 }
 
+// The memo as a dialog's memo that takes no tabs: Tab and Shift+Tab move on, and entering it with
+// Tab leaves its text unselected (the control would otherwise ask for both).
+LRESULT CALLBACK MemoProc(HWND Memo, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR,
+                          DWORD_PTR) {
+    if (Message == WM_GETDLGCODE) {
+        LRESULT Code = ::DefSubclassProc(Memo, Message, WParam, LParam);
+        Code &= ~static_cast<LRESULT>(DLGC_HASSETSEL | DLGC_WANTTAB);
+        const auto* Key = reinterpret_cast<const MSG*>(LParam);
+        if (Key != nullptr && Key->message == WM_KEYDOWN && Key->wParam == VK_TAB) {
+            Code &= ~static_cast<LRESULT>(DLGC_WANTMESSAGE);
+        }
+        return Code;
+    }
+    return ::DefSubclassProc(Memo, Message, WParam, LParam);
+}
+
+// The paths of a drop, in its order.
+std::vector<std::wstring> DroppedFiles(HDROP Drop) {
+    std::vector<std::wstring> Files;
+    const UINT Count = ::DragQueryFileW(Drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT Index = 0; Index < Count; ++Index) {
+        std::wstring File(::DragQueryFileW(Drop, Index, nullptr, 0) + 1, L'\0');
+        File.resize(::DragQueryFileW(Drop, Index, File.data(), static_cast<UINT>(File.size())));
+        Files.push_back(std::move(File));
+    }
+    ::DragFinish(Drop);
+    return Files;
+}
+
 void RegisterWindowClass(HINSTANCE Instance, WNDPROC Procedure) {
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof Class;
@@ -75,8 +109,8 @@ UINT WindowDpi(HWND Window) {
     return Dpi > 0 ? static_cast<UINT>(Dpi) : DesignDpi;
 }
 
-MainWindow::MainWindow(HINSTANCE Instance, ClickHandler OnClick)
-    : Instance_(Instance), OnClick_(std::move(OnClick)) {
+MainWindow::MainWindow(HINSTANCE Instance, ClickHandler OnClick, DropHandler OnDrop)
+    : Instance_(Instance), OnClick_(std::move(OnClick)), OnDrop_(std::move(OnDrop)) {
     RegisterWindowClass(Instance_, &MainWindow::WindowProc);
     // The system chooses the position; the size follows once the window's DPI is known.
     ::CreateWindowExW(0, MainFormClassName, Utf8ToWide(MainFormCaption).c_str(), FrameStyle,
@@ -86,6 +120,7 @@ MainWindow::MainWindow(HINSTANCE Instance, ClickHandler OnClick)
         throw std::runtime_error(SystemText(::GetLastError()));
     }
     CreateControls();
+    ::DragAcceptFiles(Window_, TRUE);
     const UINT Dpi = WindowDpi(Window_);
     ResizeClientArea(Dpi);
     ApplyDpi(Dpi);
@@ -114,12 +149,31 @@ std::wstring MainWindow::MemoText() const {
     return Text;
 }
 
+std::wstring MainWindow::MemoTextEnd() const {
+    if (Memo_ == nullptr) {
+        return {};
+    }
+    const auto Length = static_cast<std::size_t>(::SendMessageW(Memo_, WM_GETTEXTLENGTH, 0, 0));
+    // The memo's own buffer, UTF-16 in a control of common controls 6, read in place.
+    const auto Buffer = reinterpret_cast<HLOCAL>(::SendMessageW(Memo_, EM_GETHANDLE, 0, 0));
+    const auto* Text =
+        Buffer != nullptr ? static_cast<const wchar_t*>(::LocalLock(Buffer)) : nullptr;
+    if (Text == nullptr) {
+        const std::wstring Whole = MemoText();
+        return Whole.substr(Whole.size() - std::min<std::size_t>(Whole.size(), 2));
+    }
+    const std::size_t Kept = std::min<std::size_t>(Length, 2);
+    std::wstring End(Text + Length - Kept, Kept);
+    ::LocalUnlock(Buffer);
+    return End;
+}
+
 void MainWindow::AppendToMemo(std::wstring_view Text) {
     if (Memo_ == nullptr) {
         return;
     }
     const std::wstring Inserted(Text);
-    const int End = ::GetWindowTextLengthW(Memo_);
+    const auto End = ::SendMessageW(Memo_, WM_GETTEXTLENGTH, 0, 0);
     ::SendMessageW(Memo_, EM_SETSEL, static_cast<WPARAM>(End), End);
     ::SendMessageW(Memo_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Inserted.c_str()));
     ::SendMessageW(Memo_, EM_SCROLLCARET, 0, 0);
@@ -139,6 +193,7 @@ void MainWindow::CreateControls() {
             Memo_ = Control;
             // No limit on the log's length beyond the system's own.
             ::SendMessageW(Memo_, EM_SETLIMITTEXT, 0, 0);
+            ::SetWindowSubclass(Memo_, &MemoProc, 0, 0);
         }
         Controls_.push_back(Control);
     }
@@ -216,6 +271,9 @@ LRESULT MainWindow::Handle(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
                 return 0;
             }
             break;
+        case WM_DROPFILES:
+            OnDrop_(DroppedFiles(reinterpret_cast<HDROP>(WParam)));
+            return 0;
         case WM_DPICHANGED: {
             const auto* Suggested = reinterpret_cast<const RECT*>(LParam);
             ::SetWindowPos(Window, nullptr, Suggested->left, Suggested->top,
@@ -225,6 +283,9 @@ LRESULT MainWindow::Handle(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
             return 0;
         }
         case WM_DESTROY:
+            if (Memo_ != nullptr) {
+                ::RemoveWindowSubclass(Memo_, &MemoProc, 0);
+            }
             // Closing the window ends the program; LogMessage finds no memo from here on.
             Memo_ = nullptr;
             Controls_.clear();

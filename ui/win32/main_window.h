@@ -15,8 +15,10 @@ class MainWindow {
   public:
     // Called with the control's name when a push button is clicked.
     using ClickHandler = std::function<void(std::string_view ControlName)>;
+    // Called with the full paths of the files dropped on the window, in the order given.
+    using DropHandler = std::function<void(const std::vector<std::wstring>& Files)>;
 
-    MainWindow(HINSTANCE Instance, ClickHandler OnClick);
+    MainWindow(HINSTANCE Instance, ClickHandler OnClick, DropHandler OnDrop);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -25,6 +27,9 @@ class MainWindow {
     void Show(int ShowCommand);
 
     std::wstring MemoText() const;
+    // The memo text's last two characters (fewer when it is shorter), read without copying the
+    // rest: a long log is read once per line appended.
+    std::wstring MemoTextEnd() const;
     // Inserts Text at the very end of the memo and scrolls it into view.
     void AppendToMemo(std::wstring_view Text);
 
@@ -39,6 +44,7 @@ class MainWindow {
 
     HINSTANCE Instance_;
     ClickHandler OnClick_;
+    DropHandler OnDrop_;
     HWND Window_ = nullptr;
     HWND Memo_ = nullptr;
     std::vector<HWND> Controls_;  // in the order of the stored layout

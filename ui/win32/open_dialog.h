@@ -13,6 +13,8 @@ class OpenDialog {
     bool Execute(HWND Owner);
     // The full path of the last confirmed choice.
     const std::wstring& FileName() const { return FileName_; }
+    // A file chosen another way (dropped on the window), offered next time.
+    void SetFileName(const std::wstring& FileName) { FileName_ = FileName; }
 
   private:
     std::wstring FileName_;
