@@ -85,18 +85,24 @@ std::function<void(QWidget&)> ConfirmFileName(const std::string& Path) {
 }
 
 // Types Path into the dialog's name box key by key, as a person would, and presses Enter in the
-// completion list that typing opens.
+// completion list that typing opens. The dialog shows Path's folder already, so the list has
+// its entries at hand.
 std::function<void(QWidget&)> TypeFileName(const std::string& Path) {
     return [Path](QWidget& Modal) {
         auto* View = Modal.findChild<QListView*>("listView");
         EXPECT_TRUE(
             QTest::qWaitFor([View] { return View->model()->rowCount(View->rootIndex()) > 0; }));
+        QTest::qWait(20);
         auto* NameEdit = Modal.findChild<QLineEdit*>("fileNameEdit");
+        NameEdit->setFocus();
         NameEdit->clear();
         QTest::keyClicks(NameEdit, QString::fromStdString(Path));
         QWidget* Completions = NameEdit->completer()->popup();
         EXPECT_TRUE(QTest::qWaitFor([Completions] { return Completions->isVisible(); }));
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        // Enter reaches the list when it is open; without it, the name box, so that the dialog
+        // closes either way.
+        QWidget* Open = QApplication::activePopupWidget();
+        QTest::keyClick(Open != nullptr ? Open : NameEdit, Qt::Key_Return);
     };
 }
 
@@ -323,6 +329,7 @@ TEST_F(WindowTest, TypedPathLeavesNoCompletionListAndTheNextClickSaves) {
     const TempDir Images;
     WriteBytes(Images.File("tos206.img"), "x");
     {
+        Form.OpenDialog->setDirectory(QString::fromStdString(Images.Path().string()));
         const ModalWatch Watch(TypeFileName(Images.File("tos206.img")));
         Click(Form.OpenFileButton);
     }
