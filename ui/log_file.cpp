@@ -24,7 +24,7 @@ std::string LogFilePath(std::string_view Directory, char Separator) {
 
 void SaveLogFile(std::u16string_view Text) {
     const std::string Path = LogFilePath(CurrentDirectory(), DirectorySeparator());
-    WriteNewFile(Path, EncodeLogFile(Text, SystemLogCharset()));
+    WriteNewFile(Path, EncodeLogFile(Text, SystemLogCharset()), ExistingFile::Replace);
 }
 
 }  // namespace quorvex

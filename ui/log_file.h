@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/new_file.h"
+
 namespace quorvex {
 
 inline constexpr std::string_view LogFileName = "log.txt";
@@ -29,9 +31,9 @@ std::string EncodeLogFile(std::u16string_view Text, const LogCharset& Charset);
 // none of its own.
 std::string LogFilePath(std::string_view Directory, char Separator = '/');
 
-// Saves Text as log.txt in the process's current directory, in the system's character set.
-// Raises FileCreateError when the file cannot be created and StreamWriteError when writing
-// fails; an existing log.txt then stays whole.
+// Saves Text as log.txt in the process's current directory, in the system's character set,
+// through WriteNewFile, replacing an earlier log. Raises FileCreateError when the file cannot
+// be created and StreamWriteError when writing fails; an existing log.txt then stays whole.
 void SaveLogFile(std::u16string_view Text);
 
 // Supplied once per operating system (ui/os/):
@@ -42,10 +44,5 @@ const LogCharset& SystemLogCharset();
 std::string CurrentDirectory();
 // The character that separates a directory from the names in it.
 char DirectorySeparator();
-// Replaces the file at Path (UTF-8) with one that holds Bytes: written as a new file in the
-// same folder, put on stable storage and then renamed over Path, so that only Path's name
-// changes, nothing is written through a link, and Path is never seen half-written. A folder,
-// FIFO or device at Path, or a folder that cannot be written, raises FileCreateError.
-void WriteNewFile(const std::string& Path, std::string_view Bytes);
 
 }  // namespace quorvex
