@@ -4,8 +4,11 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/checked.h"
+#include "core/chip_set_stream.h"
 #include "core/crc16.h"
 #include "core/errors.h"
 #include "core/format.h"
@@ -84,6 +87,39 @@ const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
     throw ImageError("Unsupported TOS version or file size!");
 }
 
+void RequireImageSize(std::int64_t FileSize) {
+    if (FileSize != Size512K && FileSize != Size256K) {
+        throw ImageError("Unsupported file size. Only 512 KB and 256 KB images are supported.");
+    }
+}
+
+struct Inspection {
+    bool Swapped;
+    const Route& Row;
+};
+
+// The inspection steps between the read and the hand-over, with their log lines: the start of
+// the data, the EmuTOS refusal, the byte order, the version and the route.
+Inspection Inspect(std::span<const std::uint8_t> Data, LogSink& Log) {
+    Log.LogMessage("First 4 bytes of data: " + BytesToHex(Data, 4));
+    if (HasEmuTosMarker(Data)) {
+        Log.LogMessage("ETOS marker detected at bytes 44-47.");
+        throw ImageError("EmuTOS images have no control sum.");
+    }
+    const bool Swapped = DetectByteOrder(Data, Log);
+    const std::uint8_t MajorVersion = Swapped ? Data[3] : Data[2];
+    const std::uint8_t MinorVersion = Swapped ? Data[2] : Data[3];
+    const auto FileSize = static_cast<std::int32_t>(Data.size());
+    const Route& Row = FindRoute(MajorVersion, FileSize);
+    Log.LogMessage(Format(Row.Line, int{MajorVersion}, int{MinorVersion}, FileSize));
+    return {Swapped, Row};
+}
+
+class DiscardingLog : public LogSink {
+  public:
+    void LogMessage(const std::string&) override {}
+};
+
 // The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first:
 // new[] without an initialiser, as the page's libc++ has no make_unique_for_overwrite).
 class ImageBuffer {
@@ -105,21 +141,55 @@ ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
     return Buffer;
 }
 
+OpenMode OpenModeFor(RepairMode Mode) {
+    return Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly;
+}
+
 }  // namespace
 
 CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
-    const auto FileStream = OpenImageFile(
-        FileName, Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly);
+    const auto FileStream = OpenImageFile(FileName, OpenModeFor(Mode));
     return ProcessImage(*FileStream, FileName, Log, Mode);
 }
 
-GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
+                            RepairMode Mode) {
+    std::vector<std::unique_ptr<ImageStream>> Chips;
+    std::string Names;
+    for (const std::string& Path : ChipPaths) {
+        Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
+        Names += (Names.empty() ? "" : " + ") + FileNameOnly(Path);
+    }
+    ChipSetStream ChipSet(std::move(Chips));
+    return ProcessImage(ChipSet, Names, Log, Mode);
+}
+
+GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task) {
     try {
-        return {ProcessFile(FileName, Log, Mode), {}};
+        return {Task(), {}};
     } catch (const std::exception& Error) {
         Log.LogMessage(std::string("Error: ") + Error.what());
         return {std::nullopt, Error.what()};
     }
+}
+
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode); });
+}
+
+ImageLayout InspectLayout(std::span<const std::uint8_t> Image) {
+    RequireImageSize(static_cast<std::int64_t>(Image.size()));
+    DiscardingLog Quiet;
+    const Inspection Found = Inspect(Image, Quiet);
+    switch (Found.Row.Next) {
+        case Check::WholeImage:
+            return {Found.Swapped, 1};
+        case Check::TwoLanes:
+            return {Found.Swapped, 2};
+        case Check::FourLanes:
+            return {Found.Swapped, 4};
+    }
+    throw ImageError("Unsupported TOS version or file size!");
 }
 
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
@@ -128,30 +198,18 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
     Log.LogMessage("");
     Log.LogMessage("File name: " + FileNameOnly(FileName));
     Log.LogMessage(Format("File size: %d bytes", FileSize));
-    if (FileSize != Size512K && FileSize != Size256K) {
-        throw ImageError("Unsupported file size. Only 512 KB and 256 KB images are supported.");
-    }
+    RequireImageSize(FileSize);
     const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
     const std::span<std::uint8_t> Data = Buffer.Data();
-    Log.LogMessage("First 4 bytes of data: " + BytesToHex(Data, 4));
-    if (HasEmuTosMarker(Data)) {
-        Log.LogMessage("ETOS marker detected at bytes 44-47.");
-        throw ImageError("EmuTOS images have no control sum.");
-    }
-    const bool Swapped = DetectByteOrder(Data, Log);
-    const std::uint8_t MajorVersion = Swapped ? Data[3] : Data[2];
-    const std::uint8_t MinorVersion = Swapped ? Data[2] : Data[3];
-
-    const Route& Row = FindRoute(MajorVersion, FileSize);
-    Log.LogMessage(Format(Row.Line, int{MajorVersion}, int{MinorVersion}, FileSize));
-    switch (Row.Next) {
+    const Inspection Found = Inspect(Data, Log);
+    switch (Found.Row.Next) {
         case Check::WholeImage:
-            return detail::CheckWholeImage(Data, Row.CheckSize, FileSize, Swapped, FileStream, Log,
-                                           Mode);
+            return detail::CheckWholeImage(Data, Found.Row.CheckSize, FileSize, Found.Swapped,
+                                           FileStream, Log, Mode);
         case Check::TwoLanes:
-            return ProcessSplitFile(Data, Row.CheckSize, FileStream, Log, Mode);
+            return ProcessSplitFile(Data, Found.Row.CheckSize, FileStream, Log, Mode);
         case Check::FourLanes:
-            return ProcessSplit4File(Data, Row.CheckSize, FileStream, Log, Mode);
+            return ProcessSplit4File(Data, Found.Row.CheckSize, FileStream, Log, Mode);
     }
     throw ImageError("Unsupported TOS version or file size!");
 }

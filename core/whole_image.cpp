@@ -1,25 +1,14 @@
 #include "core/whole_image.h"
 
 #include <array>
-#include <utility>
 
 #include "core/checked.h"
+#include "core/chips.h"
 #include "core/crc16.h"
 #include "core/format.h"
 #include "core/sum_write.h"
 
 namespace quorvex::detail {
-
-namespace {
-
-// Exchanges the two bytes of every pair of Region.
-void SwapPairs(std::span<std::uint8_t> Region) {
-    for (std::size_t I = 0; I + 1 < Region.size(); I += 2) {
-        std::swap(Region[I], Region[I + 1]);
-    }
-}
-
-}  // namespace
 
 CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSize,
                              std::int32_t FileSize, bool Swapped, ImageStream& FileStream,
@@ -37,7 +26,7 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
     Log.LogMessage(Format("Existing CRC: %4.4X", unsigned{CheckCRC}));
 
     if (Swapped) {
-        SwapPairs(Region);
+        SwapBytePairs(Region);
         Log.LogMessage("Byte-swapping applied to data.");
     }
     const std::uint16_t ResultCRC = Crc16(Region, CoveredSize);

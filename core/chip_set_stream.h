@@ -1,0 +1,32 @@
+// A set of chip files seen as the one image they make, so that the checks and their repairs
+// run on chip dumps as they run on an image file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/image_stream.h"
+
+namespace quorvex {
+
+// N open chips, in the order of their lanes: image byte i is byte i / N of chip i % N.
+class ChipSetStream : public ImageStream {
+  public:
+    explicit ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips);
+
+    // N times the chips' common size; raises ImageError when their sizes differ.
+    std::int64_t Size() override;
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override;
+    // Writes at most one byte into each chip, in image order, so that a write that fails part
+    // of the way has put in exactly the first bytes it counts, which a caller can put back.
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
+    // Flushes every chip.
+    void Flush() override;
+
+  private:
+    std::vector<std::unique_ptr<ImageStream>> Chips_;
+};
+
+}  // namespace quorvex

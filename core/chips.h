@@ -1,0 +1,39 @@
+// An image and the chips it is burnt into. Chip k of N holds the image bytes k, k + N, k + 2N,
+// ... (two chips: HI takes the even bytes, LO the odd ones), always in the machine's byte
+// order: a byte-swapped image has its pairs exchanged back before it is split (InspectLayout
+// tells which images are swapped, and how many lanes their route checks).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+// The LaneCount chips of Image; raises ImageError unless LaneCount >= 1 and Image's size is a
+// multiple of it.
+std::vector<std::vector<std::uint8_t>> SplitChips(std::span<const std::uint8_t> Image,
+                                                  std::size_t LaneCount);
+
+// The image that Chips make, interleaved in their order; raises ImageError when there is no
+// chip or the chips differ in size.
+std::vector<std::uint8_t> JoinChips(const std::vector<std::span<const std::uint8_t>>& Chips);
+
+// The size that every chip of a set has; raises ImageError when there is no chip or when the
+// sizes differ, naming them in their order.
+std::int64_t CommonChipSize(std::span<const std::int64_t> Sizes);
+
+// The names of an image's chip files: "<stem>_hi.bin" and "<stem>_lo.bin" for two chips,
+// "<stem>_0.bin" to "<stem>_<N-1>.bin" for any other number.
+std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t LaneCount);
+
+// A file name (without folder) without its last extension: "tos206.img" gives "tos206". A name
+// whose only dot leads it, such as ".rom", is all stem.
+std::string ImageStem(const std::string& FileName);
+
+// Exchanges the two bytes of every pair; the last byte of an odd length stays where it is.
+void SwapBytePairs(std::span<std::uint8_t> Bytes);
+
+}  // namespace quorvex
