@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/chip_commands.h"
 #include "cli/terminal_text.h"
 #include "core/process.h"
 #include "core/self_test.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: quorvex-cli [--check] IMAGE...\n"
+    "       quorvex-cli [--check] --chips CHIP...\n"
+    "       quorvex-cli --split [--lanes 2|4] [--force] IMAGE...\n"
+    "       quorvex-cli --join OUT CHIP... [--force]\n"
+    "       quorvex-cli --swap IN OUT [--force]\n"
     "       quorvex-cli --self-test\n"
     "       quorvex-cli --help | --version\n"
     "\n"
@@ -21,12 +26,34 @@ constexpr const char* Usage =
     "wrong sums in place, printing the operation log.\n"
     "\n"
     "  --check      inspect only: open each image read-only and write nothing\n"
+    "  --chips      take 2 or 4 chip files as the one image they make: check it, and\n"
+    "               repair wrong sums in the chips that hold them\n"
+    "  --split      check each image read-only and, when its sums are right, write\n"
+    "               its chip files beside it\n"
+    "  --lanes N    split into N (2 or 4) chips an image whose one sum covers a\n"
+    "               region (TOS 4.x, ST-Book); TOS 2.x and 3.x images have their own\n"
+    "  --join       interleave 2 or 4 chip files into OUT, then check OUT read-only\n"
+    "  --swap       write IN to OUT with the two bytes of every pair exchanged\n"
+    "  --force      replace chip files or OUT that exist already\n"
     "  --self-test  print the CRC of \"123456789\" next to the expected value 31C3\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
-    "Exit status: 0 when every image is fine, 1 when --check found a wrong sum,\n"
-    "2 when an image failed or the command line was wrong.\n";
+    "Chip files hold the machine's byte order and are named in lane order. Two chips:\n"
+    "<stem>_hi.bin (HI, the upper data lines) holds the even bytes, <stem>_lo.bin\n"
+    "(LO) the odd bytes. Four chips: <stem>_0.bin to <stem>_3.bin, chip k holding\n"
+    "bytes k, k+4, k+8, ... <stem> is the image's name without its last extension.\n"
+    "\n"
+    "Examples:\n"
+    "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
+    "  quorvex-cli --join tos306.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
+    "                                tos306_3.bin\n"
+    "  quorvex-cli --chips tos206_hi.bin tos206_lo.bin\n"
+    "  quorvex-cli --swap tos404.img tos404_swapped.bin\n"
+    "\n"
+    "Exit status: 0 when every image is fine (or was repaired, split or joined),\n"
+    "1 when --check, --split or --join found a wrong sum, 2 when an image failed or\n"
+    "the command line was wrong.\n";
 
 // Prints each line with its control characters escaped, so that a file name can neither
 // break a line in two nor drive the terminal.
@@ -39,68 +66,204 @@ class StreamLog : public LogSink {
     std::ostream& Out_;
 };
 
+enum class Command { Repair, ChipSet, Split, Join, Swap, SelfTest };
+
 struct Request {
     bool Help = false;
     bool Version = false;
-    bool SelfTest = false;
     bool CheckOnly = false;
-    std::vector<std::string> Images;
+    bool Force = false;
+    Command Job = Command::Repair;
+    int Commands = 0;       // how many of --chips, --split, --join, --swap, --self-test
+    std::size_t Lanes = 0;  // 0 when --lanes is not given
+    std::vector<std::string> Files;
 };
+
+// Returns the reason when the value of --lanes is not one the tool understands.
+std::string ParseLanes(const std::string& Value, Request& Into) {
+    if (Value != "2" && Value != "4") {
+        return "--lanes takes 2 or 4";
+    }
+    Into.Lanes = Value == "2" ? 2 : 4;
+    return {};
+}
+
+// Returns the reason when Arg is not an option the tool understands; Next is the argument
+// after it, which an option that takes a value consumes.
+std::string ParseOption(const std::string& Arg, const std::string* Next, bool& TookNext,
+                        Request& Into) {
+    const struct {
+        const char* Name;
+        Command Job;
+    } Commands[] = {{"--chips", Command::ChipSet},
+                    {"--split", Command::Split},
+                    {"--join", Command::Join},
+                    {"--swap", Command::Swap},
+                    {"--self-test", Command::SelfTest}};
+    for (const auto& Entry : Commands) {
+        if (Arg == Entry.Name) {
+            Into.Job = Entry.Job;
+            ++Into.Commands;
+            return {};
+        }
+    }
+    if (Arg == "--help" || Arg == "-h") {
+        Into.Help = true;
+    } else if (Arg == "--version") {
+        Into.Version = true;
+    } else if (Arg == "--check") {
+        Into.CheckOnly = true;
+    } else if (Arg == "--force") {
+        Into.Force = true;
+    } else if (Arg.starts_with("--lanes=")) {
+        return ParseLanes(Arg.substr(8), Into);
+    } else if (Arg == "--lanes") {
+        TookNext = true;
+        return Next == nullptr ? "--lanes takes 2 or 4" : ParseLanes(*Next, Into);
+    } else {
+        return "unknown option '" + Arg + "'";
+    }
+    return {};
+}
+
+// The reason when the files and options do not fit the command.
+std::string CheckCombination(const Request& Job) {
+    if (Job.Commands > 1) {
+        return "--chips, --split, --join, --swap and --self-test exclude each other";
+    }
+    if (Job.CheckOnly && Job.Job != Command::Repair && Job.Job != Command::ChipSet) {
+        return "--check goes with images or --chips only";
+    }
+    if (Job.Lanes != 0 && Job.Job != Command::Split) {
+        return "--lanes goes with --split only";
+    }
+    const bool Writes =
+        Job.Job == Command::Split || Job.Job == Command::Join || Job.Job == Command::Swap;
+    if (Job.Force && !Writes) {
+        return "--force goes with --split, --join or --swap only";
+    }
+    const std::size_t Count = Job.Files.size();
+    switch (Job.Job) {
+        case Command::SelfTest:
+            return Count == 0 ? "" : "--self-test takes no images";
+        case Command::ChipSet:
+            return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
+        case Command::Join:
+            return Count == 3 || Count == 5 ? "" : "--join takes OUT and 2 or 4 chip files";
+        case Command::Swap:
+            return Count == 2 ? "" : "--swap takes IN and OUT";
+        case Command::Repair:
+        case Command::Split:
+            break;
+    }
+    return Count == 0 ? "no image given" : "";
+}
 
 // Returns the reason when the command line is not one the tool understands.
 std::string Parse(std::span<const std::string> Args, Request& Into) {
     bool OptionsEnded = false;
-    for (const std::string& Arg : Args) {
+    for (std::size_t I = 0; I < Args.size(); ++I) {
+        const std::string& Arg = Args[I];
         if (OptionsEnded || Arg.empty() || Arg[0] != '-' || Arg == "-") {
-            Into.Images.push_back(Arg);
+            Into.Files.push_back(Arg);
         } else if (Arg == "--") {
             OptionsEnded = true;
-        } else if (Arg == "--help" || Arg == "-h") {
-            Into.Help = true;
-        } else if (Arg == "--version") {
-            Into.Version = true;
-        } else if (Arg == "--self-test") {
-            Into.SelfTest = true;
-        } else if (Arg == "--check") {
-            Into.CheckOnly = true;
         } else {
-            return "unknown option '" + Arg + "'";
+            bool TookNext = false;
+            const std::string* Next = I + 1 < Args.size() ? &Args[I + 1] : nullptr;
+            if (std::string Problem = ParseOption(Arg, Next, TookNext, Into); !Problem.empty()) {
+                return Problem;
+            }
+            I += TookNext ? 1 : 0;
         }
     }
     if (Into.Help || Into.Version) {
         return {};
     }
-    if (Into.SelfTest && (Into.CheckOnly || !Into.Images.empty())) {
-        return "--self-test takes no images";
-    }
-    if (!Into.SelfTest && Into.Images.empty()) {
-        return "no image given";
-    }
-    return {};
+    return CheckCombination(Into);
 }
 
-int CheckImages(const Request& Job, std::ostream& Out, std::ostream& Err) {
-    StreamLog Log(Out);
-    const RepairMode Mode = Job.CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair;
-    bool AnyFailed = false;
-    bool AnyWrong = false;
-    for (const std::string& Image : Job.Images) {
-        const GuardedOutcome Result = ProcessFileGuarded(Image, Log, Mode);
-        // Each image's lines are out before the next one starts: a run that is killed keeps
-        // the lines of every image it finished.
-        Out.flush();
+// What became of each task of a run, and the exit status that follows.
+class Tally {
+  public:
+    Tally(std::ostream& Out, std::ostream& Err) : Out_(Out), Err_(Err) {}
+
+    // Subject names the task on standard error when it failed, since an error before its
+    // first line reads as the previous task's.
+    void Record(const std::string& Subject, const GuardedOutcome& Result) {
+        // Each task's lines are out before the next one starts: a run that is killed keeps
+        // the lines of every task it finished.
+        Out_.flush();
         if (!Result.Outcome) {
-            // Names the image, since an error before its first line reads as the previous one's.
-            Err << "quorvex-cli: " << EscapeControls(Image) << ": "
-                << EscapeControls(Result.ErrorMessage) << '\n';
+            Err_ << "quorvex-cli: " << EscapeControls(Subject) << ": "
+                 << EscapeControls(Result.ErrorMessage) << '\n';
         }
-        AnyFailed = AnyFailed || !Result.Outcome;
-        AnyWrong = AnyWrong || Result.Outcome == CheckOutcome::SumsWrong;
+        AnyFailed_ = AnyFailed_ || !Result.Outcome;
+        AnyWrong_ = AnyWrong_ || Result.Outcome == CheckOutcome::SumsWrong;
     }
-    if (AnyFailed || !Out) {
-        return ExitFailure;
+
+    int Status() const {
+        if (AnyFailed_ || !Out_) {
+            return ExitFailure;
+        }
+        return AnyWrong_ ? ExitWrongSum : ExitOk;
     }
-    return AnyWrong ? ExitWrongSum : ExitOk;
+
+  private:
+    std::ostream& Out_;
+    std::ostream& Err_;
+    bool AnyFailed_ = false;
+    bool AnyWrong_ = false;
+};
+
+std::string JoinedPaths(const std::vector<std::string>& Paths) {
+    std::string Joined;
+    for (const std::string& Path : Paths) {
+        Joined += (Joined.empty() ? "" : " + ") + Path;
+    }
+    return Joined;
+}
+
+int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
+    StreamLog Log(Out);
+    Tally Results(Out, Err);
+    const RepairMode Mode = Job.CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair;
+    const ExistingFile IfExists = Job.Force ? ExistingFile::Replace : ExistingFile::Keep;
+    const std::vector<std::string>& Files = Job.Files;
+    switch (Job.Job) {
+        case Command::Repair:
+            for (const std::string& Image : Files) {
+                Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
+            }
+            break;
+        case Command::ChipSet:
+            Results.Record(JoinedPaths(Files),
+                           RunGuarded(Log, [&] { return ProcessChipSet(Files, Log, Mode); }));
+            break;
+        case Command::Split:
+            for (const std::string& Image : Files) {
+                Results.Record(Image, RunGuarded(Log, [&] {
+                                   return SplitImageFile(Image, Job.Lanes, IfExists, Log);
+                               }));
+            }
+            break;
+        case Command::Join:
+            Results.Record(
+                Files[0], RunGuarded(Log, [&] {
+                    return JoinChipFiles(Files[0], {Files.begin() + 1, Files.end()}, IfExists, Log);
+                }));
+            break;
+        case Command::Swap:
+            Results.Record(Files[1], RunGuarded(Log, [&] {
+                               SwapFile(Files[0], Files[1], IfExists, Log);
+                               return CheckOutcome::SumsCorrect;  // nothing wrong to report
+                           }));
+            break;
+        case Command::SelfTest:
+            RunSelfTest(Log);
+            break;
+    }
+    return Results.Status();
 }
 
 }  // namespace
@@ -119,12 +282,7 @@ int Run(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err)
         Out << "quorvex-cli " << Version << '\n';
         return ExitOk;
     }
-    if (Job.SelfTest) {
-        StreamLog Log(Out);
-        RunSelfTest(Log);
-        return ExitOk;
-    }
-    return CheckImages(Job, Out, Err);
+    return RunCommand(Job, Out, Err);
 }
 
 }  // namespace quorvex::cli

@@ -1,6 +1,7 @@
 #include "core/chip_set_stream.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/chips.h"
 #include "core/errors.h"
@@ -76,26 +77,11 @@ std::size_t ChipSetStream::WriteAt(std::int64_t Offset, std::span<const std::uin
     if (Offset < 0) {
         throw RangeCheckError();
     }
-    const auto N = static_cast<std::int64_t>(Chips_.size());
-    const std::size_t Count = std::min(Bytes.size(), Chips_.size());
-    for (std::size_t P = 0; P < Count; ++P) {
-        const std::int64_t Image = Offset + static_cast<std::int64_t>(P);
-        ImageStream& Chip = *Chips_[static_cast<std::size_t>(Image % N)];
-        std::size_t Written = 0;
-        try {
-            Written = Chip.WriteAt(Image / N, Bytes.subspan(P, 1));
-        } catch (const Exception&) {
-            // The bytes before this one went in; the next call meets the error afresh.
-            if (P == 0) {
-                throw;
-            }
-            return P;
-        }
-        if (Written != 1) {
-            return P;
-        }
+    if (Bytes.empty()) {
+        return 0;
     }
-    return Count;
+    const auto N = static_cast<std::int64_t>(Chips_.size());
+    return Chips_[static_cast<std::size_t>(Offset % N)]->WriteAt(Offset / N, Bytes.first(1));
 }
 
 void ChipSetStream::Flush() {

@@ -19,8 +19,10 @@ class ChipSetStream : public ImageStream {
     // N times the chips' common size; raises ImageError when their sizes differ.
     std::int64_t Size() override;
     std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override;
-    // Writes at most one byte into each chip, in image order, so that a write that fails part
-    // of the way has put in exactly the first bytes it counts, which a caller can put back.
+    // Writes the first byte of Bytes only, into the chip that holds it: the next byte is in
+    // another chip, and a write that spanned chips could fail after some of them took their
+    // bytes, leaving the caller unable to tell which ones to put back. The caller's loop
+    // carries on with the rest, as after any short write.
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
     // Flushes every chip.
     void Flush() override;

@@ -25,6 +25,10 @@ enum class ExistingFile {
 void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
                   ExistingFile IfExists);
 
+// Whether anything (a file, a folder, a link, even one that leads nowhere) has the name Path.
+// A name that cannot be looked up counts as free: the write that follows reports the cause.
+bool NameIsTaken(const std::string& Path);
+
 // The same for a text, replacing what is there, as a saved log does.
 inline void WriteNewFile(const std::string& Path, std::string_view Text,
                          ExistingFile IfExists = ExistingFile::Replace) {

@@ -77,6 +77,11 @@ HANDLE CreateFileBeside(const std::wstring& Target, const std::string& Path,
 
 }  // namespace
 
+// The attributes of a link are its own: the link is not followed.
+bool NameIsTaken(const std::string& Path) {
+    return ::GetFileAttributesW(win32::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
                   ExistingFile IfExists) {
     // The bytes go into a new file in the same folder, reach the disk, and then take Path's
@@ -84,8 +89,7 @@ void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
     // whole. Without MOVEFILE_REPLACE_EXISTING the move fails when Path exists, however
     // recently it appeared.
     const std::wstring Target = win32::Utf8ToWide(Path);
-    if (IfExists == ExistingFile::Keep &&
-        ::GetFileAttributesW(Target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (IfExists == ExistingFile::Keep && NameIsTaken(Path)) {
         throw FileCreateError(Path, win32::SystemText(ERROR_FILE_EXISTS));
     }
     std::wstring Temporary;

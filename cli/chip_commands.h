@@ -1,0 +1,31 @@
+// The commands between an image and its chips: split, join and byte swap, on files. Each logs
+// what it does and raises an Exception when it cannot go on; the files it makes are written
+// whole beside their final names and only then take them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/log_sink.h"
+#include "core/new_file.h"
+#include "core/process.h"
+
+namespace quorvex::cli {
+
+// Checks the image at ImagePath read-only, logging as --check does, and when every sum is
+// right writes its chip files beside it. ChosenLanes (2 or 4, 0 for none) sets the number of
+// chips of an image whose route checks one region; an interleaved route sets its own. With a
+// wrong sum no chip file is written and the outcome is SumsWrong.
+CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
+                            ExistingFile IfExists, LogSink& Log);
+
+// Interleaves the chip files in their order into OutPath, then checks OutPath read-only.
+CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,
+                           ExistingFile IfExists, LogSink& Log);
+
+// Writes InPath to OutPath with the two bytes of every pair exchanged.
+void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFile IfExists,
+              LogSink& Log);
+
+}  // namespace quorvex::cli
