@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/chip_set_stream.h"
+#include "core/chips.h"
 #include "core/errors.h"
 #include "core/memory_stream.h"
 #include "core/process.h"
@@ -124,6 +128,49 @@ TEST(Repair, AFailureAnywhereLeavesTheImageWholeAndLogsNoSuccess) {
                 // A flush that fails leaves the new sums in place, unconfirmed; a failed write
                 // has its partial sums put back.
                 EXPECT_EQ(File.Content(), Kind == Fault::FlushFails ? Right : Wrong);
+            }
+        }
+    }
+}
+
+// A chip set takes its sums one byte a write as well: whichever chip fails, at whichever of its
+// writes or at its flush, the chips together hold the old sums or, after a failed flush, the
+// new ones.
+TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
+    const Bytes Wrong = test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b0110});
+    const Bytes Right = test::MakeImage({.Kind = Layout::FourLane});
+    for (std::size_t FailingChip = 0; FailingChip < 4; ++FailingChip) {
+        for (const Fault Kind : {Fault::InputOutput, Fault::NoProgress, Fault::FlushFails}) {
+            // Each chip takes two sum bytes; a flush fails whatever was written.
+            const int Writes = Kind == Fault::FlushFails ? 1 : 2;
+            for (int FailingWrite = 0; FailingWrite < Writes; ++FailingWrite) {
+                SCOPED_TRACE(testing::Message()
+                             << "chip " << FailingChip << ", fault " << static_cast<int>(Kind)
+                             << " at write " << FailingWrite);
+                std::vector<std::unique_ptr<ImageStream>> Streams;
+                std::vector<const FaultyStream*> Chips;
+                std::vector<Bytes> Contents = SplitChips(Wrong, 4);
+                for (std::size_t K = 0; K < 4; ++K) {
+                    auto Chip = std::make_unique<FaultyStream>(
+                        std::move(Contents[K]), K == FailingChip ? Kind : Fault::None,
+                        FailingWrite);
+                    Chips.push_back(Chip.get());
+                    Streams.push_back(std::move(Chip));
+                }
+                ChipSetStream ChipSet(std::move(Streams));
+                test::RecordingLog Log;
+                try {
+                    ProcessImage(ChipSet, "tos.img", Log);
+                    ADD_FAILURE() << "no error";
+                } catch (const StreamWriteError& Error) {
+                    EXPECT_STREQ(Error.what(), ExpectedMessage(Kind));
+                }
+                EXPECT_FALSE(HasSuccessLine(Log));
+                std::vector<std::span<const std::uint8_t>> After;
+                for (const FaultyStream* Chip : Chips) {
+                    After.emplace_back(Chip->Content());
+                }
+                EXPECT_EQ(JoinChips(After), Kind == Fault::FlushFails ? Right : Wrong);
             }
         }
     }
