@@ -41,6 +41,14 @@ std::size_t WriteSomeAt(int Descriptor, std::int64_t Offset, std::span<const std
     return CheckedCount(Count);
 }
 
+int RenameByLink(const std::string& From, const std::string& To) {
+    if (::link(From.c_str(), To.c_str()) != 0) {
+        return errno;
+    }
+    ::unlink(From.c_str());
+    return 0;
+}
+
 int AboveStandardDescriptors(int Descriptor) {
     if (Descriptor < 0 || Descriptor > STDERR_FILENO) {
         return Descriptor;

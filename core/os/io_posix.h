@@ -22,6 +22,15 @@ std::size_t WriteSome(int Descriptor, std::span<const std::uint8_t> Bytes);
 // The same at Offset, leaving the file position alone.
 std::size_t WriteSomeAt(int Descriptor, std::int64_t Offset, std::span<const std::uint8_t> Bytes);
 
+// Renames From to To unless something has the name To, in one step of the system's, so that a
+// file that appears there meanwhile is not replaced either: 0, or the errno of the failure
+// (EEXIST when To is taken). Supplied once per system (rename_*.cpp).
+int RenameNoReplace(const std::string& From, const std::string& To);
+
+// The same through a second link, which the system refuses for a taken name just as well, and
+// the removal of From's name: for systems or file systems without a rename that refuses.
+int RenameByLink(const std::string& From, const std::string& To);
+
 // A descriptor that an open returned, moved above 2 (close-on-exec) when it landed on a standard
 // descriptor that was closed, so that no output meant for the terminal can reach the file.
 // Negative values pass through with errno kept.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -132,22 +131,11 @@ void SyncFolder(const std::string& Folder) {
     }
 }
 
-// Gives Temporary the name Path unless something has that name already: one rename that
-// refuses to replace, or, on file systems without such a rename, a second link, which the
-// system refuses just as well; the temporary's own name is then removed.
+// Gives Temporary the name Path unless something has that name already.
 void MoveIntoFreeName(TemporaryFile& Temporary, const std::string& Path) {
-    if (::renameat2(AT_FDCWD, Temporary.Path().c_str(), AT_FDCWD, Path.c_str(), RENAME_NOREPLACE) ==
-        0) {
-        Temporary.Release();
-        return;
+    if (const int Error = posix::RenameNoReplace(Temporary.Path(), Path); Error != 0) {
+        throw FileCreateError(Path, SystemText(Error));
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        throw FileCreateError(Path, SystemText(errno));
-    }
-    if (::link(Temporary.Path().c_str(), Path.c_str()) != 0) {
-        throw FileCreateError(Path, SystemText(errno));
-    }
-    ::unlink(Temporary.Path().c_str());
     Temporary.Release();
 }
 
