@@ -7,13 +7,13 @@
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "core/chips.h"
+#include "core/image_file.h"
 #include "core/memory_stream.h"
 #include "core/process.h"
 #include "core/self_test.h"
@@ -73,38 +73,27 @@ std::string ToPanelText(std::string_view CrLfText) {
     return Utf16ToUtf8(CrLfToLineFeeds(Utf8ToUtf16(CrLfText)));
 }
 
-// The chip files of an image whose route splits it, named as quorvex-cli --split names them:
-// two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
-// <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in the machine's byte
-// order; [{name, bytes}], empty for a route without a split. Asked only after a check found
-// every sum right, so the header is a valid one.
-// TO BE REPLACED by the engine's own chip split once it has one: the route and the names are
-// worked out here only until then.
+// The chip files of an image whose route splits it, split and named by the engine as
+// quorvex-cli --split does: two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd
+// bytes), four lanes <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in
+// the machine's byte order; [{name, bytes}], empty for a route without a split. Asked only
+// after a check found every sum right, so the inspection finds the same route again.
 val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image) {
-    const bool Swapped = Image.size() >= 2 && Image[0] == 0x2E && Image[1] == 0x60;
-    if (Swapped) {
-        for (std::size_t I = 0; I + 1 < Image.size(); I += 2) {
-            std::swap(Image[I], Image[I + 1]);
-        }
-    }
-    const std::uint8_t Major = Image.size() >= 4 ? Image[2] : 0;
-    std::vector<std::string> Suffixes;
-    if (Image.size() == 262144 && Major == 2) {
-        Suffixes = {"_hi", "_lo"};
-    } else if (Image.size() == 524288 && Major == 3) {
-        Suffixes = {"_0", "_1", "_2", "_3"};
-    }
-    const std::string Stem = std::filesystem::path(FileName).stem().string();
+    const ImageLayout Layout = InspectLayout(Image);
     val Chips = val::array();
-    for (std::size_t K = 0; K < Suffixes.size(); ++K) {
-        std::vector<std::uint8_t> Chip;
-        Chip.reserve(Image.size() / Suffixes.size());
-        for (std::size_t I = K; I < Image.size(); I += Suffixes.size()) {
-            Chip.push_back(Image[I]);
-        }
+    if (Layout.LaneCount < 2) {
+        return Chips;
+    }
+    if (Layout.Swapped) {
+        SwapBytePairs(Image);
+    }
+    const std::vector<std::string> Names =
+        ChipFileNames(ImageStem(FileNameOnly(FileName)), Layout.LaneCount);
+    const std::vector<std::vector<std::uint8_t>> Contents = SplitChips(Image, Layout.LaneCount);
+    for (std::size_t K = 0; K < Names.size(); ++K) {
         val Entry = val::object();
-        Entry.set("name", Stem + Suffixes[K] + ".bin");
-        Entry.set("bytes", ToUint8Array(Chip));
+        Entry.set("name", Names[K]);
+        Entry.set("bytes", ToUint8Array(Contents[K]));
         Chips.call<void>("push", Entry);
     }
     return Chips;
