@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/child_output.h"
 #include "tests/image_builder.h"
 #include "tests/temp_files.h"
 
@@ -65,16 +66,6 @@ Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}
     return {Pid, Pipe[0]};
 }
 
-std::string ReadAll(int Descriptor) {
-    std::string Text;
-    char Buffer[4096];
-    for (ssize_t Count; (Count = ::read(Descriptor, Buffer, sizeof Buffer)) > 0;) {
-        Text.append(Buffer, static_cast<std::size_t>(Count));
-    }
-    ::close(Descriptor);
-    return Text;
-}
-
 int Wait(pid_t Pid) {
     int Status = 0;
     ::waitpid(Pid, &Status, 0);
@@ -100,7 +91,7 @@ TEST(CliProcess, AFileSizeLimitIsAWriteErrorAndTheRunGoesOn) {
     const Bytes Lanes = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b11});
     const std::string Inside = test::WriteImage(Dir, "tos2.img", Lanes);
     const Spawned Child = Spawn({Beyond, Inside}, {.FileSizeLimit = 262144});
-    const std::string Output = ReadAll(Child.Output);
+    const std::string Output = test::ReadToEnd(Child.Output);
     const int Status = Wait(Child.Pid);
     ASSERT_TRUE(WIFEXITED(Status)) << "signal " << WTERMSIG(Status);
     EXPECT_EQ(WEXITSTATUS(Status), 2);
@@ -116,7 +107,7 @@ TEST(CliProcess, AFileNamedWithControlCharactersCannotDriveTheTerminal) {
     const std::string Path =
         test::WriteImage(Dir, "evil\x1b]0;owned\x07\nError: fake.img", test::MakeImage({}));
     const Spawned Child = Spawn({Path});
-    const std::string Output = ReadAll(Child.Output);
+    const std::string Output = test::ReadToEnd(Child.Output);
     EXPECT_EQ(WEXITSTATUS(Wait(Child.Pid)), 0);
     EXPECT_NE(Output.find("\nFile name: evil\\x1B]0;owned\\x07\\x0AError: fake.img\n"),
               std::string::npos)
@@ -144,7 +135,7 @@ TEST(CliProcess, KilledAtAnyMomentEveryImageIsOriginalOrRepaired) {
         const Spawned Child = Spawn(Paths);
         std::this_thread::sleep_for(std::chrono::microseconds(Random() % 40000));
         ::kill(Child.Pid, SIGKILL);
-        const std::string Output = ReadAll(Child.Output);
+        const std::string Output = test::ReadToEnd(Child.Output);
         Wait(Child.Pid);
 
         std::size_t Repaired = 0;

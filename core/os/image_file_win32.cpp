@@ -13,10 +13,6 @@ namespace quorvex {
 
 namespace {
 
-std::string LastSystemText() {
-    return win32::SystemText(::GetLastError());
-}
-
 class Win32ImageFile : public ImageStream {
   public:
     explicit Win32ImageFile(HANDLE File) : File_(File) {}
@@ -27,7 +23,7 @@ class Win32ImageFile : public ImageStream {
     std::int64_t Size() override {
         LARGE_INTEGER Size{};
         if (!::GetFileSizeEx(File_, &Size)) {
-            throw Exception(TrimSystemText(LastSystemText()));
+            throw Exception(TrimSystemText(win32::LastSystemText()));
         }
         return Size.QuadPart;
     }
@@ -45,14 +41,14 @@ class Win32ImageFile : public ImageStream {
         OVERLAPPED At = AtOffset(Offset);
         DWORD Count = 0;
         if (!::WriteFile(File_, Bytes.data(), ChunkOf(Bytes.size()), &Count, &At)) {
-            throw StreamWriteError(LastSystemText());
+            throw StreamWriteError(win32::LastSystemText());
         }
         return Count;
     }
 
     void Flush() override {
         if (!::FlushFileBuffers(File_)) {
-            throw StreamWriteError(LastSystemText());
+            throw StreamWriteError(win32::LastSystemText());
         }
     }
 
@@ -89,7 +85,7 @@ std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mod
     const HANDLE File = ::CreateFileW(win32::Utf8ToWide(Path).c_str(), Access, Share, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (File == INVALID_HANDLE_VALUE) {
-        throw FileOpenError(Path, LastSystemText());
+        throw FileOpenError(Path, win32::LastSystemText());
     }
     // Windows refuses directories without backup semantics already; this keeps it so.
     if (IsDirectory(File)) {

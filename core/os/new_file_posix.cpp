@@ -81,12 +81,12 @@ class TemporaryFile : public ByteSink {
 // is a file that another program holds locked. A link is replaced, never followed. With Keep,
 // anything there at all stays.
 void RefuseUnreplaceable(const std::string& Path, ExistingFile IfExists) {
-    if (IfExists == ExistingFile::Keep && NameIsTaken(Path)) {
-        throw FileCreateError(Path, SystemText(EEXIST));
-    }
     struct stat Status {};
     if (::lstat(Path.c_str(), &Status) != 0) {
         return;  // nothing there yet, or nothing that rename would not report itself
+    }
+    if (IfExists == ExistingFile::Keep) {
+        throw FileCreateError(Path, SystemText(EEXIST));
     }
     if (S_ISLNK(Status.st_mode)) {
         return;

@@ -14,10 +14,6 @@ namespace quorvex {
 
 namespace {
 
-std::string LastSystemText() {
-    return win32::SystemText(::GetLastError());
-}
-
 // The new file; it is deleted again unless it was written whole.
 class OpenFile : public ByteSink {
   public:
@@ -33,7 +29,7 @@ class OpenFile : public ByteSink {
 
     void Flush() {
         if (!::FlushFileBuffers(File_)) {
-            throw StreamWriteError(LastSystemText());
+            throw StreamWriteError(win32::LastSystemText());
         }
         Written_ = true;
     }
@@ -44,7 +40,7 @@ class OpenFile : public ByteSink {
             std::min<std::size_t>(Bytes.size(), std::numeric_limits<DWORD>::max()));
         DWORD Written = 0;
         if (!::WriteFile(File_, Bytes.data(), Chunk, &Written, nullptr)) {
-            throw StreamWriteError(LastSystemText());
+            throw StreamWriteError(win32::LastSystemText());
         }
         return Written;
     }
@@ -72,7 +68,7 @@ HANDLE CreateFileBeside(const std::wstring& Target, const std::string& Path,
             break;
         }
     }
-    throw FileCreateError(Path, LastSystemText());
+    throw FileCreateError(Path, win32::LastSystemText());
 }
 
 }  // namespace
@@ -102,7 +98,7 @@ void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
                             ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
                             : MOVEFILE_WRITE_THROUGH;
     if (!::MoveFileExW(Temporary.c_str(), Target.c_str(), Flags)) {
-        const std::string Reason = LastSystemText();
+        const std::string Reason = win32::LastSystemText();
         ::DeleteFileW(Temporary.c_str());
         throw FileCreateError(Path, Reason);
     }

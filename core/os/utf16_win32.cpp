@@ -32,4 +32,8 @@ std::string SystemText(unsigned long ErrorCode) {
     return WideToUtf8(std::wstring_view(Buffer, Length));
 }
 
+std::string LastSystemText() {
+    return SystemText(::GetLastError());
+}
+
 }  // namespace quorvex::win32

@@ -14,4 +14,7 @@ std::string WideToUtf8(std::wstring_view Text);
 // when the system has none.
 std::string SystemText(unsigned long ErrorCode);
 
+// SystemText of the calling thread's last error.
+std::string LastSystemText();
+
 }  // namespace quorvex::win32

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "core/errors.h"
+#include "tests/child_output.h"
 #include "tests/temp_files.h"
 
 namespace quorvex {
@@ -179,12 +180,7 @@ std::string AsUnprivilegedUser(const std::function<std::string()>& Attempt) {
         ::_exit(0);
     }
     ::close(Pipe[1]);
-    std::string Result;
-    char Buffer[512];
-    for (ssize_t Count; (Count = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) {
-        Result.append(Buffer, static_cast<std::size_t>(Count));
-    }
-    ::close(Pipe[0]);
+    std::string Result = test::ReadToEnd(Pipe[0]);
     ::waitpid(Child, nullptr, 0);
     return Result;
 }

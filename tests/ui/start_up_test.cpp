@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/child_output.h"
 #include "ui/display_check.h"
 
 namespace quorvex {
@@ -40,12 +41,7 @@ WindowRun StartWindow(std::vector<std::string> Environment) {
         ::_exit(127);
     }
     ::close(Pipe[1]);
-    std::string Err;
-    char Buffer[1024];
-    for (ssize_t Count; (Count = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0;) {
-        Err.append(Buffer, static_cast<std::size_t>(Count));
-    }
-    ::close(Pipe[0]);
+    std::string Err = test::ReadToEnd(Pipe[0]);
     int Status = 0;
     ::waitpid(Child, &Status, 0);
     return {Status, Err};

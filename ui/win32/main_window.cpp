@@ -117,7 +117,7 @@ MainWindow::MainWindow(HINSTANCE Instance, ClickHandler OnClick, DropHandler OnD
                       CW_USEDEFAULT, CW_USEDEFAULT, MainFormClientWidth, MainFormClientHeight,
                       nullptr, nullptr, Instance_, this);
     if (Window_ == nullptr) {
-        throw std::runtime_error(SystemText(::GetLastError()));
+        throw std::runtime_error(LastSystemText());
     }
     CreateControls();
     ::DragAcceptFiles(Window_, TRUE);
