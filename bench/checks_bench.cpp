@@ -1,10 +1,10 @@
 // Throughput of the CRC engine and of a whole check, in memory, per layout and verdict.
 #include <benchmark/benchmark.h>
 
-#include "core/crc16.h"
-#include "core/memory_stream.h"
-#include "core/process.h"
-#include "tests/image_builder.h"
+#include "engine/crc16.h"
+#include "engine/memory_stream.h"
+#include "engine/process.h"
+#include "testing/image_builder.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <span>
 
-#include "core/chips.h"
-#include "core/errors.h"
-#include "core/format.h"
-#include "core/image_file.h"
+#include "engine/chips.h"
+#include "engine/errors.h"
+#include "engine/format.h"
+#include "engine/image_file.h"
 
 namespace quorvex::cli {
 

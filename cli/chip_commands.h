@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/log_sink.h"
-#include "core/new_file.h"
-#include "core/process.h"
+#include "engine/log_sink.h"
+#include "engine/new_file.h"
+#include "engine/process.h"
 
 namespace quorvex::cli {
 

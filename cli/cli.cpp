@@ -5,8 +5,8 @@
 
 #include "cli/chip_commands.h"
 #include "cli/terminal_text.h"
-#include "core/process.h"
-#include "core/self_test.h"
+#include "engine/process.h"
+#include "engine/self_test.h"
 #include "quorvex_version.h"
 
 namespace quorvex::cli {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "core/os/process_start_posix.h"
+#include "os/process_start_posix.h"
 
 int main(int argc, char** argv) {
     if (!quorvex::posix::PrepareProcessStart()) {

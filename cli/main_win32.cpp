@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "core/os/utf16_win32.h"
+#include "os/utf16_win32.h"
 
 namespace {
 

@@ -5,18 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/crc16.h"
-#include "core/errors.h"
-#include "core/memory_stream.h"
-#include "core/process.h"
+#include "engine/crc16.h"
+#include "engine/errors.h"
+#include "engine/memory_stream.h"
+#include "engine/process.h"
+#include "testing/recording_log.h"
 
 namespace {
-
-class CountingLog : public quorvex::LogSink {
-  public:
-    void LogMessage(const std::string& Msg) override { Total += Msg.size(); }
-    std::size_t Total = 0;
-};
 
 std::vector<std::uint8_t> LayOver(const std::uint8_t* Data, std::size_t Size) {
     const std::size_t ImageSize = (Size > 0 && (Data[0] & 1)) ? 262144 : 524288;
@@ -42,7 +37,7 @@ void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
     }
     std::vector<std::uint8_t> Buffer(Bytes.begin(), Bytes.end());
     quorvex::MemoryStream File(Buffer);
-    CountingLog Log;
+    quorvex::test::RecordingLog Log;
     try {
         (void)quorvex::ProcessSplitFile(Buffer, Length, File, Log);
     } catch (const quorvex::Exception&) {
@@ -58,7 +53,7 @@ void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     for (const auto Mode : {quorvex::RepairMode::CheckOnly, quorvex::RepairMode::Repair}) {
         quorvex::MemoryStream File(LayOver(Data, Size));
-        CountingLog Log;
+        quorvex::test::RecordingLog Log;
         try {
             (void)quorvex::ProcessImage(File, "fuzz.img", Log, Mode);
         } catch (const quorvex::Exception&) {

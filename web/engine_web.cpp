@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/chips.h"
-#include "core/image_file.h"
-#include "core/memory_stream.h"
-#include "core/process.h"
-#include "core/self_test.h"
-#include "core/unicode.h"
-#include "ui/form_layout.h"
-#include "ui/log_file.h"
-#include "ui/log_text.h"
+#include "engine/chips.h"
+#include "engine/image_file.h"
+#include "engine/memory_stream.h"
+#include "engine/process.h"
+#include "engine/self_test.h"
+#include "os/unicode.h"
+#include "ui/model/form_layout.h"
+#include "ui/model/log_file.h"
+#include "ui/model/log_text.h"
 
 namespace quorvex::web {
 

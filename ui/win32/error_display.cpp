@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/os/utf16_win32.h"
-#include "ui/error_text.h"
+#include "os/utf16_win32.h"
+#include "ui/model/error_text.h"
 
 namespace quorvex::win32 {
 

@@ -2,28 +2,21 @@
 
 #include <filesystem>
 
-#include "core/os/utf16_win32.h"
-#include "core/process.h"
-#include "core/self_test.h"
-#include "ui/log_file.h"
-#include "ui/log_text.h"
+#include "engine/process.h"
+#include "engine/self_test.h"
+#include "os/utf16_win32.h"
+#include "ui/model/log_file.h"
+#include "ui/model/log_text.h"
 
 namespace quorvex::win32 {
 
+// Each button's command is wired here, once.
 TMainForm::TMainForm(HINSTANCE Instance)
-    : Window_(
-          Instance, [this](std::string_view Name) { Clicked(Name); },
-          [this](const std::vector<std::wstring>& Files) { FilesDropped(Files); }) {}
-
-void TMainForm::Clicked(std::string_view ControlName) {
-    if (ControlName == "OpenFileButton") {
-        OpenFileButtonClick();
-    } else if (ControlName == "TestCRCButton") {
-        TestCRCButtonClick();
-    } else if (ControlName == "btnSaveMemo") {
-        btnSaveMemoClick();
-    }
-}
+    : Window_(Instance,
+              {{"OpenFileButton", [this] { OpenFileButtonClick(); }},
+               {"TestCRCButton", [this] { TestCRCButtonClick(); }},
+               {"btnSaveMemo", [this] { btnSaveMemoClick(); }}},
+              [this](const std::vector<std::wstring>& Files) { FilesDropped(Files); }) {}
 
 void TMainForm::FilesDropped(const std::vector<std::wstring>& Files) {
     for (const std::wstring& File : Files) {
@@ -59,8 +52,7 @@ void TMainForm::TestCRCButtonClick() {
 
 void TMainForm::btnSaveMemoClick() {
     const std::wstring Text = Window_.MemoText();
-    // UTF-16 code units are wchar_t on this system.
-    SaveLogFile(std::u16string_view(reinterpret_cast<const char16_t*>(Text.data()), Text.size()));
+    SaveLogFile(AsUtf16(Text));
 }
 
 }  // namespace quorvex::win32

@@ -4,10 +4,9 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "core/log_sink.h"
+#include "engine/log_sink.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/open_dialog.h"
 
@@ -32,7 +31,6 @@ class TMainForm final : public LogSink {
     void btnSaveMemoClick();
 
   private:
-    void Clicked(std::string_view ControlName);
     void FilesDropped(const std::vector<std::wstring>& Files);
 
     MainWindow Window_;

@@ -8,8 +8,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/os/utf16_win32.h"
-#include "ui/form_layout.h"
+#include "os/utf16_win32.h"
+#include "ui/model/form_layout.h"
 #include "ui/win32/error_display.h"
 #include "ui/win32/window_ids.h"
 
@@ -109,8 +109,12 @@ UINT WindowDpi(HWND Window) {
     return Dpi > 0 ? static_cast<UINT>(Dpi) : DesignDpi;
 }
 
-MainWindow::MainWindow(HINSTANCE Instance, ClickHandler OnClick, DropHandler OnDrop)
-    : Instance_(Instance), OnClick_(std::move(OnClick)), OnDrop_(std::move(OnDrop)) {
+MainWindow::MainWindow(HINSTANCE Instance, const std::vector<ClickHandler>& Clicks,
+                       DropHandler OnDrop)
+    : Instance_(Instance), OnDrop_(std::move(OnDrop)) {
+    for (const ClickHandler& Click : Clicks) {
+        OnClick_.emplace(ControlId(Click.ControlName), Click.OnClick);
+    }
     RegisterWindowClass(Instance_, &MainWindow::WindowProc);
     // The system chooses the position; the size follows once the window's DPI is known.
     ::CreateWindowExW(0, MainFormClassName, Utf8ToWide(MainFormCaption).c_str(), FrameStyle,
@@ -236,10 +240,8 @@ void MainWindow::DeleteFonts() {
 }
 
 void MainWindow::Clicked(int Id) {
-    for (const ControlSpec& Spec : MainFormControls) {
-        if (Spec.Kind == ControlKind::PushButton && ControlId(Spec.Name) == Id) {
-            OnClick_(Spec.Name);
-        }
+    if (const auto Handler = OnClick_.find(Id); Handler != OnClick_.end()) {
+        Handler->second();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,15 @@ namespace quorvex::win32 {
 
 class MainWindow {
   public:
-    // Called with the control's name when a push button is clicked.
-    using ClickHandler = std::function<void(std::string_view ControlName)>;
+    // What a click on the push button of the stored layout named ControlName does.
+    struct ClickHandler {
+        std::string_view ControlName;
+        std::function<void()> OnClick;
+    };
     // Called with the full paths of the files dropped on the window, in the order given.
     using DropHandler = std::function<void(const std::vector<std::wstring>& Files)>;
 
-    MainWindow(HINSTANCE Instance, ClickHandler OnClick, DropHandler OnDrop);
+    MainWindow(HINSTANCE Instance, const std::vector<ClickHandler>& Clicks, DropHandler OnDrop);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -43,7 +47,7 @@ class MainWindow {
     void DeleteFonts();
 
     HINSTANCE Instance_;
-    ClickHandler OnClick_;
+    std::map<int, std::function<void()>> OnClick_;  // by control identifier
     DropHandler OnDrop_;
     HWND Window_ = nullptr;
     HWND Memo_ = nullptr;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/os/utf16_win32.h"
-#include "ui/form_layout.h"
+#include "os/utf16_win32.h"
+#include "ui/model/form_layout.h"
 
 namespace quorvex::win32 {
 

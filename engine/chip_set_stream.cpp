@@ -1,0 +1,93 @@
+#include "engine/chip_set_stream.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/chips.h"
+#include "engine/errors.h"
+
+namespace quorvex {
+
+namespace {
+
+// Reads from Offset until Buffer is full or the chip ends; returns the bytes delivered.
+std::size_t ReadAllAt(ImageStream& Chip, std::int64_t Offset, std::span<std::uint8_t> Buffer) {
+    std::size_t Delivered = 0;
+    while (Delivered < Buffer.size()) {
+        const std::size_t Count =
+            Chip.ReadAt(Offset + static_cast<std::int64_t>(Delivered), Buffer.subspan(Delivered));
+        if (Count == 0 || Count > Buffer.size() - Delivered) {
+            break;
+        }
+        Delivered += Count;
+    }
+    return Delivered;
+}
+
+}  // namespace
+
+ChipSetStream::ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips)
+    : Chips_(std::move(Chips)) {
+    if (Chips_.empty()) {
+        throw ImageError("No chip given.");
+    }
+}
+
+std::int64_t ChipSetStream::Size() {
+    std::vector<std::int64_t> Sizes;
+    for (const auto& Chip : Chips_) {
+        Sizes.push_back(Chip->Size());
+    }
+    std::int64_t Total = 0;
+    if (__builtin_mul_overflow(CommonChipSize(Sizes), static_cast<std::int64_t>(Chips_.size()),
+                               &Total)) {
+        throw IntegerOverflowError();
+    }
+    return Total;
+}
+
+std::size_t ChipSetStream::ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) {
+    if (Offset < 0 || Buffer.empty()) {
+        return 0;
+    }
+    // Each chip gives the rows that the buffer touches; a chip that ends early cuts the read
+    // off at the first image byte it lacks.
+    const auto N = static_cast<std::int64_t>(Chips_.size());
+    const std::int64_t FirstRow = Offset / N;
+    const std::int64_t LastRow = (Offset + static_cast<std::int64_t>(Buffer.size()) - 1) / N;
+    const auto Rows = static_cast<std::size_t>(LastRow - FirstRow + 1);
+    std::vector<std::vector<std::uint8_t>> Lanes(Chips_.size(), std::vector<std::uint8_t>(Rows));
+    std::vector<std::size_t> Delivered(Chips_.size());
+    for (std::size_t K = 0; K < Chips_.size(); ++K) {
+        Delivered[K] = ReadAllAt(*Chips_[K], FirstRow, Lanes[K]);
+    }
+    for (std::size_t P = 0; P < Buffer.size(); ++P) {
+        const std::int64_t Image = Offset + static_cast<std::int64_t>(P);
+        const auto Lane = static_cast<std::size_t>(Image % N);
+        const auto Row = static_cast<std::size_t>(Image / N - FirstRow);
+        if (Row >= Delivered[Lane]) {
+            return P;
+        }
+        Buffer[P] = Lanes[Lane][Row];
+    }
+    return Buffer.size();
+}
+
+std::size_t ChipSetStream::WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) {
+    if (Offset < 0) {
+        throw RangeCheckError();
+    }
+    if (Bytes.empty()) {
+        return 0;
+    }
+    const auto N = static_cast<std::int64_t>(Chips_.size());
+    return Chips_[static_cast<std::size_t>(Offset % N)]->WriteAt(Offset / N, Bytes.first(1));
+}
+
+void ChipSetStream::Flush() {
+    for (const auto& Chip : Chips_) {
+        Chip->Flush();
+    }
+}
+
+}  // namespace quorvex

@@ -1,0 +1,74 @@
+#include "engine/chips.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/errors.h"
+
+namespace quorvex {
+
+std::vector<std::vector<std::uint8_t>> SplitChips(std::span<const std::uint8_t> Image,
+                                                  std::size_t LaneCount) {
+    if (LaneCount == 0 || Image.size() % LaneCount != 0) {
+        throw ImageError("An image of " + std::to_string(Image.size()) +
+                         " bytes does not split into " + std::to_string(LaneCount) + " chips.");
+    }
+    std::vector<std::vector<std::uint8_t>> Chips(
+        LaneCount, std::vector<std::uint8_t>(Image.size() / LaneCount));
+    for (std::size_t I = 0; I < Image.size(); ++I) {
+        Chips[I % LaneCount][I / LaneCount] = Image[I];
+    }
+    return Chips;
+}
+
+std::vector<std::uint8_t> JoinChips(const std::vector<std::span<const std::uint8_t>>& Chips) {
+    std::vector<std::int64_t> Sizes;
+    for (const auto& Chip : Chips) {
+        Sizes.push_back(static_cast<std::int64_t>(Chip.size()));
+    }
+    const auto ChipSize = static_cast<std::size_t>(CommonChipSize(Sizes));
+    std::vector<std::uint8_t> Image(ChipSize * Chips.size());
+    for (std::size_t I = 0; I < Image.size(); ++I) {
+        Image[I] = Chips[I % Chips.size()][I / Chips.size()];
+    }
+    return Image;
+}
+
+std::int64_t CommonChipSize(std::span<const std::int64_t> Sizes) {
+    if (Sizes.empty()) {
+        throw ImageError("No chip given.");
+    }
+    if (std::all_of(Sizes.begin(), Sizes.end(),
+                    [&Sizes](std::int64_t Size) { return Size == Sizes.front(); })) {
+        return Sizes.front();
+    }
+    std::string List;
+    for (std::size_t K = 0; K < Sizes.size(); ++K) {
+        List += (K == 0 ? "" : K + 1 == Sizes.size() ? " and " : ", ") + std::to_string(Sizes[K]);
+    }
+    throw ImageError("The chips differ in size (" + List + " bytes).");
+}
+
+std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t LaneCount) {
+    if (LaneCount == 2) {
+        return {Stem + "_hi.bin", Stem + "_lo.bin"};
+    }
+    std::vector<std::string> Names;
+    for (std::size_t K = 0; K < LaneCount; ++K) {
+        Names.push_back(Stem + "_" + std::to_string(K) + ".bin");
+    }
+    return Names;
+}
+
+std::string ImageStem(const std::string& FileName) {
+    const std::size_t Dot = FileName.find_last_of('.');
+    return Dot == std::string::npos || Dot == 0 ? FileName : FileName.substr(0, Dot);
+}
+
+void SwapBytePairs(std::span<std::uint8_t> Bytes) {
+    for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
+        std::swap(Bytes[I], Bytes[I + 1]);
+    }
+}
+
+}  // namespace quorvex

@@ -1,0 +1,12 @@
+// printf-style formatting into a std::string. The compiler checks the arguments of each call
+// whose format is a literal; the formats that come from the routing table are checked by the
+// tests of every route.
+#pragma once
+
+#include <string>
+
+namespace quorvex {
+
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* Fmt, ...);
+
+}  // namespace quorvex

@@ -1,0 +1,217 @@
+// Inspection of one image and the hand-over to the check that fits its layout.
+#include "engine/process.h"
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/checked.h"
+#include "engine/chip_set_stream.h"
+#include "engine/crc16.h"
+#include "engine/errors.h"
+#include "engine/format.h"
+#include "engine/image_file.h"
+#include "engine/whole_image.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr std::int32_t Size256K = 262144;
+constexpr std::int32_t Size512K = 524288;
+
+enum class Check { WholeImage, TwoLanes, FourLanes };
+
+struct Route {
+    std::uint8_t MajorVersion;
+    std::int32_t FileSize;
+    const char* Line;  // takes the major version, the minor version and the file size
+    std::int32_t CheckSize;
+    Check Next;
+};
+
+// The rows exclude each other; a major version of 2 at 512 KB is always taken as ST-Book.
+constexpr std::array<Route, 4> Routes{{
+    {4, Size512K,
+     "TOS version %d.%2.2d detected with size %d. Using standard CRC check with CHECKSIZE = "
+     "512 KB.",
+     Size512K, Check::WholeImage},
+    {2, Size512K,
+     "ST-Book TOS version %d.%2.2d detected with size %d. Using CRC check with CHECKSIZE = "
+     "256 KB.",
+     Size256K, Check::WholeImage},
+    {2, Size256K,
+     "TOS version %d.%2.2d detected with size %d. Splitting data to two parts for separate CRC "
+     "checks.",
+     Size256K, Check::TwoLanes},
+    {3, Size512K,
+     "TOS version %d.%2.2d detected with size %d. Splitting data to four parts for separate CRC "
+     "checks.",
+     Size512K, Check::FourLanes},
+}};
+
+constexpr std::array<std::uint8_t, 4> EmuTosMarker{'E', 'T', 'O', 'S'};
+constexpr std::size_t EmuTosMarkerAt = 44;
+
+bool HasEmuTosMarker(std::span<const std::uint8_t> Data) {
+    for (std::size_t I = 0; I < EmuTosMarker.size(); ++I) {
+        if (Data[checked::Index(static_cast<std::int64_t>(EmuTosMarkerAt + I), Data.size())] !=
+            EmuTosMarker[I]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True for a byte-swapped image, false for normal byte order.
+bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
+    if (Data[0] == 0x60 && Data[1] == 0x2E) {
+        Log.LogMessage("Byte order: Not swapped.");
+        return false;
+    }
+    if (Data[0] == 0x2E && Data[1] == 0x60) {
+        Log.LogMessage("Byte order: Swapped.");
+        return true;
+    }
+    throw ImageError("Invalid file format. Unable to determine byte order.");
+}
+
+const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
+    for (const Route& Row : Routes) {
+        if (Row.MajorVersion == MajorVersion && Row.FileSize == FileSize) {
+            return Row;
+        }
+    }
+    throw ImageError("Unsupported TOS version or file size!");
+}
+
+void RequireImageSize(std::int64_t FileSize) {
+    if (FileSize != Size512K && FileSize != Size256K) {
+        throw ImageError("Unsupported file size. Only 512 KB and 256 KB images are supported.");
+    }
+}
+
+struct Inspection {
+    bool Swapped;
+    const Route& Row;
+};
+
+// The inspection steps between the read and the hand-over, with their log lines: the start of
+// the data, the EmuTOS refusal, the byte order, the version and the route.
+Inspection Inspect(std::span<const std::uint8_t> Data, LogSink& Log) {
+    Log.LogMessage("First 4 bytes of data: " + BytesToHex(Data, 4));
+    if (HasEmuTosMarker(Data)) {
+        Log.LogMessage("ETOS marker detected at bytes 44-47.");
+        throw ImageError("EmuTOS images have no control sum.");
+    }
+    const bool Swapped = DetectByteOrder(Data, Log);
+    const std::uint8_t MajorVersion = Swapped ? Data[3] : Data[2];
+    const std::uint8_t MinorVersion = Swapped ? Data[2] : Data[3];
+    const auto FileSize = static_cast<std::int32_t>(Data.size());
+    const Route& Row = FindRoute(MajorVersion, FileSize);
+    Log.LogMessage(Format(Row.Line, int{MajorVersion}, int{MinorVersion}, FileSize));
+    return {Swapped, Row};
+}
+
+class DiscardingLog : public LogSink {
+  public:
+    void LogMessage(const std::string&) override {}
+};
+
+// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first:
+// new[] without an initialiser, as the page's libc++ has no make_unique_for_overwrite).
+class ImageBuffer {
+  public:
+    explicit ImageBuffer(std::int32_t FileSize)
+        : Size_(static_cast<std::size_t>(FileSize)), Bytes_(new std::uint8_t[Size_]) {}
+    std::span<std::uint8_t> Data() const { return {Bytes_.get(), Size_}; }
+
+  private:
+    std::size_t Size_;
+    std::unique_ptr<std::uint8_t[]> Bytes_;
+};
+
+ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
+    ImageBuffer Buffer(FileSize);
+    if (ReadFromStart(FileStream, Buffer.Data()) != Buffer.Data().size()) {
+        throw ImageError("Error reading file!");
+    }
+    return Buffer;
+}
+
+OpenMode OpenModeFor(RepairMode Mode) {
+    return Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly;
+}
+
+}  // namespace
+
+CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+    const auto FileStream = OpenImageFile(FileName, OpenModeFor(Mode));
+    return ProcessImage(*FileStream, FileName, Log, Mode);
+}
+
+CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
+                            RepairMode Mode) {
+    std::vector<std::unique_ptr<ImageStream>> Chips;
+    std::string Names;
+    for (const std::string& Path : ChipPaths) {
+        Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
+        Names += (Names.empty() ? "" : " + ") + FileNameOnly(Path);
+    }
+    ChipSetStream ChipSet(std::move(Chips));
+    return ProcessImage(ChipSet, Names, Log, Mode);
+}
+
+GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task) {
+    try {
+        return {Task(), {}};
+    } catch (const std::exception& Error) {
+        Log.LogMessage(std::string("Error: ") + Error.what());
+        return {std::nullopt, Error.what()};
+    }
+}
+
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode); });
+}
+
+ImageLayout InspectLayout(std::span<const std::uint8_t> Image) {
+    RequireImageSize(static_cast<std::int64_t>(Image.size()));
+    DiscardingLog Quiet;
+    const Inspection Found = Inspect(Image, Quiet);
+    switch (Found.Row.Next) {
+        case Check::WholeImage:
+            return {Found.Swapped, 1};
+        case Check::TwoLanes:
+            return {Found.Swapped, 2};
+        case Check::FourLanes:
+            return {Found.Swapped, 4};
+    }
+    throw ImageError("Unsupported TOS version or file size!");
+}
+
+CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          RepairMode Mode) {
+    const auto FileSize = checked::Narrow<std::int32_t>(FileStream.Size());
+    Log.LogMessage("");
+    Log.LogMessage("File name: " + FileNameOnly(FileName));
+    Log.LogMessage(Format("File size: %d bytes", FileSize));
+    RequireImageSize(FileSize);
+    const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
+    const std::span<std::uint8_t> Data = Buffer.Data();
+    const Inspection Found = Inspect(Data, Log);
+    switch (Found.Row.Next) {
+        case Check::WholeImage:
+            return detail::CheckWholeImage(Data, Found.Row.CheckSize, FileSize, Found.Swapped,
+                                           FileStream, Log, Mode);
+        case Check::TwoLanes:
+            return ProcessSplitFile(Data, Found.Row.CheckSize, FileStream, Log, Mode);
+        case Check::FourLanes:
+            return ProcessSplit4File(Data, Found.Row.CheckSize, FileStream, Log, Mode);
+    }
+    throw ImageError("Unsupported TOS version or file size!");
+}
+
+}  // namespace quorvex

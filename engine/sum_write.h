@@ -1,0 +1,24 @@
+// What every check does once it has found its verdict.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/image_stream.h"
+#include "engine/log_sink.h"
+#include "engine/process.h"
+
+namespace quorvex::detail {
+
+// The mismatch line of a check: "CRC mismatch" + What + "! Fixing..." when repairing.
+std::string MismatchLine(RepairMode Mode, const std::string& What = {});
+
+// Writes SumBytes over the file's bytes at Offset, which held Original, and logs the success
+// line only once they are on stable storage. Nothing else of the file is written, so it is
+// never extended, truncated or filled. A write that fails after part of SumBytes went in puts
+// Original back, so that the file holds either its old sums or its new ones.
+void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
+               std::span<const std::uint8_t> Original, LogSink& Log);
+
+}  // namespace quorvex::detail

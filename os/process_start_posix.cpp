@@ -1,0 +1,37 @@
+#include "os/process_start_posix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace quorvex::posix {
+
+namespace {
+
+bool IsOpen(int Descriptor) {
+    return ::fcntl(Descriptor, F_GETFD) != -1 || errno != EBADF;
+}
+
+}  // namespace
+
+bool PrepareProcessStart() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (int Standard = STDIN_FILENO; Standard <= STDERR_FILENO; ++Standard) {
+        if (IsOpen(Standard)) {
+            continue;
+        }
+        // open returns the lowest free descriptor, which is this one.
+        const int Null = ::open("/dev/null", Standard == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (Null != Standard) {
+            if (Null >= 0) {
+                ::close(Null);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quorvex::posix

@@ -1,0 +1,111 @@
+#include "os/unicode.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(char32_t Unit) {
+    return Unit >= 0xD800 && Unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t Unit) {
+    return Unit >= 0xDC00 && Unit <= 0xDFFF;
+}
+
+void AppendUtf8(std::string& Out, char32_t CodePoint) {
+    auto Byte = [&Out](char32_t Value) { Out.push_back(static_cast<char>(Value & 0xFF)); };
+    if (CodePoint < 0x80) {
+        Byte(CodePoint);
+    } else if (CodePoint < 0x800) {
+        Byte(0xC0 | (CodePoint >> 6));
+        Byte(0x80 | (CodePoint & 0x3F));
+    } else if (CodePoint < 0x10000) {
+        Byte(0xE0 | (CodePoint >> 12));
+        Byte(0x80 | ((CodePoint >> 6) & 0x3F));
+        Byte(0x80 | (CodePoint & 0x3F));
+    } else {
+        Byte(0xF0 | (CodePoint >> 18));
+        Byte(0x80 | ((CodePoint >> 12) & 0x3F));
+        Byte(0x80 | ((CodePoint >> 6) & 0x3F));
+        Byte(0x80 | (CodePoint & 0x3F));
+    }
+}
+
+void AppendUtf16(std::u16string& Out, char32_t CodePoint) {
+    if (CodePoint < 0x10000) {
+        Out.push_back(static_cast<char16_t>(CodePoint));
+        return;
+    }
+    const char32_t Offset = CodePoint - 0x10000;
+    Out.push_back(static_cast<char16_t>(0xD800 + (Offset >> 10)));
+    Out.push_back(static_cast<char16_t>(0xDC00 + (Offset & 0x3FF)));
+}
+
+// The code point of the UTF-8 sequence at Text[Pos], advancing Pos past it; a malformed or
+// overlong sequence, a surrogate or a value above U+10FFFF gives U+FFFD for its first byte.
+char32_t NextUtf8CodePoint(std::string_view Text, std::size_t& Pos) {
+    const auto Lead = static_cast<unsigned char>(Text[Pos]);
+    ++Pos;
+    if (Lead < 0x80) {
+        return Lead;
+    }
+    std::size_t Trailing = 0;
+    char32_t CodePoint = 0;
+    char32_t Smallest = 0;
+    if ((Lead & 0xE0) == 0xC0) {
+        Trailing = 1, CodePoint = Lead & 0x1Fu, Smallest = 0x80;
+    } else if ((Lead & 0xF0) == 0xE0) {
+        Trailing = 2, CodePoint = Lead & 0x0Fu, Smallest = 0x800;
+    } else if ((Lead & 0xF8) == 0xF0) {
+        Trailing = 3, CodePoint = Lead & 0x07u, Smallest = 0x10000;
+    } else {
+        return ReplacementCharacter;
+    }
+    if (Text.size() - Pos < Trailing) {
+        return ReplacementCharacter;
+    }
+    for (std::size_t I = 0; I < Trailing; ++I) {
+        const auto Next = static_cast<unsigned char>(Text[Pos + I]);
+        if ((Next & 0xC0) != 0x80) {
+            return ReplacementCharacter;
+        }
+        CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
+    }
+    if (CodePoint < Smallest || CodePoint > 0x10FFFF ||
+        (CodePoint >= 0xD800 && CodePoint <= 0xDFFF)) {
+        return ReplacementCharacter;
+    }
+    Pos += Trailing;
+    return CodePoint;
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        char32_t Unit = Text[I];
+        if (IsHighSurrogate(Unit) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
+            Unit = 0x10000 + ((Unit - 0xD800) << 10) + (char32_t{Text[I + 1]} - 0xDC00);
+            ++I;
+        } else if (IsHighSurrogate(Unit) || IsLowSurrogate(Unit)) {
+            Unit = ReplacementCharacter;
+        }
+        AppendUtf8(Out, Unit);
+    }
+    return Out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view Text) {
+    std::u16string Out;
+    Out.reserve(Text.size());
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        AppendUtf16(Out, NextUtf8CodePoint(Text, Pos));
+    }
+    return Out;
+}
+
+}  // namespace quorvex

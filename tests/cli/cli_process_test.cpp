@@ -1,0 +1,161 @@
+// quorvex-cli as a process, in the hostile places a script or a service manager may start it:
+// closed standard descriptors, a file-size limit, and a kill at any moment.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/child_output.h"
+#include "testing/image_builder.h"
+#include "testing/temp_files.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+
+struct Spawned {
+    pid_t Pid;
+    int Output;  // read end of the child's standard output, or -1
+};
+
+struct ChildSetup {
+    bool CloseStandardOutput = false;
+    rlim_t FileSizeLimit = RLIM_INFINITY;
+};
+
+// Starts quorvex-cli with Args; its standard output goes into a pipe unless it is closed.
+Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}) {
+    int Pipe[2] = {-1, -1};
+    if (!Setup.CloseStandardOutput && ::pipe(Pipe) != 0) {
+        return {-1, -1};
+    }
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        if (Setup.CloseStandardOutput) {
+            ::close(STDOUT_FILENO);
+        } else {
+            ::dup2(Pipe[1], STDOUT_FILENO);
+            ::close(Pipe[0]);
+            ::close(Pipe[1]);
+        }
+        const rlimit Limit{Setup.FileSizeLimit, Setup.FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        std::vector<char*> Argv{const_cast<char*>(QUORVEX_CLI_PATH)};
+        for (const std::string& Arg : Args) {
+            Argv.push_back(const_cast<char*>(Arg.c_str()));
+        }
+        Argv.push_back(nullptr);
+        ::execv(QUORVEX_CLI_PATH, Argv.data());
+        ::_exit(127);
+    }
+    if (Pipe[1] >= 0) {
+        ::close(Pipe[1]);
+    }
+    return {Pid, Pipe[0]};
+}
+
+int Wait(pid_t Pid) {
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+    return Status;
+}
+
+TEST(CliProcess, ClosedStandardOutputNeverReachesAnImage) {
+    const test::TempDir Dir;
+    const Bytes Right = test::MakeImage({});
+    const std::string First = test::WriteImage(Dir, "d1.img", test::MakeImage({.WrongSums = 1}));
+    const std::string Second = test::WriteImage(Dir, "d2.img", Right);
+    const int Status = Wait(Spawn({First, Second}, {.CloseStandardOutput = true}).Pid);
+    EXPECT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(test::ReadImage(First), Right);
+    EXPECT_EQ(test::ReadImage(Second), Right);
+}
+
+TEST(CliProcess, AFileSizeLimitIsAWriteErrorAndTheRunGoesOn) {
+    const test::TempDir Dir;
+    // 256 KiB: the whole-image sum at the end of a 512 KB image lies past it, the lane sums of
+    // a 256 KB image just inside.
+    const std::string Beyond = test::WriteImage(Dir, "tos4.img", test::MakeImage({.WrongSums = 1}));
+    const Bytes Lanes = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b11});
+    const std::string Inside = test::WriteImage(Dir, "tos2.img", Lanes);
+    const Spawned Child = Spawn({Beyond, Inside}, {.FileSizeLimit = 262144});
+    const std::string Output = test::ReadToEnd(Child.Output);
+    const int Status = Wait(Child.Pid);
+    ASSERT_TRUE(WIFEXITED(Status)) << "signal " << WTERMSIG(Status);
+    EXPECT_EQ(WEXITSTATUS(Status), 2);
+    EXPECT_NE(Output.find("CRC mismatch! Fixing...\nError: Stream write error: File too large\n"),
+              std::string::npos)
+        << Output;
+    EXPECT_EQ(test::ReadImage(Beyond), test::MakeImage({.WrongSums = 1}));
+    EXPECT_EQ(test::ReadImage(Inside), test::MakeImage({.Kind = Layout::TwoLane}));
+}
+
+TEST(CliProcess, AFileNamedWithControlCharactersCannotDriveTheTerminal) {
+    const test::TempDir Dir;
+    const std::string Path =
+        test::WriteImage(Dir, "evil\x1b]0;owned\x07\nError: fake.img", test::MakeImage({}));
+    const Spawned Child = Spawn({Path});
+    const std::string Output = test::ReadToEnd(Child.Output);
+    EXPECT_EQ(WEXITSTATUS(Wait(Child.Pid)), 0);
+    EXPECT_NE(Output.find("\nFile name: evil\\x1B]0;owned\\x07\\x0AError: fake.img\n"),
+              std::string::npos)
+        << Output;
+    EXPECT_EQ(Output.find_first_of("\x1b\x07"), std::string::npos);
+}
+
+// Killed at random moments, a batch leaves every image as it was or repaired, and the lines of
+// every image it finished.
+TEST(CliProcess, KilledAtAnyMomentEveryImageIsOriginalOrRepaired) {
+    const Layout Kinds[] = {Layout::Tos4, Layout::StBook, Layout::TwoLane, Layout::FourLane};
+    std::vector<Bytes> Wrong, Right;
+    for (const Layout Kind : Kinds) {
+        Wrong.push_back(test::MakeImage({.Kind = Kind, .WrongSums = 1}));
+        Right.push_back(test::MakeImage({.Kind = Kind}));
+    }
+    std::mt19937 Random(20261216);
+    for (int Round = 0; Round < 12; ++Round) {
+        const test::TempDir Dir;
+        std::vector<std::string> Paths;
+        for (std::size_t I = 0; I < 24; ++I) {
+            Paths.push_back(
+                test::WriteImage(Dir, "rom" + std::to_string(I) + ".img", Wrong[I % 4]));
+        }
+        const Spawned Child = Spawn(Paths);
+        std::this_thread::sleep_for(std::chrono::microseconds(Random() % 40000));
+        ::kill(Child.Pid, SIGKILL);
+        const std::string Output = test::ReadToEnd(Child.Output);
+        Wait(Child.Pid);
+
+        std::size_t Repaired = 0;
+        for (std::size_t I = 0; I < Paths.size(); ++I) {
+            const Bytes Now = test::ReadImage(Paths[I]);
+            const bool IsRepaired = Now == Right[I % 4];
+            EXPECT_TRUE(IsRepaired || Now == Wrong[I % 4]) << Paths[I];
+            Repaired += IsRepaired ? 1 : 0;
+        }
+        // At most the image that was being finished when the kill came lacks its lines.
+        std::size_t SuccessLines = 0;
+        for (std::size_t At = 0;
+             (At = Output.find("File successfully updated and saved.\n", At)) != std::string::npos;
+             ++At) {
+            ++SuccessLines;
+        }
+        EXPECT_LE(SuccessLines, Repaired);
+        EXPECT_GE(SuccessLines + 1, Repaired);
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,330 @@
+// quorvex-cli end to end through its entry: output lines, exit statuses, --check.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/chips.h"
+#include "testing/image_builder.h"
+#include "testing/temp_files.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+
+struct CliRun {
+    int Status;
+    std::string Out, Err;
+};
+
+CliRun RunCli(std::vector<std::string> Args) {
+    std::ostringstream Out, Err;
+    const int Status = cli::Run(Args, Out, Err);
+    return {Status, Out.str(), Err.str()};
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    std::string Write(const std::string& Name, const Bytes& Content) {
+        return test::WriteImage(Dir, Name, Content);
+    }
+    static Bytes Read(const std::string& Path) { return test::ReadImage(Path); }
+
+    test::TempDir Dir;
+};
+
+TEST_F(CliTest, RepairsEachImageInTurnAndGoesOnAfterAnError) {
+    const std::string Good = Write("good.img", test::MakeImage({}));
+    const std::string Bad = Write("bad.img", test::MakeImage({.WrongSums = 1}));
+    const std::string Missing = Dir.File("missing.img");
+
+    CliRun Result = RunCli({Good, Bad});
+    EXPECT_EQ(Result.Status, cli::ExitOk);
+    EXPECT_NE(Result.Out.find("\nCRC is already correct.\n"), std::string::npos);
+    EXPECT_NE(Result.Out.find("\nCRC mismatch! Fixing...\nFile successfully updated and saved.\n"),
+              std::string::npos);
+    EXPECT_EQ(Read(Bad), test::MakeImage({}));
+
+    Result = RunCli({Missing, Good});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    // The system's own text follows; its wording differs between systems.
+    EXPECT_TRUE(Result.Out.starts_with("Error: Cannot open file \"" + Missing + "\". "))
+        << Result.Out;
+    EXPECT_NE(Result.Out.find("CRC is already correct."), std::string::npos);
+}
+
+TEST_F(CliTest, CheckReportsWrongSumsAndNeverWrites) {
+    const Bytes Wrong = test::MakeImage({.Kind = test::Layout::FourLane, .WrongSums = 0b1000});
+    const std::string Bad = Write("bad.img", Wrong);
+    const std::string Good = Write("good.img", test::MakeImage({.Kind = test::Layout::TwoLane}));
+
+    CliRun Result = RunCli({"--check", Good, Bad});
+    EXPECT_EQ(Result.Status, cli::ExitWrongSum);
+    EXPECT_NE(Result.Out.find("\nCRC mismatch for Fourth quarter!\n"), std::string::npos);
+    EXPECT_EQ(Result.Out.find("Fixing"), std::string::npos);
+    EXPECT_EQ(Result.Out.find("File successfully updated and saved."), std::string::npos);
+    EXPECT_EQ(Read(Bad), Wrong);
+
+    EXPECT_EQ(RunCli({"--check", Good}).Status, cli::ExitOk);
+    EXPECT_EQ(RunCli({"--check", Bad, Write("small.img", Bytes(10))}).Status, cli::ExitFailure);
+}
+
+TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
+    const std::string Good = Write("good.img", test::MakeImage({}));
+    const std::string Huge = Write("huge.img", {});
+    std::filesystem::resize_file(Huge, std::uintmax_t{1} << 31);
+    const std::string Small = Write("small.img", Bytes(10));
+    const CliRun Result = RunCli({Good, Huge, Small});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    // The stdout line of an image refused before its first line stays as it was.
+    EXPECT_NE(Result.Out.find("CRC is already correct.\nError: Range check error\n\nFile name: "
+                              "small.img\n"),
+              std::string::npos)
+        << Result.Out;
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" +
+                              "quorvex-cli: " + Small +
+                              ": Unsupported file size. Only 512 KB and 256 KB images are "
+                              "supported.\n");
+}
+
+// Names that no file system here would take still reach the log, in the open error.
+TEST_F(CliTest, NamesWithControlCharactersArePrintedEscaped) {
+    const std::string Evil = Dir.File("evil\x1b]0;owned\x07\nError: fake.img");
+    const std::string Clear = Dir.File("gone\x1b[2J.img");
+    const CliRun Result = RunCli({Evil, Clear});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    for (const std::string& Text : {Result.Out, Result.Err}) {
+        EXPECT_EQ(Text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(Text.find('\x07'), std::string::npos);
+        // One line per image on stderr, two on stdout (the empty line comes only with a file).
+        EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 2) << Text;
+    }
+    EXPECT_NE(Result.Out.find("evil\\x1B]0;owned\\x07\\x0AError: fake.img"), std::string::npos)
+        << Result.Out;
+    EXPECT_NE(Result.Err.find("gone\\x1B[2J.img"), std::string::npos) << Result.Err;
+}
+
+TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
+    EXPECT_EQ(RunCli({"--self-test"}).Out,
+              "\nCRC test value for \"123456789\": 31C3 (Expected: 31C3)\n");
+    const CliRun Help = RunCli({"--help"});
+    EXPECT_EQ(Help.Status, cli::ExitOk);
+    EXPECT_EQ(Help.Out.rfind("Usage: quorvex-cli", 0), 0u);
+    EXPECT_EQ(RunCli({"--version"}).Out, "quorvex-cli 1.0.0\n");
+
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--check"},
+                                               {"--frobnicate", "x.img"},
+                                               {"--self-test", "x.img"},
+                                               {"--split"},
+                                               {"--split", "--lanes", "3", "x.img"},
+                                               {"--split", "x.img", "--lanes"},
+                                               {"--lanes", "2", "x.img"},
+                                               {"--force", "x.img"},
+                                               {"--check", "--split", "x.img"},
+                                               {"--split", "--join", "out.img", "a.bin", "b.bin"},
+                                               {"--join", "out.img", "a.bin", "b.bin", "c.bin"},
+                                               {"--join", "out.img", "a.bin"},
+                                               {"--chips", "a.bin"},
+                                               {"--chips", "a.bin", "b.bin", "c.bin"},
+                                               {"--swap", "in.img"}}) {
+        const CliRun Result = RunCli(Args);
+        EXPECT_EQ(Result.Status, cli::ExitFailure);
+        EXPECT_TRUE(Result.Out.empty());
+        EXPECT_EQ(Result.Err.rfind("quorvex-cli: ", 0), 0u);
+        EXPECT_NE(Result.Err.find("\nUsage: quorvex-cli"), std::string::npos);
+    }
+}
+
+class ChipsCliTest : public CliTest {
+  protected:
+    // Writes Chips beside each other as the files Names and returns their paths.
+    std::vector<std::string> WriteChips(const std::vector<std::string>& Names,
+                                        const std::vector<Bytes>& Chips) {
+        std::vector<std::string> Paths;
+        for (std::size_t K = 0; K < Names.size(); ++K) {
+            Paths.push_back(Write(Names[K], Chips[K]));
+        }
+        return Paths;
+    }
+    std::vector<Bytes> ReadAll(const std::vector<std::string>& Paths) {
+        std::vector<Bytes> Contents;
+        for (const std::string& Path : Paths) {
+            Contents.push_back(Read(Path));
+        }
+        return Contents;
+    }
+    std::size_t FileCount() const {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(Dir.Path()),
+                          std::filesystem::directory_iterator()));
+    }
+};
+
+std::vector<std::string> With(std::vector<std::string> Args, const std::vector<std::string>& More) {
+    Args.insert(Args.end(), More.begin(), More.end());
+    return Args;
+}
+
+// Each image goes into chips in the machine's byte order and comes back whole: the chips check
+// as the image, the join gives the image in the machine's order, and a swap gives back a
+// byte-swapped original.
+TEST_F(ChipsCliTest, SplitAndJoinGoRoundToTheSameBytes) {
+    const struct {
+        Layout Kind;
+        bool Swapped;
+        const char* Lanes;  // nullptr: the route's own
+        std::vector<std::string> Suffixes;
+    } Cases[] = {
+        {Layout::TwoLane, false, nullptr, {"_hi.bin", "_lo.bin"}},
+        {Layout::FourLane, false, nullptr, {"_0.bin", "_1.bin", "_2.bin", "_3.bin"}},
+        {Layout::FourLane, true, nullptr, {"_0.bin", "_1.bin", "_2.bin", "_3.bin"}},
+        {Layout::TwoLane, true, "2", {"_hi.bin", "_lo.bin"}},
+        {Layout::Tos4, false, "2", {"_hi.bin", "_lo.bin"}},
+        {Layout::StBook, true, "4", {"_0.bin", "_1.bin", "_2.bin", "_3.bin"}},
+    };
+    int Number = 0;
+    for (const auto& Case : Cases) {
+        const std::string Stem = "tos" + std::to_string(Number++);
+        SCOPED_TRACE(Stem);
+        const Bytes Original = test::MakeImage({.Kind = Case.Kind, .Swapped = Case.Swapped});
+        const Bytes MachineOrder = test::MakeImage({.Kind = Case.Kind});
+        const std::string Image = Write(Stem + ".img", Original);
+        std::vector<std::string> Args{"--split", Image};
+        if (Case.Lanes != nullptr) {
+            Args = {"--split", "--lanes", Case.Lanes, Image};
+        }
+        const CliRun Split = RunCli(Args);
+        ASSERT_EQ(Split.Status, cli::ExitOk) << Split.Out << Split.Err;
+        std::vector<std::string> Chips;
+        for (const std::string& Suffix : Case.Suffixes) {
+            Chips.push_back(Dir.File(Stem + Suffix));
+        }
+        EXPECT_EQ(ReadAll(Chips), SplitChips(MachineOrder, Chips.size()));
+        EXPECT_NE(Split.Out.find("written to " + Chips.back() + ".\n"), std::string::npos);
+        EXPECT_EQ(Read(Image), Original);
+
+        EXPECT_EQ(RunCli(With({"--check", "--chips"}, Chips)).Status, cli::ExitOk);
+        const std::string Joined = Dir.File(Stem + "_joined.img");
+        const CliRun Join = RunCli(With({"--join", Joined}, Chips));
+        EXPECT_EQ(Join.Status, cli::ExitOk) << Join.Out << Join.Err;
+        EXPECT_NE(Join.Out.find("\nFile name: " + Stem + "_joined.img\n"), std::string::npos);
+        EXPECT_NE(Join.Out.find("\nCRC is already correct.\n"), std::string::npos);
+        EXPECT_EQ(Read(Joined), MachineOrder);
+        if (Case.Swapped) {
+            const std::string Back = Dir.File(Stem + "_back.img");
+            EXPECT_EQ(RunCli({"--swap", Joined, Back}).Status, cli::ExitOk);
+            EXPECT_EQ(Read(Back), Original);
+        }
+    }
+}
+
+TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName) {
+    const std::string Wrong =
+        Write("wrong.img", test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b10}));
+    CliRun Result = RunCli({"--split", Wrong});
+    EXPECT_EQ(Result.Status, cli::ExitWrongSum);
+    EXPECT_NE(Result.Out.find("\nCRC mismatch for Second quarter!\n"
+                              "No chip file written: repair the image first"),
+              std::string::npos);
+
+    const std::string Tos4 = Write("tos4.img", test::MakeImage({}));
+    Result = RunCli({"--split", Tos4});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_NE(Result.Err.find("quorvex-cli: " + Tos4 + ": "), std::string::npos);
+    EXPECT_NE(Result.Err.find("pass --lanes 2 or --lanes 4"), std::string::npos);
+    const std::string TwoLane = Write("two.img", test::MakeImage({.Kind = Layout::TwoLane}));
+    EXPECT_EQ(RunCli({"--split", "--lanes", "4", TwoLane}).Status, cli::ExitFailure);
+    EXPECT_EQ(FileCount(), 3u);
+
+    // One chip's name is taken: neither chip is written, unless --force says so.
+    const std::string Lo = Write("two_lo.bin", Bytes{'o', 'l', 'd'});
+    Result = RunCli({"--split", TwoLane});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_NE(Result.Out.find("\nError: Cannot create file \"" + Lo +
+                              "\". It exists already; --force replaces it\n"),
+              std::string::npos);
+    EXPECT_EQ(Read(Lo), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(FileCount(), 4u);
+    EXPECT_EQ(RunCli({"--split", "--force", TwoLane}).Status, cli::ExitOk);
+    EXPECT_EQ(Read(Lo), SplitChips(test::MakeImage({.Kind = Layout::TwoLane}), 2)[1]);
+}
+
+TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
+    const std::vector<std::string> Chips =
+        WriteChips({"a_hi.bin", "a_lo.bin", "b.bin"}, {Bytes(8, 1), Bytes(8, 2), Bytes(6, 3)});
+    const std::string Out = Dir.File("out.img");
+    CliRun Result = RunCli({"--join", Out, Chips[0], Chips[2]});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Out + ": The chips differ in size (8 and 6 bytes).\n");
+    EXPECT_FALSE(std::filesystem::exists(Out));
+
+    const std::string Odd = Write("odd.img", Bytes(5, 7));
+    Result = RunCli({"--swap", Odd, Out});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_NE(Result.Err.find("odd number of bytes (5)"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Out));
+
+    // A joined image that is no image the checks know is written, and its check fails.
+    Result = RunCli({"--join", Out, Chips[0], Chips[1]});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_EQ(Read(Out), (Bytes{1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {"--join", Out, Chips[1], Chips[0]}, {"--swap", Chips[0], Out}}) {
+        Result = RunCli(Args);
+        EXPECT_EQ(Result.Status, cli::ExitFailure);
+        EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
+        EXPECT_EQ(Read(Out)[0], 1);
+    }
+    EXPECT_EQ(RunCli({"--swap", "--force", Chips[1], Out}).Status, cli::ExitOk);
+    EXPECT_EQ(Read(Out), Bytes(8, 2));
+    EXPECT_EQ(FileCount(), 5u);  // no temporary file left behind
+}
+
+// One wrong lane in a set of chip dumps: --check --chips finds it, --chips repairs it in the
+// chips themselves, which then hold the chips of the repaired image.
+TEST_F(ChipsCliTest, ChipSetWithOneWrongLaneIsCheckedAndRepairedInPlace) {
+    const Bytes Wrong = test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b0100});
+    const std::vector<Bytes> WrongChips = SplitChips(Wrong, 4);
+    const std::vector<std::string> Chips = WriteChips(ChipFileNames("tos306", 4), WrongChips);
+
+    CliRun Result = RunCli(With({"--check", "--chips"}, Chips));
+    EXPECT_EQ(Result.Status, cli::ExitWrongSum);
+    EXPECT_NE(Result.Out.find("\nFile name: tos306_0.bin + tos306_1.bin + tos306_2.bin + "
+                              "tos306_3.bin\nFile size: 524288 bytes\n"),
+              std::string::npos);
+    EXPECT_NE(Result.Out.find("\nCRC mismatch for Third quarter!\n"), std::string::npos);
+    EXPECT_EQ(ReadAll(Chips), WrongChips);
+
+    Result = RunCli(With({"--chips"}, Chips));
+    EXPECT_EQ(Result.Status, cli::ExitOk);
+    EXPECT_NE(Result.Out.find("\nCRC mismatch for Third quarter! Fixing...\n"
+                              "File successfully updated and saved.\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(Chips), SplitChips(test::MakeImage({.Kind = Layout::FourLane}), 4));
+
+    Result = RunCli({"--chips", Chips[0], Chips[1], Chips[2], Dir.File("missing.bin")});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_TRUE(Result.Out.starts_with("Error: Cannot open file")) << Result.Out;
+}
+
+TEST_F(ChipsCliTest, SwapTwiceGivesTheOriginal) {
+    const Bytes Original = test::MakeImage({.Kind = Layout::Tos4});
+    const std::string In = Write("tos404.img", Original);
+    const std::string Once = Dir.File("once.img"), Twice = Dir.File("twice.img");
+    EXPECT_EQ(RunCli({"--swap", In, Once}).Status, cli::ExitOk);
+    EXPECT_EQ(RunCli({"--swap", Once, Twice}).Status, cli::ExitOk);
+    EXPECT_EQ(Read(Once), test::MakeImage({.Kind = Layout::Tos4, .Swapped = true}));
+    EXPECT_EQ(Read(Twice), Original);
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,146 @@
+// Real files through the POSIX file module: opening, locking, sizes and the repair on disk.
+#include "engine/image_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/process.h"
+#include "testing/error_message.h"
+#include "testing/image_builder.h"
+#include "testing/recording_log.h"
+#include "testing/temp_files.h"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+class ImageFileTest : public ::testing::Test {
+  protected:
+    std::string Write(const std::string& Name, const Bytes& Content) {
+        return test::WriteImage(Dir, Name, Content);
+    }
+    static Bytes Read(const std::string& Path) { return test::ReadImage(Path); }
+
+    // The message of the error that ends ProcessFile, and the lines it logged.
+    static std::string Fail(const std::string& Path, test::RecordingLog& Log,
+                            RepairMode Mode = RepairMode::Repair) {
+        return test::ErrorMessage([&] { ProcessFile(Path, Log, Mode); }).value_or("");
+    }
+
+    test::TempDir Dir;
+};
+
+TEST_F(ImageFileTest, OpenFailuresNameThePathAndTheSystemsReason) {
+    const std::string Missing = Dir.File("missing.img");
+    const std::string Folder = Dir.File("folder.img");
+    fs::create_directory(Folder);
+    for (const RepairMode Mode : {RepairMode::Repair, RepairMode::CheckOnly}) {
+        test::RecordingLog Log;
+        EXPECT_EQ(Fail(Missing, Log, Mode),
+                  "Cannot open file \"" + Missing + "\". No such file or directory");
+        EXPECT_EQ(Fail(Folder, Log, Mode), "Cannot open file \"" + Folder + "\". Is a directory");
+        EXPECT_TRUE(Log.Lines.empty());
+    }
+}
+
+// Another program's lock of either kind: flock, or a POSIX record lock as lockf and fcntl take.
+TEST_F(ImageFileTest, AFileLockedByAnotherProgramIsInUse) {
+    const std::string Path = Write("tos.img", test::MakeImage({.WrongSums = 1}));
+    const std::string InUse =
+        "Cannot open file \"" + Path + "\". The file is in use by another program";
+    for (const bool RecordLock : {false, true}) {
+        const int Other = ::open(Path.c_str(), O_RDWR);
+        if (RecordLock) {
+            struct flock Range {};
+            Range.l_type = F_RDLCK;
+            ASSERT_EQ(::fcntl(Other, F_OFD_SETLK, &Range), 0);
+        } else {
+            ASSERT_EQ(::flock(Other, LOCK_SH), 0);
+        }
+        test::RecordingLog Log;
+        EXPECT_EQ(Fail(Path, Log), InUse);
+        EXPECT_TRUE(Log.Lines.empty());
+        // Inspecting shares the lock with other readers.
+        EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
+        ::close(Other);
+    }
+    // A process-associated lock (lockf) is held by another process, as it would be in practice.
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const int Other = ::open(Path.c_str(), O_RDWR);
+        if (Other < 0 || ::lockf(Other, F_LOCK, 0) != 0) {
+            ::_exit(1);
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    test::RecordingLog Log;
+    std::string Outcome;
+    for (int Try = 0; Try < 200 && Outcome != InUse; ++Try) {  // until the child holds it
+        Outcome = Fail(Path, Log);
+        ::usleep(10000);
+    }
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, nullptr, 0);
+    EXPECT_EQ(Outcome, InUse);
+    EXPECT_EQ(Fail(Path, Log), "");
+}
+
+TEST_F(ImageFileTest, TwoGibibyteFileIsARangeError) {
+    const std::string Path = Write("huge.img", {});
+    fs::resize_file(Path, std::uintmax_t{1} << 31);
+    test::RecordingLog Log;
+    EXPECT_EQ(Fail(Path, Log), "Range check error");
+    EXPECT_TRUE(Log.Lines.empty());
+}
+
+TEST_F(ImageFileTest, RepairPatchesTheFileInPlaceAndARightFileIsNotWritten) {
+    const Bytes Right = test::MakeImage({.Kind = test::Layout::StBook, .Swapped = true});
+    const std::string Path =
+        Write("tos.img",
+              test::MakeImage({.Kind = test::Layout::StBook, .Swapped = true, .WrongSums = 1}));
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsRepaired);
+    EXPECT_EQ(Log.Lines[1], "File name: tos.img");
+    EXPECT_EQ(Read(Path), Right);
+
+    const auto Stamp = fs::last_write_time(Path);
+    fs::last_write_time(Path, Stamp - std::chrono::hours(1));
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsCorrect);
+    EXPECT_EQ(fs::last_write_time(Path), Stamp - std::chrono::hours(1));
+}
+
+TEST_F(ImageFileTest, CheckOnlyOpensReadOnlyFilesAndNeverWrites) {
+    const Bytes Wrong = test::MakeImage({.Kind = test::Layout::TwoLane, .WrongSums = 0b01});
+    const std::string Path = Write("tos.img", Wrong);
+    fs::permissions(Path, fs::perms::owner_read);
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsWrong);
+    EXPECT_EQ(Read(Path), Wrong);
+    // Refused for repair even for root, who may open any file for writing.
+    EXPECT_EQ(Fail(Path, Log), "Cannot open file \"" + Path + "\". Permission denied");
+    EXPECT_EQ(Read(Path), Wrong);
+}
+
+TEST(FileNameOnly, IsThePartAfterTheLastSlash) {
+    EXPECT_EQ(FileNameOnly("/home/me/roms/tos206.img"), "tos206.img");
+    EXPECT_EQ(FileNameOnly("tos206.img"), "tos206.img");
+    EXPECT_EQ(FileNameOnly("/roms/"), "");
+    EXPECT_EQ(FileNameOnly("C:\\roms\\tos.img"), "C:\\roms\\tos.img");
+}
+
+}  // namespace
+}  // namespace quorvex

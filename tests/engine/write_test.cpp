@@ -1,0 +1,176 @@
+// The repair through a fault-injecting stream: only the sum bytes are written, the image ends
+// either untouched or correctly repaired, and a success line stands only for bytes that are
+// safe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/chip_set_stream.h"
+#include "engine/chips.h"
+#include "engine/errors.h"
+#include "engine/memory_stream.h"
+#include "engine/process.h"
+#include "testing/error_message.h"
+#include "testing/image_builder.h"
+#include "testing/recording_log.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+
+enum class Fault { None, NoProgress, InputOutput, DiskFull, FlushFails };
+
+// Takes one byte a write, so that every repair is made of several writes, and fails the way it
+// is told to at one write (FailingWrite, counted from 0) or at the flush. The writes after the
+// failing one succeed again, as after a transient error.
+class FaultyStream : public MemoryStream {
+  public:
+    FaultyStream(Bytes Image, Fault Kind, int FailingWrite)
+        : MemoryStream(std::move(Image)), Kind_(Kind), FailingWrite_(FailingWrite) {}
+
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Chunk) override {
+        if (Calls_++ == FailingWrite_) {
+            switch (Kind_) {
+                case Fault::NoProgress:
+                    return 0;
+                case Fault::InputOutput:
+                    throw StreamWriteError("Input/output error");
+                case Fault::DiskFull:
+                    throw StreamWriteError("No space left on device");
+                default:
+                    break;
+            }
+        }
+        return MemoryStream::WriteAt(Offset, Chunk.first(std::min<std::size_t>(Chunk.size(), 1)));
+    }
+
+    void Flush() override {
+        if (Kind_ == Fault::FlushFails) {
+            throw StreamWriteError("Input/output error\r\n");
+        }
+    }
+
+  private:
+    Fault Kind_;
+    int FailingWrite_;
+    int Calls_ = 0;
+};
+
+const char* ExpectedMessage(Fault Kind) {
+    switch (Kind) {
+        case Fault::NoProgress:
+            return "Stream write error";
+        case Fault::DiskFull:
+            return "Stream write error: No space left on device";
+        default:
+            return "Stream write error: Input/output error";
+    }
+}
+
+struct LayoutCase {
+    Layout Kind;
+    bool Swapped;
+    unsigned WrongSums;
+    std::size_t SumBytes;  // the bytes that hold the sums, at the end of the region
+};
+
+constexpr LayoutCase Layouts[] = {
+    {Layout::Tos4, false, 1, 2},
+    {Layout::StBook, true, 1, 2},
+    {Layout::TwoLane, false, 0b10, 4},
+    {Layout::FourLane, true, 0b0101, 8},
+};
+
+bool HasSuccessLine(const test::RecordingLog& Log) {
+    return std::find(Log.Lines.begin(), Log.Lines.end(), "File successfully updated and saved.") !=
+           Log.Lines.end();
+}
+
+TEST(Repair, WritesOnlyTheSumBytesAndContinuesShortWrites) {
+    for (const LayoutCase& C : Layouts) {
+        const Bytes Wrong =
+            test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped, .WrongSums = C.WrongSums});
+        FaultyStream File(Wrong, Fault::None, -1);
+        test::RecordingLog Log;
+        EXPECT_EQ(ProcessImage(File, "tos.img", Log), CheckOutcome::SumsRepaired);
+        EXPECT_EQ(File.Content(), test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped}));
+        EXPECT_EQ(File.BytesWritten(), C.SumBytes);
+        EXPECT_EQ(File.WriteCount(), static_cast<int>(C.SumBytes));
+        EXPECT_TRUE(HasSuccessLine(Log));
+    }
+}
+
+TEST(Repair, AFailureAnywhereLeavesTheImageWholeAndLogsNoSuccess) {
+    for (const LayoutCase& C : Layouts) {
+        const Bytes Wrong =
+            test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped, .WrongSums = C.WrongSums});
+        const Bytes Right = test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped});
+        for (const Fault Kind :
+             {Fault::NoProgress, Fault::InputOutput, Fault::DiskFull, Fault::FlushFails}) {
+            const int LastWrite = Kind == Fault::FlushFails ? 0 : static_cast<int>(C.SumBytes);
+            for (int FailingWrite = 0; FailingWrite < LastWrite || FailingWrite == 0;
+                 ++FailingWrite) {
+                SCOPED_TRACE(testing::Message()
+                             << "layout " << static_cast<int>(C.Kind) << ", fault "
+                             << static_cast<int>(Kind) << " at write " << FailingWrite);
+                FaultyStream File(Wrong, Kind, FailingWrite);
+                test::RecordingLog Log;
+                EXPECT_EQ(test::ErrorMessage<StreamWriteError>(
+                              [&] { ProcessImage(File, "tos.img", Log); }),
+                          ExpectedMessage(Kind));
+                EXPECT_FALSE(HasSuccessLine(Log));
+                // A flush that fails leaves the new sums in place, unconfirmed; a failed write
+                // has its partial sums put back.
+                EXPECT_EQ(File.Content(), Kind == Fault::FlushFails ? Right : Wrong);
+            }
+        }
+    }
+}
+
+// A chip set takes its sums one byte a write as well: whichever chip fails, at whichever of its
+// writes or at its flush, the chips together hold the old sums or, after a failed flush, the
+// new ones.
+TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
+    const Bytes Wrong = test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b0110});
+    const Bytes Right = test::MakeImage({.Kind = Layout::FourLane});
+    for (std::size_t FailingChip = 0; FailingChip < 4; ++FailingChip) {
+        for (const Fault Kind : {Fault::InputOutput, Fault::NoProgress, Fault::FlushFails}) {
+            // Each chip takes two sum bytes; a flush fails whatever was written.
+            const int Writes = Kind == Fault::FlushFails ? 1 : 2;
+            for (int FailingWrite = 0; FailingWrite < Writes; ++FailingWrite) {
+                SCOPED_TRACE(testing::Message()
+                             << "chip " << FailingChip << ", fault " << static_cast<int>(Kind)
+                             << " at write " << FailingWrite);
+                std::vector<std::unique_ptr<ImageStream>> Streams;
+                std::vector<const FaultyStream*> Chips;
+                std::vector<Bytes> Contents = SplitChips(Wrong, 4);
+                for (std::size_t K = 0; K < 4; ++K) {
+                    auto Chip = std::make_unique<FaultyStream>(
+                        std::move(Contents[K]), K == FailingChip ? Kind : Fault::None,
+                        FailingWrite);
+                    Chips.push_back(Chip.get());
+                    Streams.push_back(std::move(Chip));
+                }
+                ChipSetStream ChipSet(std::move(Streams));
+                test::RecordingLog Log;
+                EXPECT_EQ(test::ErrorMessage<StreamWriteError>(
+                              [&] { ProcessImage(ChipSet, "tos.img", Log); }),
+                          ExpectedMessage(Kind));
+                EXPECT_FALSE(HasSuccessLine(Log));
+                std::vector<std::span<const std::uint8_t>> After;
+                for (const FaultyStream* Chip : Chips) {
+                    After.emplace_back(Chip->Content());
+                }
+                EXPECT_EQ(JoinChips(After), Kind == Fault::FlushFails ? Right : Wrong);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,29 @@
+// Makes the README's picture: the window after a check of one image, saved as a PNG.
+// Usage: quorvex-screenshot IMAGE OUTPUT.png
+#include <QApplication>
+#include <QPixmap>
+#include <QTest>
+#include <iostream>
+
+#include "engine/process.h"
+#include "ui/qt/application_icon.h"
+#include "ui/qt/mainunit.h"
+
+int main(int ArgCount, char** Args) {
+    if (ArgCount != 3) {
+        std::cerr << "usage: quorvex-screenshot IMAGE OUTPUT.png\n";
+        return 2;
+    }
+    QApplication Application(ArgCount, Args);
+    Application.setWindowIcon(quorvex::ApplicationIcon());
+    quorvex::TMainForm MainForm;
+    MainForm.show();
+    if (!QTest::qWaitForWindowExposed(&MainForm)) {
+        std::cerr << "quorvex-screenshot: the window did not show\n";
+        return 1;
+    }
+    // What "Check and fix CRC" runs once the image has been chosen in the dialog.
+    quorvex::ProcessFile(Args[1], static_cast<quorvex::LogSink&>(MainForm));
+    QTest::qWait(200);
+    return MainForm.grab().save(QString::fromLocal8Bit(Args[2])) ? 0 : 1;
+}
