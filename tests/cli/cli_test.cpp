@@ -117,7 +117,7 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
     const CliRun Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, cli::ExitOk);
     EXPECT_EQ(Help.Out.rfind("Usage: quorvex-cli", 0), 0u);
-    EXPECT_EQ(RunCli({"--version"}).Out, "quorvex-cli 1.0.0\n");
+    EXPECT_EQ(RunCli({"--version"}).Out, "quorvex-cli " QUORVEX_PROJECT_VERSION "\n");
 
     for (const std::vector<std::string>& Args :
          std::vector<std::vector<std::string>>{{},
