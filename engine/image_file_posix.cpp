@@ -11,6 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/image_file.h"
+#include "engine/write_posix.h"
 #include "os/io_posix.h"
 
 namespace quorvex {
@@ -44,18 +45,10 @@ class PosixImageFile : public ImageStream {
     }
 
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
-        const ssize_t Count = posix::WriteSomeAt(Descriptor_, Offset, Bytes);
-        if (Count < 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-        return static_cast<std::size_t>(Count);
+        return posix::WrittenCount(posix::WriteSomeAt(Descriptor_, Offset, Bytes));
     }
 
-    void Flush() override {
-        if (::fsync(Descriptor_) != 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-    }
+    void Flush() override { posix::Sync(Descriptor_); }
 
   private:
     int Descriptor_;

@@ -10,6 +10,7 @@
 
 #include "engine/errors.h"
 #include "engine/new_file.h"
+#include "engine/write_posix.h"
 #include "os/io_posix.h"
 
 namespace quorvex {
@@ -44,18 +45,10 @@ class TemporaryFile : public ByteSink {
     const std::string& Path() const { return Path_; }
 
     std::size_t Write(std::span<const std::uint8_t> Bytes) override {
-        const ssize_t Count = posix::WriteSome(Descriptor_, Bytes);
-        if (Count < 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-        return static_cast<std::size_t>(Count);
+        return posix::WrittenCount(posix::WriteSome(Descriptor_, Bytes));
     }
 
-    void Flush() {
-        if (::fsync(Descriptor_) != 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-    }
+    void Flush() { posix::Sync(Descriptor_); }
 
     void Close() {
         const int Descriptor = std::exchange(Descriptor_, -1);
