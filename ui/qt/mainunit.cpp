@@ -126,6 +126,16 @@ void TMainForm::CheckImageFile(const QString& FileName) {
     ProcessFileGuarded(LocalName, *this);
 }
 
+void TMainForm::CheckImageFiles(const QStringList& FileNames) {
+    QStringList Absolute;
+    for (const QString& FileName : FileNames) {
+        Absolute << QFileInfo(FileName).absoluteFilePath();
+    }
+    for (const QString& FileName : Absolute) {
+        CheckImageFile(FileName);
+    }
+}
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
     if (DroppedFiles(Event->mimeData()).isEmpty()) {
         Event->ignore();
@@ -141,9 +151,7 @@ void TMainForm::dropEvent(QDropEvent* Event) {
         return;
     }
     Event->acceptProposedAction();
-    for (const QString& File : Files) {
-        CheckImageFile(File);
-    }
+    CheckImageFiles(Files);
 }
 
 // A drag that carries links is the window's, over the memo too: its local files are checked and

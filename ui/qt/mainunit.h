@@ -1,6 +1,7 @@
 // The program's one main window: three commands and the operation log.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -32,6 +33,9 @@ class TMainForm : public QWidget, public LogSink {
     // a drop): its folder becomes the current directory, the dialog offers it next time, and
     // it is checked and repaired with its errors as log lines.
     void CheckImageFile(const QString& FileName);
+    // The same for several files, in their order (the command line's, a drop's); names relative
+    // to the current directory are taken from where it is before the first check moves it.
+    void CheckImageFiles(const QStringList& FileNames);
 
   public slots:
     // "Check and fix CRC": an image chosen in the dialog is checked and repaired; its errors

@@ -1,11 +1,12 @@
 // Makes the README's picture: the window after a check of one image, saved as a PNG.
 // Usage: quorvex-screenshot IMAGE OUTPUT.png
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTest>
 #include <iostream>
 
-#include "engine/process.h"
 #include "ui/qt/application_icon.h"
 #include "ui/qt/mainunit.h"
 
@@ -22,8 +23,10 @@ int main(int ArgCount, char** Args) {
         std::cerr << "quorvex-screenshot: the window did not show\n";
         return 1;
     }
+    // Named from where the tool started: the check moves the current directory.
+    const QString Output = QFileInfo(QFile::decodeName(Args[2])).absoluteFilePath();
     // What "Check and fix CRC" runs once the image has been chosen in the dialog.
-    quorvex::ProcessFile(Args[1], static_cast<quorvex::LogSink&>(MainForm));
+    MainForm.CheckImageFile(QFile::decodeName(Args[1]));
     QTest::qWait(200);
-    return MainForm.grab().save(QString::fromLocal8Bit(Args[2])) ? 0 : 1;
+    return MainForm.grab().save(Output) ? 0 : 1;
 }

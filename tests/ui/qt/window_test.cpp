@@ -397,6 +397,24 @@ TEST_F(WindowTest, DroppedFilesAreCheckedInOrderAndTheLastIsOfferedNext) {
     EXPECT_EQ(Offered.toStdString(), Second.File("b.img"));
 }
 
+// The command line's files, as the start-up hands them over: each checked in the given order,
+// a relative name taken from the directory the program started in, although the first check
+// moves the current directory to its own folder.
+TEST_F(WindowTest, FilesOfTheCommandLineAreCheckedInOrderFromWhereTheyAreNamed) {
+    std::filesystem::create_directories(WorkDir.Path() / "first");
+    std::filesystem::create_directories(WorkDir.Path() / "second");
+    WriteBytes(WorkDir.Path() / "first" / "b.img", "x");
+    WriteBytes(WorkDir.Path() / "second" / "a.img", std::string(3, 'y'));
+    Form.CheckImageFiles({"first/b.img", "second/a.img"});
+    const std::vector<std::string> Log = LogLines();
+    ASSERT_EQ(Log.size(), 9u);
+    EXPECT_EQ(Log[2], "File name: b.img");
+    EXPECT_EQ(Log[3], "File size: 1 bytes");
+    EXPECT_EQ(Log[6], "File name: a.img");
+    EXPECT_EQ(Log[7], "File size: 3 bytes");
+    EXPECT_EQ(std::filesystem::current_path(), WorkDir.Path() / "second");
+}
+
 TEST_F(WindowTest, FailedCreateShowsTheErrorBoxAndLogsNothing) {
     const std::filesystem::path Removed = WorkDir.Path() / "removed";
     std::filesystem::create_directory(Removed);

@@ -1,0 +1,25 @@
+#include "ui/qt/window_arguments.h"
+
+namespace quorvex {
+
+WindowArguments ParseWindowArguments(std::span<const std::string> Args) {
+    WindowArguments Result;
+    bool OptionsEnded = false;
+    for (const std::string& Arg : Args) {
+        if (OptionsEnded || Arg.empty() || Arg[0] != '-' || Arg == "-") {
+            Result.Files.push_back(Arg);
+        } else if (Arg == "--") {
+            OptionsEnded = true;
+        } else if (Arg == "--help" || Arg == "-h") {
+            Result.Help = true;
+        } else if (Arg == "--version") {
+            Result.Version = true;
+        } else {
+            Result.Problem = "unknown option '" + Arg + "'";
+            return Result;
+        }
+    }
+    return Result;
+}
+
+}  // namespace quorvex
