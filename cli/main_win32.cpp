@@ -1,13 +1,16 @@
 // The Windows entry of the command-line tool. The arguments are taken as UTF-16 from the
-// system and handed on as UTF-8, so file names outside the ANSI code page survive. Standard
-// output is switched to binary mode: lines end in LF exactly as on other systems, and a
-// script that compares the output gets the same bytes everywhere.
+// system and handed on as UTF-8, so file names outside the ANSI code page survive. As Windows
+// command-line tools do, the tool expands its own wildcards (cmd and PowerShell pass *.img as
+// typed) and answers /? with its help. Standard output is switched to binary mode: lines end
+// in LF exactly as on other systems, and a script that compares the output gets the same bytes
+// everywhere.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 // CommandLineToArgvW needs the types above.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -19,13 +22,74 @@
 
 namespace {
 
-std::vector<std::string> Utf8Arguments() {
+std::vector<std::wstring> WideArguments() {
     int Count = 0;
     const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> Wide(
         ::CommandLineToArgvW(::GetCommandLineW(), &Count), &::LocalFree);
-    std::vector<std::string> Args;
+    std::vector<std::wstring> Args;
     for (int Index = 1; Wide && Index < Count; ++Index) {
-        Args.push_back(quorvex::win32::WideToUtf8(Wide.get()[Index]));
+        Args.emplace_back(Wide.get()[Index]);
+    }
+    return Args;
+}
+
+// The files of Pattern's folder whose names match its last part, with the folder as written,
+// in the order of their names (the system lists them in the order of its directory). The
+// system matches as it does for every program, in any letter case; folders are no images.
+std::vector<std::wstring> MatchingFiles(const std::wstring& Pattern) {
+    const std::size_t NameStart = Pattern.find_last_of(L"\\/:") + 1;
+    if (Pattern.find_first_of(L"*?") < NameStart) {
+        return {};  // only the last part of a path is expanded
+    }
+    WIN32_FIND_DATAW Found{};
+    const HANDLE Search = ::FindFirstFileExW(Pattern.c_str(), FindExInfoBasic, &Found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (Search == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    std::vector<std::wstring> Names;
+    do {
+        if ((Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            Names.emplace_back(Found.cFileName);
+        }
+    } while (::FindNextFileW(Search, &Found));
+    ::FindClose(Search);
+    std::sort(Names.begin(), Names.end(), [](const std::wstring& Left, const std::wstring& Right) {
+        return ::CompareStringOrdinal(Left.c_str(), static_cast<int>(Left.size()), Right.c_str(),
+                                      static_cast<int>(Right.size()), TRUE) == CSTR_LESS_THAN;
+    });
+    for (std::wstring& Name : Names) {
+        Name.insert(0, Pattern, 0, NameStart);
+    }
+    return Names;
+}
+
+// The arguments as the tool reads them, UTF-8: /? is --help, and a file argument with * or ?
+// stands for the files it matches; one that matches nothing stays as given, so that its error
+// names it. Options are left alone, up to the -- that ends them.
+std::vector<std::string> ToolArguments(const std::vector<std::wstring>& Wide) {
+    std::vector<std::string> Args;
+    bool OptionsEnded = false;
+    for (const std::wstring& Arg : Wide) {
+        const bool IsOption = !OptionsEnded && Arg.starts_with(L'-') && Arg != L"-";
+        OptionsEnded = OptionsEnded || Arg == L"--";
+        if (IsOption) {
+            Args.push_back(quorvex::win32::WideToUtf8(Arg));
+            continue;
+        }
+        if (!OptionsEnded && Arg == L"/?") {
+            Args.emplace_back("--help");
+            continue;
+        }
+        const std::vector<std::wstring> Files = Arg.find_first_of(L"*?") == std::wstring::npos
+                                                    ? std::vector<std::wstring>{}
+                                                    : MatchingFiles(Arg);
+        if (Files.empty()) {
+            Args.push_back(quorvex::win32::WideToUtf8(Arg));
+        }
+        for (const std::wstring& File : Files) {
+            Args.push_back(quorvex::win32::WideToUtf8(File));
+        }
     }
     return Args;
 }
@@ -56,7 +120,7 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const ConsoleUtf8 Console;
-    const std::vector<std::string> Args = Utf8Arguments();
+    const std::vector<std::string> Args = ToolArguments(WideArguments());
     const int Status = quorvex::cli::Run(Args, std::cout, std::cerr);
     std::cout.flush();
     return Status;

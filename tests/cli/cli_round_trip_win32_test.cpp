@@ -1,5 +1,6 @@
-// quorvex-cli.exe as a script runs it: a byte-swapped image split into chips and joined back,
-// in a folder whose name is outside the ANSI code page.
+// quorvex-cli.exe as a script or a person at cmd or PowerShell runs it: a byte-swapped image
+// split into chips and joined back, in a folder whose name is outside the ANSI code page; its
+// own wildcards, and /?.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,104 @@ DWORD RunCli(const std::wstring& Arguments, const fs::path& Folder) {
     ::CloseHandle(Process.hThread);
     ::CloseHandle(Process.hProcess);
     return Status;
+}
+
+struct CliRun {
+    DWORD Status = ~DWORD{0};
+    std::string Out;
+    std::string Err;
+};
+
+// An inheritable file for a child's output.
+HANDLE OutputFile(const fs::path& Path) {
+    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+    return ::CreateFileW(Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &Inherit, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// quorvex-cli.exe run with Arguments in Folder, its output kept in files beside Folder.
+CliRun RunCliForOutput(const std::wstring& Arguments, const fs::path& Folder) {
+    const test::TempDir Outputs;
+    const HANDLE Out = OutputFile(Outputs.Path() / "out");
+    const HANDLE Err = OutputFile(Outputs.Path() / "err");
+    std::wstring CommandLine =
+        L"\"" + test::BesideThisProgram(L"quorvex-cli.exe").wstring() + L"\" " + Arguments;
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    Startup.hStdOutput = Out;
+    Startup.hStdError = Err;
+    PROCESS_INFORMATION Process{};
+    CliRun Run;
+    if (::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         Folder.c_str(), &Startup, &Process)) {
+        EXPECT_EQ(::WaitForSingleObject(Process.hProcess, 60000), WAIT_OBJECT_0);
+        ::GetExitCodeProcess(Process.hProcess, &Run.Status);
+        ::CloseHandle(Process.hThread);
+        ::CloseHandle(Process.hProcess);
+    } else {
+        ADD_FAILURE() << "quorvex-cli.exe did not start: " << win32::SystemText(::GetLastError());
+    }
+    ::CloseHandle(Out);
+    ::CloseHandle(Err);
+    Run.Out = test::ReadBytes(Outputs.Path() / "out");
+    Run.Err = test::ReadBytes(Outputs.Path() / "err");
+    return Run;
+}
+
+// The "File name: " lines of a run, in their order.
+std::vector<std::string> CheckedNames(const std::string& Out) {
+    std::vector<std::string> Names;
+    const std::string Label = "File name: ";
+    for (std::size_t At = Out.find(Label); At != std::string::npos; At = Out.find(Label, At)) {
+        At += Label.size();
+        Names.push_back(Out.substr(At, Out.find('\n', At) - At));
+    }
+    return Names;
+}
+
+// cmd and PowerShell leave * and ? to the program, which matches them in the last part of a
+// path, in any letter case, and checks what they match in the order of their names.
+TEST(CliWildcards, MatchInTheLastPartOfAPathAndStayWhenNothingMatches) {
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.Kind = test::Layout::TwoLane});
+    for (const char* Name : {"b.img", "a.IMG", "c.bin", "roms\\tos2.img", "roms\\tos1.img"}) {
+        fs::create_directories((Dir.Path() / Name).parent_path());
+        test::WriteBytes(Dir.Path() / Name, Image);
+    }
+    fs::create_directories(Dir.Path() / "folder.img");
+    using Names = std::vector<std::string>;
+    const struct {
+        std::wstring Arguments;
+        DWORD Status;
+        Names Checked;
+        std::string Refused;  // the argument that matched nothing, named in the error as given
+    } Cases[] = {
+        {L"--check *.img", 0, {"a.IMG", "b.img"}, ""},
+        {L"--check ?.*", 0, {"a.IMG", "b.img", "c.bin"}, ""},
+        {L"--check \"roms\\tos?.img\" c.bin", 0, {"tos1.img", "tos2.img", "c.bin"}, ""},
+        {L"--check -- *.img", 0, {"a.IMG", "b.img"}, ""},
+        {L"--check \"nothing *.img\"", 2, {}, "nothing *.img"},
+        {L"--check r*\\tos1.img", 2, {}, "r*\\tos1.img"},  // only the last part is expanded
+    };
+    for (const auto& Case : Cases) {
+        const CliRun Run = RunCliForOutput(Case.Arguments, Dir.Path());
+        const std::string Name = win32::WideToUtf8(Case.Arguments);
+        EXPECT_EQ(Run.Status, Case.Status) << Name << "\n" << Run.Err;
+        EXPECT_EQ(CheckedNames(Run.Out), Case.Checked) << Name << "\n" << Run.Out;
+        if (!Case.Refused.empty()) {
+            EXPECT_NE(Run.Err.find(Case.Refused), std::string::npos) << Name << "\n" << Run.Err;
+        }
+    }
+}
+
+TEST(CliWildcards, SlashQuestionMarkIsTheHelp) {
+    const test::TempDir Dir;
+    const CliRun Help = RunCliForOutput(L"/?", Dir.Path());
+    EXPECT_EQ(Help.Status, 0u);
+    EXPECT_EQ(Help.Out, RunCliForOutput(L"--help", Dir.Path()).Out);
+    EXPECT_TRUE(Help.Out.starts_with("Usage: quorvex-cli")) << Help.Out;
 }
 
 TEST(CliRoundTrip, SplitJoinAndSwapGiveBackTheImage) {

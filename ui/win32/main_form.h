@@ -27,12 +27,13 @@ class TMainForm final : public LogSink {
     // a drop: its folder becomes the current directory, the dialog offers it next time, and
     // it is checked and repaired with its errors as log lines.
     void CheckImageFile(const std::wstring& FileName);
+    // The same for several files, in their order (the command line's, a drop's); names relative
+    // to the current directory are taken from where it is before the first check moves it.
+    void CheckImageFiles(const std::vector<std::wstring>& FileNames);
     void TestCRCButtonClick();
     void btnSaveMemoClick();
 
   private:
-    void FilesDropped(const std::vector<std::wstring>& Files);
-
     MainWindow Window_;
     OpenDialog OpenDialog_;
 };

@@ -47,9 +47,10 @@ std::string LogFileOf(std::initializer_list<std::string> Lines) {
 // One run of the program in its own folder; closes it when the test is done with it.
 class RunningProgram {
   public:
-    explicit RunningProgram(const fs::path& Folder) {
+    // Arguments as a command line gives them, after the program's name.
+    explicit RunningProgram(const fs::path& Folder, const std::wstring& Arguments = L"") {
         std::wstring CommandLine =
-            L"\"" + test::BesideThisProgram(L"Quorvex.exe").wstring() + L"\"";
+            L"\"" + test::BesideThisProgram(L"Quorvex.exe").wstring() + L"\" " + Arguments;
         STARTUPINFOW Startup{};
         Startup.cb = sizeof Startup;
         if (!::CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -226,6 +227,35 @@ TEST_F(WindowSmoke, CheckThroughTheDialogRepairsAndLogsBesideTheImage) {
     EXPECT_FALSE(fs::exists(Dir / "log.txt"));
     const test::Bytes Right = test::MakeImage({.Kind = test::Layout::TwoLane});
     EXPECT_EQ(test::ReadBytes(Images / "tos.img"), std::string(Right.begin(), Right.end()));
+}
+
+// As a drop on the program's icon or "Open with" starts it: each file is checked as if chosen in
+// the dialog, in the order given; names relative to the start's folder hold although the first
+// check moves the current directory, and the last one's folder is where log.txt lands.
+TEST_F(WindowSmoke, FilesOnTheCommandLineAreCheckedInOrder) {
+    const fs::path First = Dir / L"first \u0416";
+    const fs::path Second = Dir / "second";
+    fs::create_directories(First);
+    fs::create_directories(Second);
+    const test::Bytes Wrong = test::MakeImage({.Kind = test::Layout::TwoLane, .WrongSums = 1});
+    test::WriteBytes(First / "b.img", Wrong);
+    test::WriteBytes(Second / "a.img", Wrong);
+    RunningProgram Program(Dir, L"\"first \u0416\\b.img\" second\\a.img");
+    ASSERT_NE(Program.Window(), nullptr);
+    Program.Click("btnSaveMemo");
+    Program.Close();
+
+    const std::string Log = test::ReadBytes(Second / "log.txt");
+    const std::size_t B = Log.find("\r\n\r\nFile name: b.img\r\nFile size: 262144 bytes\r\n");
+    const std::size_t A = Log.find("\r\n\r\nFile name: a.img\r\nFile size: 262144 bytes\r\n");
+    ASSERT_NE(B, std::string::npos) << Log;
+    ASSERT_NE(A, std::string::npos) << Log;
+    EXPECT_LT(B, A) << Log;
+    EXPECT_TRUE(Log.ends_with("File successfully updated and saved.\r\n")) << Log;
+    const test::Bytes Right = test::MakeImage({.Kind = test::Layout::TwoLane});
+    EXPECT_EQ(test::ReadImage(First / "b.img"), Right);
+    EXPECT_EQ(test::ReadImage(Second / "a.img"), Right);
+    EXPECT_FALSE(fs::exists(First / "log.txt"));
 }
 
 // Tab walks the controls in the stored order and Shift+Tab back; the memo is entered without
