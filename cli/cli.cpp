@@ -262,7 +262,9 @@ std::string CheckCombination(const Request& Job) {
         case Command::ChipSet:
             return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
         case Command::Join:
-            return Count == 3 || Count == 5 ? "" : "--join takes OUT and 2 or 4 chip files";
+            return Count == 3 || Count == 5 || Count == 7
+                       ? ""
+                       : "--join takes OUT and 2, 4 or 6 chip files";
         case Command::Swap:
             return Count == 2 ? "" : "--swap takes IN and OUT";
         case Command::Repair:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/image_file.h"
 #include "engine/os_header.h"
 
 namespace quorvex {
@@ -38,6 +39,14 @@ std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Sta
 std::string UnsummedLine(const UnsummedImage& Image, std::int64_t FileSize) {
     return "TOS " + VersionText(Image.Version) + " image of " + std::to_string(FileSize) +
            " bytes: TOS 1.x carries no control sum, so none is checked.";
+}
+
+void LogUnsummedImage(const std::string& FileName, const UnsummedImage& Image,
+                      std::int64_t FileSize, LogSink& Log) {
+    Log.LogMessage("");
+    Log.LogMessage("File name: " + FileNameOnly(FileName));
+    Log.LogMessage("File size: " + std::to_string(FileSize) + " bytes");
+    Log.LogMessage(UnsummedLine(Image, FileSize));
 }
 
 }  // namespace quorvex

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "engine/log_sink.h"
+
 namespace quorvex {
 
 inline constexpr std::int64_t SixChipImageSize = 196608;
@@ -27,5 +29,10 @@ std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Sta
 
 // The log line that takes the place of a check: "TOS 1.04 image of 196608 bytes: ..."
 std::string UnsummedLine(const UnsummedImage& Image, std::int64_t FileSize);
+
+// The lines that stand for the check of such an image: the empty line, the "File name:" and
+// "File size:" lines that a check starts with, and UnsummedLine.
+void LogUnsummedImage(const std::string& FileName, const UnsummedImage& Image,
+                      std::int64_t FileSize, LogSink& Log);
 
 }  // namespace quorvex
