@@ -298,8 +298,15 @@ TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_NE(Result.Err.find("quorvex-cli: " + Tos4 + ": "), std::string::npos);
     EXPECT_NE(Result.Err.find("pass --lanes 2 or --lanes 4"), std::string::npos);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Tos4 +
+                              ": The image's sum covers one region, so its route has no chip "
+                              "split: pass --lanes 2 or --lanes 4.\n");
     const std::string TwoLane = Write("two.img", test::MakeImage({.Kind = Layout::TwoLane}));
-    EXPECT_EQ(RunCli({"--split", "--lanes", "4", TwoLane}).Status, cli::ExitFailure);
+    Result = RunCli({"--split", "--lanes", "4", TwoLane});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + TwoLane +
+                              ": The image keeps a sum in each of 2 byte lanes; it is not split "
+                              "into 4 chips.\n");
     EXPECT_EQ(FileCount(), 3u);
 
     // One chip's name is taken: neither chip is written, unless --force says so.
@@ -309,6 +316,9 @@ TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName
     EXPECT_NE(Result.Out.find("\nError: Cannot create file \"" + Lo +
                               "\". It exists already; --force replaces it\n"),
               std::string::npos);
+    // The path the reason names is not the image's, so it stays in the reason.
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + TwoLane + ": Cannot create file \"" + Lo +
+                              "\". It exists already; --force replaces it\n");
     EXPECT_EQ(Read(Lo), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(FileCount(), 4u);
     EXPECT_EQ(RunCli({"--split", "--force", TwoLane}).Status, cli::ExitOk);
@@ -328,6 +338,9 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
     Result = RunCli({"--swap", Odd, Out});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_NE(Result.Err.find("odd number of bytes (5)"), std::string::npos);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Out +
+                              ": The file has an odd number of bytes (5), so its bytes do not "
+                              "pair up.\n");
     EXPECT_FALSE(std::filesystem::exists(Out));
 
     // A joined image that is no image the checks know is written, and its check fails.
@@ -339,6 +352,8 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
         Result = RunCli(Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
+        EXPECT_EQ(Result.Err, "quorvex-cli: " + Out +
+                                  ": Cannot create file. It exists already; --force replaces it\n");
         EXPECT_EQ(Read(Out)[0], 1);
     }
     EXPECT_EQ(RunCli({"--swap", "--force", Chips[1], Out}).Status, cli::ExitOk);
