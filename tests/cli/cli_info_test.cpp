@@ -303,8 +303,9 @@ TEST(CliInfo, EveryCountryOfTheListByItsNameAndCode) {
     std::vector<std::string> Args{"--info", "--json"};
     for (const auto& Entry : Countries) {
         const auto Conf = static_cast<std::uint16_t>(Entry.Number << 1 | (Entry.Number & 1));
+        const std::string Name = std::to_string(Entry.Number) + ".img";
         Args.push_back(test::WriteImage(
-            Dir, "c" + std::to_string(Entry.Number) + ".img",
+            Dir, Name,
             test::MakeImage({.Kind = Layout::TwoLane, .Header = HeaderFields{.Conf = Conf}})));
     }
     const CliRun Run = RunCli(Args);
