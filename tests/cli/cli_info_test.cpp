@@ -2,7 +2,9 @@
 // quorvex-cli's entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,8 +44,15 @@ Bytes Tos1(std::size_t Size, std::uint8_t Minor, const HeaderFields& Fields, boo
     return Image;
 }
 
+// An image of Size bytes that starts with Start, with a header of known fields.
+Bytes WithHeader(std::size_t Size, std::initializer_list<std::uint8_t> Start) {
+    Bytes Image = test::MakeRaw(Size, Start);
+    test::WriteHeader(Image, {});
+    return Image;
+}
+
 Bytes EmuTos() {
-    Bytes Image = test::MakeImage({.Kind = Layout::StBook});
+    Bytes Image = WithHeader(524288, {0x60, 0x2E, 0x02, 0x06});
     std::copy_n("ETOS", 4, Image.begin() + 44);
     return Image;
 }
@@ -53,26 +62,43 @@ const std::vector<std::string> InfoKeys{
     "video", "os_base", "layout",     "sums",    "status", "message"};
 
 std::string Text(const JsonValue& Value) {
-    return Value.IsNull() ? "null" : Value.Text;
+    if (Value.IsNull()) {
+        return "null";
+    }
+    return Value.Type == JsonValue::Kind::Number ? std::to_string(static_cast<long>(Value.Number))
+                                                 : Value.Text;
 }
 
-struct SumRow {
-    const char* Lane;  // nullptr for a sum over a region
-    bool Ok;
-};
+// The header's members in one line: byte order, version, date, country, code, video, base.
+std::string HeaderSummary(const JsonValue& Json) {
+    std::string Summary;
+    for (const char* Key :
+         {"byte_order", "version", "date", "country", "country_code", "video", "os_base"}) {
+        Summary += (Summary.empty() ? "" : " ") + Text(Json[Key]);
+    }
+    return Summary;
+}
+
+// The layout and each sum as lane=ok or lane=wrong, checking each sum's form on the way.
+std::string SumSummary(const JsonValue& Json) {
+    std::string Summary = Text(Json["layout"]);
+    for (const JsonValue& Sum : Json["sums"].Items) {
+        EXPECT_EQ(Sum.Keys, (std::vector<std::string>{"lane", "stored", "calculated", "ok"}));
+        EXPECT_EQ(Sum["ok"].Bool, Sum["stored"].Text == Sum["calculated"].Text);
+        for (const char* Key : {"stored", "calculated"}) {
+            EXPECT_EQ(Sum[Key].Text.size(), 4u);
+            EXPECT_EQ(Sum[Key].Text.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        }
+        Summary += " " + Text(Sum["lane"]) + (Sum["ok"].Bool ? "=ok" : "=wrong");
+    }
+    return Summary;
+}
 
 struct InfoRow {
     const char* Name;
     Bytes Image;
-    const char* ByteOrder;
-    const char* Version;
-    const char* Date;
-    const char* Country;
-    const char* Code;
-    const char* Video;
-    double Base;  // -1 for null
-    const char* Layout;
-    std::vector<SumRow> Sums;
+    const char* Header;  // as HeaderSummary gives it
+    const char* Sums;    // as SumSummary gives it
     const char* Status;
     const char* Message;
     int Exit;
@@ -80,57 +106,24 @@ struct InfoRow {
 
 TEST(CliInfo, JsonOfEveryKindOfHeaderAndRoute) {
     const test::TempDir Dir;
+    // 14680064 is 0xE00000, 16515072 0xFC0000.
     const InfoRow Rows[] = {
         {"tos492.img",
          test::MakeImage({.Kind = Layout::Tos4, .Minor = 0x92, .Header = HeaderFields{}}),
-         "normal",
-         "4.92",
-         "1991-11-14",
-         "Germany",
-         "de",
-         "PAL",
-         0xE00000,
-         "whole",
-         {{nullptr, true}},
-         "correct",
-         "null",
-         0},
+         "normal 4.92 1991-11-14 Germany de PAL 14680064", "whole null=ok", "correct", "null", 0},
         {"stbook.img",
-         test::MakeImage(
-             {.Kind = Layout::StBook,
-              .Minor = 0x06,
-              .Swapped = true,
-              .Header = HeaderFields{.Base = 0xE00000, .Date = 0x02291992, .Conf = 0x0005}}),
-         "swapped",
-         "2.06",
-         "1992-02-29",
-         "France",
-         "fr",
-         "PAL",
-         0xE00000,
-         "half",
-         {{nullptr, true}},
-         "correct",
-         "null",
-         0},
-        // The high byte of os_conf is not the country's; the odd lane's sum is wrong.
+         test::MakeImage({.Kind = Layout::StBook,
+                          .Minor = 0x06,
+                          .Swapped = true,
+                          .Header = HeaderFields{.Date = 0x02291992, .Conf = 0x0005}}),
+         "swapped 2.06 1992-02-29 France fr PAL 14680064", "half null=ok", "correct", "null", 0},
+        // The high byte of os_conf is not the country's; no 30 February.
         {"tos206.img",
          test::MakeImage({.Kind = Layout::TwoLane,
                           .Minor = 0x06,
                           .WrongSums = 0b10,
                           .Header = HeaderFields{.Date = 0x02301991, .Conf = 0xAB20}}),
-         "normal",
-         "2.06",
-         "null",
-         "Hungary",
-         "hu",
-         "NTSC",
-         0xE00000,
-         "2 lanes",
-         {{"HI", true}, {"LO", false}},
-         "wrong",
-         "null",
-         1},
+         "normal 2.06 null Hungary hu NTSC 14680064", "2 lanes HI=ok LO=wrong", "wrong", "null", 1},
         // The machine's HI chip has the wrong sum; swapped, its bytes are the file's odd lane.
         {"tos206sw.img",
          test::MakeImage({.Kind = Layout::TwoLane,
@@ -138,105 +131,31 @@ TEST(CliInfo, JsonOfEveryKindOfHeaderAndRoute) {
                           .Swapped = true,
                           .WrongSums = 0b01,
                           .Header = HeaderFields{.Conf = 0x001E}}),
-         "swapped",
-         "2.06",
-         "1991-11-14",
-         "Czechoslovakia",
-         "cs",
-         "NTSC",
-         0xE00000,
-         "2 lanes",
-         {{"HI", false}, {"LO", true}},
-         "wrong",
-         "null",
-         1},
+         "swapped 2.06 1991-11-14 Czechoslovakia cs NTSC 14680064", "2 lanes HI=wrong LO=ok",
+         "wrong", "null", 1},
         {"tos306.img",
          test::MakeImage({.Kind = Layout::FourLane,
                           .Minor = 0x06,
                           .WrongSums = 0b0100,
                           .Header = HeaderFields{.Date = 0x12311990, .Conf = 0x00FF}}),
-         "normal",
-         "3.06",
-         "1990-12-31",
-         "All",
-         "null",
-         "PAL",
-         0xE00000,
-         "4 lanes",
-         {{"0", true}, {"1", true}, {"2", false}, {"3", true}},
-         "wrong",
-         "null",
-         1},
+         "normal 3.06 1990-12-31 All null PAL 14680064", "4 lanes 0=ok 1=ok 2=wrong 3=ok", "wrong",
+         "null", 1},
         {"tos104.img",
          Tos1(196608, 0x04, {.Base = 0xFC0000, .Date = 0x04061989, .Conf = 0x0007}, false),
-         "normal",
-         "1.04",
-         "1989-04-06",
-         "UK",
-         "uk",
-         "PAL",
-         0xFC0000,
-         "null",
-         {},
-         "unsummed",
-         "null",
-         0},
-        {"tos162.img",
-         Tos1(262144, 0x62, {.Base = 0xE00000, .Date = 0x01011990, .Conf = 0x0000}, true),
-         "swapped",
-         "1.62",
-         "1990-01-01",
-         "USA",
-         "us",
-         "NTSC",
-         0xE00000,
-         "null",
-         {},
-         "unsummed",
-         "null",
-         0},
-        {"etos.img",
-         EmuTos(),
-         "normal",
-         "2.04",
-         "null",
-         "null",
-         "null",
-         "PAL",
-         -2,
-         "null",
-         {},
-         "refused",
-         "EmuTOS images have no control sum.",
-         2},
-        {"tos404small.img",
-         test::MakeRaw(262144, {0x60, 0x2E, 0x04, 0x04}),
-         "normal",
-         "4.04",
-         "null",
-         "null",
-         "null",
-         "NTSC",
-         -2,
-         "null",
-         {},
-         "refused",
-         "Unsupported TOS version or file size!",
-         2},
-        {"noorder.img",
-         test::MakeRaw(524288, {0x60, 0x60, 0x04, 0x04}),
-         "null",
-         "null",
-         "null",
-         "null",
-         "null",
-         "null",
-         -1,
-         "null",
-         {},
-         "refused",
-         "Invalid file format. Unable to determine byte order.",
-         2},
+         "normal 1.04 1989-04-06 UK uk PAL 16515072", "null", "unsummed", "null", 0},
+        {"tos162.img", Tos1(262144, 0x62, {.Date = 0x01011990, .Conf = 0x0000}, true),
+         "swapped 1.62 1990-01-01 USA us NTSC 14680064", "null", "unsummed", "null", 0},
+        {"etos.img", EmuTos(), "normal 2.06 1991-11-14 Germany de PAL 14680064", "null", "refused",
+         "EmuTOS images have no control sum.", 2},
+        {"tos404small.img", WithHeader(262144, {0x60, 0x2E, 0x04, 0x04}),
+         "normal 4.04 1991-11-14 Germany de PAL 14680064", "null", "refused",
+         "Unsupported TOS version or file size!", 2},
+        {"noorder.img", WithHeader(524288, {0x60, 0x60, 0x04, 0x04}),
+         "null null null null null null null", "null", "refused",
+         "Invalid file format. Unable to determine byte order.", 2},
+        {"small.img", WithHeader(100, {0x60, 0x2E, 0x04, 0x04}),
+         "normal 4.04 1991-11-14 Germany de PAL 14680064", "null", "refused",
+         "Unsupported file size. Only 512 KB and 256 KB images are supported.", 2},
     };
     for (const InfoRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -249,28 +168,8 @@ TEST(CliInfo, JsonOfEveryKindOfHeaderAndRoute) {
         EXPECT_EQ(Json.Keys, InfoKeys);
         EXPECT_EQ(Json["file"].Text, Path);
         EXPECT_EQ(Json["size"].Number, static_cast<double>(Row.Image.size()));
-        EXPECT_EQ(Text(Json["byte_order"]), Row.ByteOrder);
-        EXPECT_EQ(Text(Json["version"]), Row.Version);
-        EXPECT_EQ(Text(Json["date"]), Row.Date);
-        // Random header bytes name no country of the list, or some country: only listed
-        // values are compared.
-        if (Row.Base != -2) {
-            EXPECT_EQ(Text(Json["country"]), Row.Country);
-            EXPECT_EQ(Text(Json["country_code"]), Row.Code);
-            EXPECT_EQ(Text(Json["video"]), Row.Video);
-            EXPECT_EQ(Json["os_base"].IsNull() ? -1 : Json["os_base"].Number, Row.Base);
-        }
-        EXPECT_EQ(Text(Json["layout"]), Row.Layout);
-        ASSERT_EQ(Json["sums"].Items.size(), Row.Sums.size());
-        for (std::size_t K = 0; K < Row.Sums.size(); ++K) {
-            const JsonValue& Sum = Json["sums"].Items[K];
-            EXPECT_EQ(Sum.Keys, (std::vector<std::string>{"lane", "stored", "calculated", "ok"}));
-            EXPECT_EQ(Text(Sum["lane"]), Row.Sums[K].Lane == nullptr ? "null" : Row.Sums[K].Lane);
-            EXPECT_EQ(Sum["ok"].Bool, Row.Sums[K].Ok);
-            EXPECT_EQ(Sum["ok"].Bool, Sum["stored"].Text == Sum["calculated"].Text);
-            EXPECT_EQ(Sum["stored"].Text.size(), 4u);
-            EXPECT_EQ(Sum["stored"].Text.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-        }
+        EXPECT_EQ(HeaderSummary(Json), Row.Header);
+        EXPECT_EQ(SumSummary(Json), Row.Sums);
         EXPECT_EQ(Text(Json["status"]), Row.Status);
         EXPECT_EQ(Text(Json["message"]), Row.Message);
         // The human block gives the same verdict, and the check's exit status is the same.
@@ -280,6 +179,8 @@ TEST(CliInfo, JsonOfEveryKindOfHeaderAndRoute) {
             << Block.Out;
         if (Row.Exit == 2) {
             EXPECT_EQ(Run.Err, "quorvex-cli: " + Path + ": " + Row.Message + "\n");
+        } else {
+            EXPECT_EQ(Run.Err, "");
         }
     }
 }
