@@ -1,14 +1,13 @@
 #include "cli/cli.h"
 
-#include <cerrno>
 #include <ostream>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "cli/chip_commands.h"
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
+#include "cli/watched_output.h"
 #include "engine/os_conf_patch.h"
 #include "engine/os_header.h"
 #include "engine/process.h"
@@ -78,46 +77,6 @@ constexpr const char* Usage =
     "1 when --check, --info, --set-country, --set-video, --split or --join found a\n"
     "wrong sum, 2 when an image failed, the command line was wrong or standard\n"
     "output could not be written.\n";
-
-// Standard output, watched: the first write that fails is kept with the system's reason, so
-// that the run can end with a line on standard error and status 2 instead of losing its log
-// in silence.
-class WatchedOutput {
-  public:
-    explicit WatchedOutput(std::ostream& Out) : Out_(Out) {}
-
-    void Write(std::string_view Text) {
-        if (Out_) {
-            errno = 0;
-            Out_ << Text;
-            NoteFailure();
-        }
-    }
-    void Flush() {
-        if (Out_) {
-            errno = 0;
-            Out_.flush();
-            NoteFailure();
-        }
-    }
-    bool Failed() const { return !Out_; }
-    // The line for standard error.
-    std::string FailureLine() const {
-        return "quorvex-cli: cannot write standard output" +
-               (Error_ == 0 ? std::string() : ": " + std::generic_category().message(Error_)) +
-               "\n";
-    }
-
-  private:
-    void NoteFailure() {
-        if (!Out_ && Error_ == 0) {
-            Error_ = errno;
-        }
-    }
-
-    std::ostream& Out_;
-    int Error_ = 0;
-};
 
 // Prints each line with its control characters escaped, so that a file name can neither
 // break a line in two nor drive the terminal.
