@@ -74,7 +74,9 @@ std::string HeaderSummary(const JsonValue& Json) {
     std::string Summary;
     for (const char* Key :
          {"byte_order", "version", "date", "country", "country_code", "video", "os_base"}) {
-        Summary += (Summary.empty() ? "" : " ") + Text(Json[Key]);
+        // Appended piece by piece: "literal" + string trips a false -Wrestrict of mingw's GCC.
+        Summary += Summary.empty() ? "" : " ";
+        Summary += Text(Json[Key]);
     }
     return Summary;
 }
@@ -89,7 +91,9 @@ std::string SumSummary(const JsonValue& Json) {
             EXPECT_EQ(Sum[Key].Text.size(), 4u);
             EXPECT_EQ(Sum[Key].Text.find_first_not_of("0123456789ABCDEF"), std::string::npos);
         }
-        Summary += " " + Text(Sum["lane"]) + (Sum["ok"].Bool ? "=ok" : "=wrong");
+        Summary += ' ';
+        Summary += Text(Sum["lane"]);
+        Summary += Sum["ok"].Bool ? "=ok" : "=wrong";
     }
     return Summary;
 }
