@@ -1,10 +1,15 @@
 #include "cli/cli.h"
 
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "cli/chip_commands.h"
+#include "cli/info_command.h"
 #include "cli/terminal_text.h"
+#include "cli/watched_output.h"
+#include "engine/os_conf_patch.h"
+#include "engine/os_header.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
 #include "quorvex_version.h"
@@ -15,6 +20,8 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: quorvex-cli [--check] IMAGE...\n"
+    "       quorvex-cli --info [--json] IMAGE...\n"
+    "       quorvex-cli [--set-country C] [--set-video PAL|NTSC] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
     "       quorvex-cli --split [--lanes 2|4] [--force] IMAGE...\n"
     "       quorvex-cli --join OUT CHIP... [--force]\n"
@@ -26,6 +33,14 @@ constexpr const char* Usage =
     "wrong sums in place, printing the operation log.\n"
     "\n"
     "  --check      inspect only: open each image read-only and write nothing\n"
+    "  --info       show what each image holds: TOS version, build date, country,\n"
+    "               video standard, base address, and each sum with its verdict;\n"
+    "               writes nothing; exit status as --check (TOS 1.x has no sum)\n"
+    "  --json       with --info: one JSON object per image, one per line\n"
+    "  --set-country C  set the country of each image (a code such as de, a name\n"
+    "               such as Germany, or a number such as 1) and repair the sums that\n"
+    "               cover it, in one write; an image with a wrong sum is left alone\n"
+    "  --set-video V    set the video standard, PAL or NTSC, in the same way\n"
     "  --chips      take 2 or 4 chip files as the one image they make: check it, and\n"
     "               repair wrong sums in the chips that hold them\n"
     "  --split      check each image read-only and, when its sums are right, write\n"
@@ -42,40 +57,50 @@ constexpr const char* Usage =
     "Chip files hold the machine's byte order and are named in lane order. Two chips:\n"
     "<stem>_hi.bin (HI, the upper data lines) holds the even bytes, <stem>_lo.bin\n"
     "(LO) the odd bytes. Four chips: <stem>_0.bin to <stem>_3.bin, chip k holding\n"
-    "bytes k, k+4, k+8, ... <stem> is the image's name without its last extension.\n"
+    "bytes k, k+4, k+8, ... A 192 KB TOS 1.0x image has six: pair k (0 to 2) holds\n"
+    "bytes 65536k to 65536k+65535, its even bytes in <stem>_hi<k>.bin and its odd\n"
+    "bytes in <stem>_lo<k>.bin; join them in the order hi0 lo0 hi1 lo1 hi2 lo2.\n"
+    "<stem> is the image's name without its last extension.\n"
     "\n"
     "Examples:\n"
+    "  quorvex-cli --info tos206.img\n"
+    "  quorvex-cli --set-country fr tos206.img   # a French TOS 2.06, sums repaired\n"
+    "  quorvex-cli --info --json *.img | jq -r 'select(.status == \"wrong\") | .file'\n"
     "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
     "  quorvex-cli --join tos306.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
     "                                tos306_3.bin\n"
     "  quorvex-cli --chips tos206_hi.bin tos206_lo.bin\n"
     "  quorvex-cli --swap tos404.img tos404_swapped.bin\n"
+    "  quorvex-cli --split tos102.img    # six chips: tos102_hi0.bin ... tos102_lo2.bin\n"
     "\n"
     "Exit status: 0 when every image is fine (or was repaired, split or joined),\n"
-    "1 when --check, --split or --join found a wrong sum, 2 when an image failed or\n"
-    "the command line was wrong.\n";
+    "1 when --check, --info, --set-country, --set-video, --split or --join found a\n"
+    "wrong sum, 2 when an image failed, the command line was wrong or standard\n"
+    "output could not be written.\n";
 
 // Prints each line with its control characters escaped, so that a file name can neither
 // break a line in two nor drive the terminal.
 class StreamLog : public LogSink {
   public:
-    explicit StreamLog(std::ostream& Out) : Out_(Out) {}
-    void LogMessage(const std::string& Msg) override { Out_ << EscapeControls(Msg) << '\n'; }
+    explicit StreamLog(WatchedOutput& Out) : Out_(Out) {}
+    void LogMessage(const std::string& Msg) override { Out_.Write(EscapeControls(Msg) + '\n'); }
 
   private:
-    std::ostream& Out_;
+    WatchedOutput& Out_;
 };
 
-enum class Command { Repair, ChipSet, Split, Join, Swap, SelfTest };
+enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, SelfTest };
 
 struct Request {
     bool Help = false;
     bool Version = false;
     bool CheckOnly = false;
     bool Force = false;
+    bool Json = false;
     Command Job = Command::Repair;
-    int Commands = 0;       // how many of --chips, --split, --join, --swap, --self-test
+    int Commands = 0;       // how many of --info, --set-*, --chips, --split, --join, --swap, ...
     std::size_t Lanes = 0;  // 0 when --lanes is not given
+    OsConfChange Change;    // --set-country and --set-video
     std::vector<std::string> Files;
 };
 
@@ -88,6 +113,45 @@ std::string ParseLanes(const std::string& Value, Request& Into) {
     return {};
 }
 
+// --set-country and --set-video are one command, given together or alone.
+void ChooseSetHeader(Request& Into) {
+    if (Into.Job != Command::SetHeader) {
+        Into.Job = Command::SetHeader;
+        ++Into.Commands;
+    }
+}
+
+std::string ParseCountryValue(const std::string& Value, Request& Into) {
+    const Country* Found = ParseCountry(Value);
+    if (Found == nullptr) {
+        return "unknown country '" + Value + "' (give a code such as de, a name or a number)";
+    }
+    Into.Change.Country = Found->Number;
+    ChooseSetHeader(Into);
+    return {};
+}
+
+std::string ParseVideoValue(const std::string& Value, Request& Into) {
+    const std::optional<bool> Pal = ParseVideo(Value);
+    if (!Pal) {
+        return "unknown video standard '" + Value + "' (give PAL or NTSC)";
+    }
+    Into.Change.Pal = *Pal;
+    ChooseSetHeader(Into);
+    return {};
+}
+
+using ValueParser = std::string (*)(const std::string&, Request&);
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+constexpr struct {
+    std::string_view Name;
+    ValueParser Parse;
+    const char* Missing;  // the reason when the value is missing
+} ValueOptions[] = {{"--lanes", ParseLanes, "--lanes takes 2 or 4"},
+                    {"--set-country", ParseCountryValue, "--set-country takes a country"},
+                    {"--set-video", ParseVideoValue, "--set-video takes PAL or NTSC"}};
+
 // Returns the reason when Arg is not an option the tool understands; Next is the argument
 // after it, which an option that takes a value consumes.
 std::string ParseOption(const std::string& Arg, const std::string* Next, bool& TookNext,
@@ -95,11 +159,9 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
     const struct {
         const char* Name;
         Command Job;
-    } Commands[] = {{"--chips", Command::ChipSet},
-                    {"--split", Command::Split},
-                    {"--join", Command::Join},
-                    {"--swap", Command::Swap},
-                    {"--self-test", Command::SelfTest}};
+    } Commands[] = {{"--info", Command::Info},   {"--chips", Command::ChipSet},
+                    {"--split", Command::Split}, {"--join", Command::Join},
+                    {"--swap", Command::Swap},   {"--self-test", Command::SelfTest}};
     for (const auto& Entry : Commands) {
         if (Arg == Entry.Name) {
             Into.Job = Entry.Job;
@@ -115,12 +177,18 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
         Into.CheckOnly = true;
     } else if (Arg == "--force") {
         Into.Force = true;
-    } else if (Arg.starts_with("--lanes=")) {
-        return ParseLanes(Arg.substr(8), Into);
-    } else if (Arg == "--lanes") {
-        TookNext = true;
-        return Next == nullptr ? "--lanes takes 2 or 4" : ParseLanes(*Next, Into);
+    } else if (Arg == "--json") {
+        Into.Json = true;
     } else {
+        for (const auto& Option : ValueOptions) {
+            if (Arg == Option.Name) {
+                TookNext = true;
+                return Next == nullptr ? Option.Missing : Option.Parse(*Next, Into);
+            }
+            if (Arg.starts_with(Option.Name) && Arg[Option.Name.size()] == '=') {
+                return Option.Parse(Arg.substr(Option.Name.size() + 1), Into);
+            }
+        }
         return "unknown option '" + Arg + "'";
     }
     return {};
@@ -129,7 +197,11 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
 // The reason when the files and options do not fit the command.
 std::string CheckCombination(const Request& Job) {
     if (Job.Commands > 1) {
-        return "--chips, --split, --join, --swap and --self-test exclude each other";
+        return "--info, --set-country or --set-video, --chips, --split, --join, --swap and "
+               "--self-test exclude each other";
+    }
+    if (Job.Json && Job.Job != Command::Info) {
+        return "--json goes with --info only";
     }
     if (Job.CheckOnly && Job.Job != Command::Repair && Job.Job != Command::ChipSet) {
         return "--check goes with images or --chips only";
@@ -149,10 +221,14 @@ std::string CheckCombination(const Request& Job) {
         case Command::ChipSet:
             return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
         case Command::Join:
-            return Count == 3 || Count == 5 ? "" : "--join takes OUT and 2 or 4 chip files";
+            return Count == 3 || Count == 5 || Count == 7
+                       ? ""
+                       : "--join takes OUT and 2, 4 or 6 chip files";
         case Command::Swap:
             return Count == 2 ? "" : "--swap takes IN and OUT";
         case Command::Repair:
+        case Command::Info:
+        case Command::SetHeader:
         case Command::Split:
             break;
     }
@@ -184,33 +260,45 @@ std::string Parse(std::span<const std::string> Args, Request& Into) {
 }
 
 // What became of each task of a run, and the exit status that follows.
+// The reason of an error without the path it names between quotes when that path is the
+// subject already: "Cannot open file "x.img". No such file" becomes "Cannot open file. No such
+// file", so that the line on standard error names the path once.
+std::string WithoutSubject(const std::string& Message, const std::string& Subject) {
+    const std::string Quoted = " \"" + Subject + "\"";
+    const std::size_t At = Message.find(Quoted);
+    if (At == std::string::npos) {
+        return Message;
+    }
+    return Message.substr(0, At) + Message.substr(At + Quoted.size());
+}
+
 class Tally {
   public:
-    Tally(std::ostream& Out, std::ostream& Err) : Out_(Out), Err_(Err) {}
+    Tally(WatchedOutput& Out, std::ostream& Err) : Out_(Out), Err_(Err) {}
 
     // Subject names the task on standard error when it failed, since an error before its
     // first line reads as the previous task's.
     void Record(const std::string& Subject, const GuardedOutcome& Result) {
         // Each task's lines are out before the next one starts: a run that is killed keeps
         // the lines of every task it finished.
-        Out_.flush();
+        Out_.Flush();
         if (!Result.Outcome) {
             Err_ << "quorvex-cli: " << EscapeControls(Subject) << ": "
-                 << EscapeControls(Result.ErrorMessage) << '\n';
+                 << EscapeControls(WithoutSubject(Result.ErrorMessage, Subject)) << '\n';
         }
         AnyFailed_ = AnyFailed_ || !Result.Outcome;
         AnyWrong_ = AnyWrong_ || Result.Outcome == CheckOutcome::SumsWrong;
     }
 
     int Status() const {
-        if (AnyFailed_ || !Out_) {
+        if (AnyFailed_) {
             return ExitFailure;
         }
         return AnyWrong_ ? ExitWrongSum : ExitOk;
     }
 
   private:
-    std::ostream& Out_;
+    WatchedOutput& Out_;
     std::ostream& Err_;
     bool AnyFailed_ = false;
     bool AnyWrong_ = false;
@@ -224,7 +312,7 @@ std::string JoinedPaths(const std::vector<std::string>& Paths) {
     return Joined;
 }
 
-int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
+int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
     StreamLog Log(Out);
     Tally Results(Out, Err);
     const RepairMode Mode = Job.CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair;
@@ -234,6 +322,20 @@ int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
         case Command::Repair:
             for (const std::string& Image : Files) {
                 Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
+            }
+            break;
+        case Command::Info:
+            for (const std::string& Image : Files) {
+                const ImageInfo Info = DescribeImageFile(Image);
+                Out.Write(Job.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
+                Results.Record(Image, InfoOutcome(Info));
+            }
+            break;
+        case Command::SetHeader:
+            for (const std::string& Image : Files) {
+                Results.Record(Image, RunGuarded(Log, [&] {
+                                   return ChangeOsConfFile(Image, Job.Change, Log);
+                               }));
             }
             break;
         case Command::ChipSet:
@@ -266,23 +368,34 @@ int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
     return Results.Status();
 }
 
+int RunRequest(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
+    if (Job.Help) {
+        Out.Write(Usage);
+        return ExitOk;
+    }
+    if (Job.Version) {
+        Out.Write(std::string("quorvex-cli ") + Version + "\n");
+        return ExitOk;
+    }
+    return RunCommand(Job, Out, Err);
+}
+
 }  // namespace
 
 int Run(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err) {
     Request Job;
     if (const std::string Problem = Parse(Args, Job); !Problem.empty()) {
-        Err << "quorvex-cli: " << Problem << '\n' << Usage;
+        Err << "quorvex-cli: " << EscapeControls(Problem) << "\nTry 'quorvex-cli --help'\n";
         return ExitFailure;
     }
-    if (Job.Help) {
-        Out << Usage;
-        return ExitOk;
+    WatchedOutput Watched(Out);
+    const int Status = RunRequest(Job, Watched, Err);
+    Watched.Flush();
+    if (Watched.Failed()) {
+        Err << Watched.FailureLine();
+        return ExitFailure;
     }
-    if (Job.Version) {
-        Out << "quorvex-cli " << Version << '\n';
-        return ExitOk;
-    }
-    return RunCommand(Job, Out, Err);
+    return Status;
 }
 
 }  // namespace quorvex::cli

@@ -33,6 +33,8 @@ struct Spawned {
 struct ChildSetup {
     bool CloseStandardOutput = false;
     rlim_t FileSizeLimit = RLIM_INFINITY;
+    // When given, standard output goes to this file and standard error into the pipe.
+    const char* StandardOutputTo = nullptr;
 };
 
 // Starts quorvex-cli with Args; its standard output goes into a pipe unless it is closed.
@@ -45,6 +47,13 @@ Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}
     if (Pid == 0) {
         if (Setup.CloseStandardOutput) {
             ::close(STDOUT_FILENO);
+        } else if (Setup.StandardOutputTo != nullptr) {
+            const int Target = ::open(Setup.StandardOutputTo, O_WRONLY);
+            ::dup2(Target, STDOUT_FILENO);
+            ::dup2(Pipe[1], STDERR_FILENO);
+            ::close(Target);
+            ::close(Pipe[0]);
+            ::close(Pipe[1]);
         } else {
             ::dup2(Pipe[1], STDOUT_FILENO);
             ::close(Pipe[0]);
@@ -81,6 +90,28 @@ TEST(CliProcess, ClosedStandardOutputNeverReachesAnImage) {
     EXPECT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(test::ReadImage(First), Right);
     EXPECT_EQ(test::ReadImage(Second), Right);
+}
+
+// A full disk behind standard output: every command says so on standard error and exits 2.
+TEST(CliProcess, AFullStandardOutputIsALineOnStandardErrorAndStatus2) {
+    const test::TempDir Dir;
+    const std::string Image = test::WriteImage(Dir, "tos4.img", test::MakeImage({}));
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"--version"},
+                                               {"--self-test"},
+                                               {"--check", Image},
+                                               {Image},
+                                               {"--info", Image},
+                                               {"--info", "--json", Image}}) {
+        const Spawned Child = Spawn(Args, {.StandardOutputTo = "/dev/full"});
+        const std::string Errors = test::ReadToEnd(Child.Output);
+        const int Status = Wait(Child.Pid);
+        ASSERT_TRUE(WIFEXITED(Status)) << Args[0];
+        EXPECT_EQ(WEXITSTATUS(Status), 2) << Args[0];
+        EXPECT_EQ(Errors, "quorvex-cli: cannot write standard output: No space left on device\n")
+            << Args[0];
+    }
 }
 
 TEST(CliProcess, AFileSizeLimitIsAWriteErrorAndTheRunGoesOn) {

@@ -119,28 +119,85 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
     EXPECT_EQ(Help.Out.rfind("Usage: quorvex-cli", 0), 0u);
     EXPECT_EQ(RunCli({"--version"}).Out, "quorvex-cli " QUORVEX_PROJECT_VERSION "\n");
 
-    for (const std::vector<std::string>& Args :
-         std::vector<std::vector<std::string>>{{},
-                                               {"--check"},
-                                               {"--frobnicate", "x.img"},
-                                               {"--self-test", "x.img"},
-                                               {"--split"},
-                                               {"--split", "--lanes", "3", "x.img"},
-                                               {"--split", "x.img", "--lanes"},
-                                               {"--lanes", "2", "x.img"},
-                                               {"--force", "x.img"},
-                                               {"--check", "--split", "x.img"},
-                                               {"--split", "--join", "out.img", "a.bin", "b.bin"},
-                                               {"--join", "out.img", "a.bin", "b.bin", "c.bin"},
-                                               {"--join", "out.img", "a.bin"},
-                                               {"--chips", "a.bin"},
-                                               {"--chips", "a.bin", "b.bin", "c.bin"},
-                                               {"--swap", "in.img"}}) {
-        const CliRun Result = RunCli(Args);
+    // A usage error is its reason and a pointer to --help, each one line, and nothing else.
+    const char* const Exclusive =
+        "--info, --set-country or --set-video, --chips, --split, --join, --swap and --self-test "
+        "exclude each other";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Reason;
+    } Usage[] = {
+        {{}, "no image given"},
+        {{"--check"}, "no image given"},
+        {{"--frobnicate", "x.img"}, "unknown option '--frobnicate'"},
+        {{"--self-test", "x.img"}, "--self-test takes no images"},
+        {{"--split"}, "no image given"},
+        {{"--split", "--lanes", "3", "x.img"}, "--lanes takes 2 or 4"},
+        {{"--split", "x.img", "--lanes"}, "--lanes takes 2 or 4"},
+        {{"--lanes", "2", "x.img"}, "--lanes goes with --split only"},
+        {{"--force", "x.img"}, "--force goes with --split, --join or --swap only"},
+        {{"--check", "--split", "x.img"}, "--check goes with images or --chips only"},
+        {{"--split", "--join", "out.img", "a.bin", "b.bin"}, Exclusive},
+        {{"--join", "out.img", "a.bin", "b.bin", "c.bin"},
+         "--join takes OUT and 2, 4 or 6 chip files"},
+        {{"--join", "out.img", "a.bin"}, "--join takes OUT and 2, 4 or 6 chip files"},
+        {{"--chips", "a.bin"}, "--chips takes 2 or 4 chip files"},
+        {{"--chips", "a.bin", "b.bin", "c.bin"}, "--chips takes 2 or 4 chip files"},
+        {{"--swap", "in.img"}, "--swap takes IN and OUT"},
+        {{"--info"}, "no image given"},
+        {{"--\x1b[2J"}, "unknown option '--\\x1B[2J'"},
+    };
+    for (const auto& Case : Usage) {
+        const CliRun Result = RunCli(Case.Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_TRUE(Result.Out.empty());
         EXPECT_EQ(Result.Err.rfind("quorvex-cli: ", 0), 0u);
-        EXPECT_NE(Result.Err.find("\nUsage: quorvex-cli"), std::string::npos);
+        EXPECT_EQ(Result.Err, "quorvex-cli: " + Case.Reason + "\nTry 'quorvex-cli --help'\n");
+    }
+}
+
+// "--" ends the options: what follows is an image even when it begins with a dash.
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+    const std::string Dashed = Write("--check", test::MakeImage({.WrongSums = 1}));
+    const std::filesystem::path Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    const CliRun Result = RunCli({"--", "--check", "-"});
+    const CliRun Info = RunCli({"--info", "--", "--check"});
+    std::filesystem::current_path(Previous);
+    EXPECT_EQ(Result.Status, cli::ExitFailure);  // "-" names no file here
+    EXPECT_TRUE(Result.Out.starts_with("\nFile name: --check\n")) << Result.Out;
+    EXPECT_NE(Result.Out.find("\nFile successfully updated and saved.\n"), std::string::npos);
+    EXPECT_EQ(Read(Dashed), test::MakeImage({}));
+    EXPECT_TRUE(Result.Err.starts_with("quorvex-cli: -: Cannot open file. ")) << Result.Err;
+    EXPECT_EQ(Info.Status, cli::ExitOk);
+    EXPECT_TRUE(Info.Out.starts_with("\nFile: --check\n")) << Info.Out;
+}
+
+// A buffer that takes nothing, as standard output on a full disk.
+class FullBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(CliTest, EveryCommandFailsWithALineWhenStandardOutputCannotBeWritten) {
+    const std::string Image = Write("tos4.img", test::MakeImage({}));
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"--version"},
+                                               {"--self-test"},
+                                               {"--check", Image},
+                                               {Image},
+                                               {"--info", Image},
+                                               {"--info", "--json", Image},
+                                               {"--set-country", "de", Image}}) {
+        FullBuffer Full;
+        std::ostream Out(&Full);
+        std::ostringstream Err;
+        EXPECT_EQ(cli::Run(Args, Out, Err), cli::ExitFailure) << Args[0];
+        const std::string Line = Err.str();
+        EXPECT_TRUE(Line.starts_with("quorvex-cli: cannot write standard output")) << Line;
+        EXPECT_EQ(std::count(Line.begin(), Line.end(), '\n'), 1) << Line;
     }
 }
 
@@ -241,8 +298,15 @@ TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_NE(Result.Err.find("quorvex-cli: " + Tos4 + ": "), std::string::npos);
     EXPECT_NE(Result.Err.find("pass --lanes 2 or --lanes 4"), std::string::npos);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Tos4 +
+                              ": The image's sum covers one region, so its route has no chip "
+                              "split: pass --lanes 2 or --lanes 4.\n");
     const std::string TwoLane = Write("two.img", test::MakeImage({.Kind = Layout::TwoLane}));
-    EXPECT_EQ(RunCli({"--split", "--lanes", "4", TwoLane}).Status, cli::ExitFailure);
+    Result = RunCli({"--split", "--lanes", "4", TwoLane});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + TwoLane +
+                              ": The image keeps a sum in each of 2 byte lanes; it is not split "
+                              "into 4 chips.\n");
     EXPECT_EQ(FileCount(), 3u);
 
     // One chip's name is taken: neither chip is written, unless --force says so.
@@ -252,6 +316,9 @@ TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName
     EXPECT_NE(Result.Out.find("\nError: Cannot create file \"" + Lo +
                               "\". It exists already; --force replaces it\n"),
               std::string::npos);
+    // The path the reason names is not the image's, so it stays in the reason.
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + TwoLane + ": Cannot create file \"" + Lo +
+                              "\". It exists already; --force replaces it\n");
     EXPECT_EQ(Read(Lo), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(FileCount(), 4u);
     EXPECT_EQ(RunCli({"--split", "--force", TwoLane}).Status, cli::ExitOk);
@@ -271,6 +338,9 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
     Result = RunCli({"--swap", Odd, Out});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_NE(Result.Err.find("odd number of bytes (5)"), std::string::npos);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Out +
+                              ": The file has an odd number of bytes (5), so its bytes do not "
+                              "pair up.\n");
     EXPECT_FALSE(std::filesystem::exists(Out));
 
     // A joined image that is no image the checks know is written, and its check fails.
@@ -282,6 +352,8 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
         Result = RunCli(Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
+        EXPECT_EQ(Result.Err, "quorvex-cli: " + Out +
+                                  ": Cannot create file. It exists already; --force replaces it\n");
         EXPECT_EQ(Read(Out)[0], 1);
     }
     EXPECT_EQ(RunCli({"--swap", "--force", Chips[1], Out}).Status, cli::ExitOk);

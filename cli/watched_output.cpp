@@ -1,0 +1,36 @@
+#include "cli/watched_output.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace quorvex::cli {
+
+// errno is cleared before each write, so that the value after a failure is the failure's own.
+void WatchedOutput::Write(std::string_view Text) {
+    if (Out_) {
+        errno = 0;
+        Out_ << Text;
+        NoteFailure();
+    }
+}
+
+void WatchedOutput::Flush() {
+    if (Out_) {
+        errno = 0;
+        Out_.flush();
+        NoteFailure();
+    }
+}
+
+std::string WatchedOutput::FailureLine() const {
+    return "quorvex-cli: cannot write standard output" +
+           (Error_ == 0 ? std::string() : ": " + std::generic_category().message(Error_)) + "\n";
+}
+
+void WatchedOutput::NoteFailure() {
+    if (!Out_ && Error_ == 0) {
+        Error_ = errno;
+    }
+}
+
+}  // namespace quorvex::cli

@@ -1,0 +1,31 @@
+// Standard output, watched: the first write that fails is kept with the system's reason, so
+// that a run can end with a line on standard error and status 2 instead of losing its log in
+// silence.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace quorvex::cli {
+
+class WatchedOutput {
+  public:
+    explicit WatchedOutput(std::ostream& Out) : Out_(Out) {}
+
+    // Nothing more is written once a write has failed.
+    void Write(std::string_view Text);
+    void Flush();
+    bool Failed() const { return !Out_; }
+    // "quorvex-cli: cannot write standard output: " and the system's reason, with its line
+    // break.
+    std::string FailureLine() const;
+
+  private:
+    void NoteFailure();
+
+    std::ostream& Out_;
+    int Error_ = 0;  // errno of the first failure, 0 when the stream gave none
+};
+
+}  // namespace quorvex::cli
