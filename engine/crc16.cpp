@@ -45,7 +45,7 @@ std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
 constexpr auto Poly16 = static_cast<std::uint16_t>(Crc16Model.Poly & 0xFFFFu);
 
 constexpr std::uint16_t TimesX(std::uint16_t Remainder) {
-    const std::uint16_t Feedback = (Remainder & 0x8000u) != 0 ? Poly16 : 0;
+    const std::uint16_t Feedback = (Remainder & 0x8000) != 0 ? Poly16 : 0;
     return static_cast<std::uint16_t>(Remainder << 1) ^ Feedback;
 }
 
@@ -54,7 +54,7 @@ constexpr std::uint16_t MultiplyMod(std::uint16_t A, std::uint16_t B) {
     std::uint16_t Product = 0;
     for (int Bit = 15; Bit >= 0; --Bit) {
         Product = TimesX(Product);
-        if ((B >> Bit & 1u) != 0) {
+        if ((B >> Bit & 1) != 0) {
             Product ^= A;
         }
     }
