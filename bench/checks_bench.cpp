@@ -1,6 +1,7 @@
-// Throughput of the CRC engine and of a whole check, in memory, per layout and verdict.
+// Throughput of the CRC passes of each route and of a whole check per layout, in memory.
 #include <benchmark/benchmark.h>
 
+#include "engine/chips.h"
 #include "engine/crc16.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
@@ -15,6 +16,7 @@ class NullLog : public LogSink {
     void LogMessage(const std::string&) override {}
 };
 
+// The bit loop, the reference that every route's pass is held to.
 void BM_Crc16(benchmark::State& State) {
     const test::Bytes Data = test::MakeRaw(static_cast<std::size_t>(State.range(0)), {});
     for (auto _ : State) {
@@ -24,15 +26,64 @@ void BM_Crc16(benchmark::State& State) {
 }
 BENCHMARK(BM_Crc16)->Arg(9)->Arg(131070)->Arg(524286);
 
-// The four lanes of a 512 KB image, their registers stepped side by side in one pass.
-void BM_Crc16FourLanes(benchmark::State& State) {
-    const test::Bytes Data = test::MakeRaw(524288, {});
+// The region pass of the whole-image routes: 524,286 covered bytes for TOS 4.x, 262,142 for
+// ST-Book; 9 bytes shows what joining the segments costs on its own.
+void BM_Crc16Segmented(benchmark::State& State) {
+    const test::Bytes Data = test::MakeRaw(static_cast<std::size_t>(State.range(0)), {});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc16Lanes<4>(Data, 131070));
+        benchmark::DoNotOptimize(Crc16Segmented(Data, static_cast<std::int32_t>(Data.size())));
     }
-    State.SetBytesProcessed(State.iterations() * 4 * 131070);
+    State.SetBytesProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_Crc16FourLanes);
+BENCHMARK(BM_Crc16Segmented)->Arg(9)->Arg(262142)->Arg(524286);
+
+// Each route's work on an image in memory, past its inspection: the bytes it sums per second.
+void BM_RouteTos4(benchmark::State& State) {
+    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::Tos4});
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Crc16Segmented(Image, test::Size512K - 2));
+    }
+    State.SetBytesProcessed(State.iterations() * (test::Size512K - 2));
+}
+BENCHMARK(BM_RouteTos4);
+
+// The exchange of every pair in place, then the region pass; each run swaps the image back.
+void BM_RouteTos4Swapped(benchmark::State& State) {
+    test::Bytes Image = test::MakeImage({.Kind = test::Layout::Tos4, .Swapped = true});
+    for (auto _ : State) {
+        SwapBytePairs(Image);
+        benchmark::DoNotOptimize(Crc16Segmented(Image, test::Size512K - 2));
+    }
+    State.SetBytesProcessed(State.iterations() * (test::Size512K - 2));
+}
+BENCHMARK(BM_RouteTos4Swapped);
+
+void BM_RouteStBook(benchmark::State& State) {
+    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::StBook});
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Crc16Segmented(Image, test::Size256K - 2));
+    }
+    State.SetBytesProcessed(State.iterations() * (test::Size256K - 2));
+}
+BENCHMARK(BM_RouteStBook);
+
+void BM_RouteTwoLanes(benchmark::State& State) {
+    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::TwoLane});
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Crc16Lanes<2>(Image, test::Size256K / 2 - 2));
+    }
+    State.SetBytesProcessed(State.iterations() * (test::Size256K - 4));
+}
+BENCHMARK(BM_RouteTwoLanes);
+
+void BM_RouteFourLanes(benchmark::State& State) {
+    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::FourLane});
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Crc16Lanes<4>(Image, test::Size512K / 4 - 2));
+    }
+    State.SetBytesProcessed(State.iterations() * (test::Size512K - 8));
+}
+BENCHMARK(BM_RouteFourLanes);
 
 // One ProcessImage run, including the read into a fresh buffer and, when wrong, the sums' write.
 void BM_ProcessImage(benchmark::State& State, test::ImageSpec Spec, RepairMode Mode) {
@@ -52,6 +103,8 @@ BENCHMARK_CAPTURE(BM_ProcessImage, Tos4Check, test::ImageSpec{.Kind = Layout::To
                   RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, Tos4Repair,
                   test::ImageSpec{.Kind = Layout::Tos4, .WrongSums = 1}, RepairMode::Repair);
+BENCHMARK_CAPTURE(BM_ProcessImage, Tos4SwappedCheck,
+                  test::ImageSpec{.Kind = Layout::Tos4, .Swapped = true}, RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, Tos4SwappedRepair,
                   test::ImageSpec{.Kind = Layout::Tos4, .Swapped = true, .WrongSums = 1},
                   RepairMode::Repair);
@@ -63,6 +116,8 @@ BENCHMARK_CAPTURE(BM_ProcessImage, FourLaneCheck, test::ImageSpec{.Kind = Layout
                   RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, FourLaneRepair,
                   test::ImageSpec{.Kind = Layout::FourLane, .WrongSums = 0b1111},
+                  RepairMode::Repair);
+BENCHMARK_CAPTURE(BM_ProcessImage, TwoLaneCheck256K, test::ImageSpec{.Kind = Layout::TwoLane},
                   RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, TwoLaneRepair256K,
                   test::ImageSpec{.Kind = Layout::TwoLane, .WrongSums = 0b11}, RepairMode::Repair);

@@ -13,6 +13,7 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
+#include "engine/image_memory.h"
 #include "engine/whole_image.h"
 
 namespace quorvex {
@@ -120,17 +121,16 @@ class DiscardingLog : public LogSink {
     void LogMessage(const std::string&) override {}
 };
 
-// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first:
-// new[] without an initialiser, as the page's libc++ has no make_unique_for_overwrite).
+// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first).
 class ImageBuffer {
   public:
     explicit ImageBuffer(std::int32_t FileSize)
-        : Size_(static_cast<std::size_t>(FileSize)), Bytes_(new std::uint8_t[Size_]) {}
+        : Size_(static_cast<std::size_t>(FileSize)), Bytes_(AllocateImageMemory(Size_)) {}
     std::span<std::uint8_t> Data() const { return {Bytes_.get(), Size_}; }
 
   private:
     std::size_t Size_;
-    std::unique_ptr<std::uint8_t[]> Bytes_;
+    ImageMemory Bytes_;
 };
 
 ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {

@@ -11,10 +11,11 @@ namespace quorvex {
 void RunSelfTest(LogSink& Log) {
     const std::array<std::uint8_t, 9> TestData{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     const std::uint16_t TestCRC = Crc16(TestData, static_cast<std::int32_t>(TestData.size()));
-    // Width 4 filled with blanks, not zeros: the correct value fills all four places anyway.
+    // The result has width 4 filled with blanks, not zeros: the correct value fills all four
+    // places anyway. The expected value is the check value of the CRC model.
     Log.LogMessage("");
-    Log.LogMessage(
-        Format("CRC test value for \"123456789\": %4X (Expected: 31C3)", unsigned{TestCRC}));
+    Log.LogMessage(Format("CRC test value for \"123456789\": %4X (Expected: %4.4X)",
+                          unsigned{TestCRC}, unsigned{Crc16Model.Check}));
 }
 
 }  // namespace quorvex

@@ -56,7 +56,7 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
         SwapBytePairs(Region);
         Log.LogMessage("Byte-swapping applied to data.");
     }
-    const std::uint16_t ResultCRC = Crc16(Region, CoveredSize);
+    const std::uint16_t ResultCRC = Crc16Segmented(Region, CoveredSize);
     Log.LogMessage(Format("Calculated CRC: %4.4X", unsigned{ResultCRC}));
 
     if (ResultCRC == CheckCRC) {

@@ -5,7 +5,9 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/errors.h"
@@ -119,6 +121,93 @@ TEST(Crc16Lanes, EachLaneMatchesTheReferenceLoopOnThatLane) {
     EXPECT_EQ(Crc16Lanes<4>(Data, 0), (std::array<std::uint16_t, 4>{}));
     EXPECT_THROW(Crc16Lanes<4>(Data, 1001), RangeCheckError);
     EXPECT_THROW(Crc16Lanes<2>(Data, -1), RangeCheckError);
+}
+
+// Contents the faster passes are held to the bit loop on: pseudo-random bytes, and the two
+// values whose registers take the feedback never (00) or from the first byte on (FF).
+std::vector<std::pair<std::string, Bytes>> Contents(std::size_t Size) {
+    return {{"random", test::MakeRaw(Size, {})},
+            {"all 00", Bytes(Size, 0x00)},
+            {"all FF", Bytes(Size, 0xFF)}};
+}
+
+// Every length up to Short, the lengths on either side of multiples of Round (where a pass
+// gains a step or loses its tail), and the given ones.
+std::vector<std::int32_t> LengthsToTry(std::int32_t Short, std::int32_t Round,
+                                       std::initializer_list<std::int32_t> Given) {
+    std::vector<std::int32_t> Lengths;
+    for (std::int32_t Length = 0; Length <= Short; ++Length) {
+        Lengths.push_back(Length);
+    }
+    for (const std::int32_t Multiple : {7, 8, 9, 64, 1000, 4097}) {
+        for (const std::int32_t Offset : {-1, 0, 1}) {
+            Lengths.push_back(Multiple * Round + Offset);
+        }
+    }
+    Lengths.insert(Lengths.end(), Given);
+    return Lengths;
+}
+
+Bytes FirstBytes(const Bytes& Data, std::size_t Count) {
+    return Bytes(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(Count));
+}
+
+// Each pass gets a copy of exactly the bytes it may read, so a read past them shows under the
+// sanitizers. A region pass steps 32 segments of two bytes (64 bytes a step).
+TEST(Crc16Segmented, EqualsTheBitLoopForEveryLengthAndContent) {
+    const std::vector<std::int32_t> Lengths =
+        LengthsToTry(400, 64, {262142, 262144, 524286, 524288});
+    for (const auto& [Name, Full] : Contents(test::Size512K)) {
+        for (const std::int32_t Length : Lengths) {
+            const Bytes Exact = FirstBytes(Full, static_cast<std::size_t>(Length));
+            EXPECT_EQ(Crc16Segmented(Exact, Length), Crc16(Exact, Length))
+                << Name << ", length " << Length;
+        }
+    }
+}
+
+TEST(Crc16Segmented, TakesTheBitLoopsLengthsAndErrors) {
+    const Bytes Data = test::MakeRaw(5000, {});
+    EXPECT_EQ(Crc16Segmented(Ascii("123456789"), 9), Crc16Model.Check);
+    EXPECT_EQ(Crc16Segmented(Data, 4099), Crc16(Data, 4099));
+    for (const std::int32_t Length : {0, -1, -2, INT32_MIN + 1}) {
+        EXPECT_EQ(Crc16Segmented(Bytes{}, Length), 0) << Length;
+        EXPECT_EQ(Crc16Segmented(Data, Length), 0) << Length;
+    }
+    EXPECT_THROW(Crc16Segmented(Ascii("123456789"), 10), RangeCheckError);
+    EXPECT_THROW(Crc16Segmented(Bytes{}, 1), RangeCheckError);
+    EXPECT_THROW(Crc16Segmented(Ascii("1"), INT32_MIN), IntegerOverflowError);
+}
+
+// Lane K of Image: its bytes at LaneCount * I + K.
+Bytes LaneOf(const Bytes& Image, std::size_t LaneCount, std::size_t K) {
+    Bytes Lane;
+    for (std::size_t I = K; I < Image.size(); I += LaneCount) {
+        Lane.push_back(Image[I]);
+    }
+    return Lane;
+}
+
+template <std::size_t LaneCount>
+void ExpectEachLaneEqualsTheBitLoop(const std::string& Name, const Bytes& Full,
+                                    std::int32_t Length) {
+    const Bytes Exact = FirstBytes(Full, LaneCount * static_cast<std::size_t>(Length));
+    const std::array<std::uint16_t, LaneCount> Sums = Crc16Lanes<LaneCount>(Exact, Length);
+    for (std::size_t K = 0; K < LaneCount; ++K) {
+        EXPECT_EQ(Sums[K], Crc16(LaneOf(Exact, LaneCount, K), Length))
+            << Name << ", " << LaneCount << " lanes, lane " << K << ", length " << Length;
+    }
+}
+
+// A lane pass steps 16 segments of each of two lanes, or 8 of each of four, a byte a step.
+TEST(Crc16Lanes, EachLaneEqualsTheBitLoopForEveryLengthAndContent) {
+    const std::vector<std::int32_t> Lengths = LengthsToTry(300, 16, {131070, 131072});
+    for (const auto& [Name, Full] : Contents(test::Size512K)) {
+        for (const std::int32_t Length : Lengths) {
+            ExpectEachLaneEqualsTheBitLoop<2>(Name, Full, Length);
+            ExpectEachLaneEqualsTheBitLoop<4>(Name, Full, Length);
+        }
+    }
 }
 
 TEST(BytesToHex, UpperCasePairsSeparatedByBlanks) {
