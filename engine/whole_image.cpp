@@ -27,11 +27,14 @@ SumReading ReadRegionSum(std::span<const std::uint8_t> Image, std::int32_t Check
     const std::span<const std::uint8_t> Region = checked::First(Image, CheckSize);
     const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
     const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
-    std::vector<std::uint8_t> Normal(Region.begin(), Region.end());
-    if (Swapped) {
-        SwapBytePairs(Normal);
+    const std::uint16_t Stored = StoredSum(Region, SumAt, Swapped);
+    if (!Swapped) {
+        return {Stored, Crc16Segmented(Region, CoveredSize)};
     }
-    return {StoredSum(Region, SumAt, Swapped), Crc16(Normal, CoveredSize)};
+    // The sum covers the machine's byte order; Image is only read here, so its swap is a copy.
+    std::vector<std::uint8_t> Normal(Region.begin(), Region.end());
+    SwapBytePairs(Normal);
+    return {Stored, Crc16Segmented(Normal, CoveredSize)};
 }
 
 }  // namespace quorvex
