@@ -90,8 +90,8 @@ async function choose(page, name, { checkOnly = false } = {}) {
     text: outcome.textContent,
     milliseconds: Number(outcome.dataset.milliseconds),
     roundTrip: Number(outcome.dataset.roundTripMilliseconds),
-    downloadImage: !document.getElementById("download-image").hidden,
-    downloadChips: !document.getElementById("download-chips").hidden,
+    downloadImage: !(document.getElementById("download-image")?.hidden ?? true),
+    downloadChips: !(document.getElementById("download-chips")?.hidden ?? true),
   }));
 }
 
@@ -102,6 +102,31 @@ async function until(condition, what) {
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
+
+// quorvex-cli with Args in Folder, where the files are named as the page names them.
+function cliIn(folder, args) {
+  const run = spawnSync(path.join(nativeBin, "quorvex-cli"), args, { cwd: folder, encoding: "utf8" });
+  return { output: run.stdout, status: run.status };
+}
+
+// Drops the files at Paths on the page together and waits until it has checked them.
+async function drop(page, paths) {
+  const session = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  await command(page, async () => {
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
+    }
+  });
+}
+
+// The outcome's lines, one for each check of the last command, and whether any download
+// shows.
+const outcomeLines = (page) => page.$$eval("#outcome-list > li", (items) => items.map((item) => ({
+  outcome: item.dataset.outcome,
+  text: item.querySelector(".result-text").textContent,
+  downloads: [...item.querySelectorAll("button")].filter((button) => !button.hidden).length,
+})));
 
 // The next Count downloads that Action starts, once complete: [{name, bytes}].
 async function downloaded(count, action) {
@@ -310,6 +335,160 @@ test("a phone-sized viewport needs no sideways scrolling", async () => {
   const fits = await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
   await page.screenshot({ path: path.join(outputFolder, "phone-dark.png"), fullPage: true });
   assert.ok(fits);
+});
+
+test("files dropped together are checked in their order, each with its own outcome line",
+  async () => {
+    const page = await openPage();
+    const names = ["tos404.img", "tos206-ok.img", "emutos.img"];
+    await drop(page, names.map((name) => path.join(imageFolder, name)));
+    const expected = names.map((name) => cli(name).output).join("");
+    assert.equal(await logText(page), `${greeting}\n${expected}`);
+    const lines = await outcomeLines(page);
+    assert.deepEqual(lines.map((line) => line.outcome), ["repaired", "correct", "error"]);
+    names.forEach((name, k) => assert.ok(lines[k].text.startsWith(name), lines[k].text));
+    // The repaired image and the good image's chips each keep their own downloads.
+    const [repaired] = await downloaded(1, () =>
+      page.click("#outcome-list > li:first-child .download-image"));
+    assert.ok(repaired.bytes.equals(cli("tos404.img").image));
+  });
+
+// The chips that quorvex-cli --split writes for the image that quorvex-cli leaves in Folder.
+function cliChips(name, lanes) {
+  const folder = fs.mkdtempSync(path.join(scratch, "split-"));
+  fs.writeFileSync(path.join(folder, name), cli(name).image);
+  const split = cliIn(folder, ["--split", ...(lanes ? ["--lanes", String(lanes)] : []), name]);
+  assert.equal(split.status, 0, split.output);
+  return new Map(fs.readdirSync(folder).filter((file) => file !== name)
+    .map((file) => [file, fs.readFileSync(path.join(folder, file))]));
+}
+
+test("chip files are offered after a repair and for a chosen lane count, as --split writes them",
+  async () => {
+    const page = await openPage();
+    const cases = [
+      { name: "tos206.img", button: "#download-repaired-chips" },
+      { name: "tos306-swapped.img", button: "#download-repaired-chips" },
+      { name: "tos404-ok.img", lanes: 2, button: "#download-chips" },
+      { name: "tos404.img", lanes: 4, button: "#download-repaired-chips" },
+      { name: "stbook206.img", lanes: 2, button: "#download-repaired-chips" },
+    ];
+    for (const { name, lanes, button } of cases) {
+      const shown = await choose(page, name);
+      assert.equal(shown.downloadImage, shown.outcome === "repaired", name);
+      assert.equal(await page.$eval("#lanes", (select) => !select.closest("label").hidden),
+        Boolean(lanes), name);
+      if (lanes) {
+        // An image whose sum covers a region has no chips until a number of them is chosen,
+        // here from the keyboard.
+        assert.ok(await page.$eval(button, (shown) => shown.hidden), `${name}: chips unasked`);
+        await page.focus("#lanes");
+        await page.keyboard.press(lanes === 2 ? "ArrowDown" : "End");
+        assert.equal(await page.$eval("#lanes", (select) => select.value), String(lanes));
+      }
+      const expected = cliChips(name, lanes);
+      await page.focus(button);
+      const files = await downloaded(expected.size, () => page.keyboard.press("Enter"));
+      assert.deepEqual(files.map((file) => file.name).sort(), [...expected.keys()].sort(), name);
+      for (const file of files) {
+        assert.ok(file.bytes.equals(expected.get(file.name)), `${file.name} bytes`);
+      }
+    }
+    assert.deepEqual(page.errors, []);
+  });
+
+test("nothing stale: a folder, a file too big to read and a self-test after a good image",
+  async () => {
+    const page = await openPage();
+    const folder = path.join(cliFolder, "a folder");
+    fs.mkdirSync(folder, { recursive: true });
+    // Sparse: the page must refuse their sizes without reading them.
+    const big = { "huge.img": 3 * 2 ** 30, "large.img": 2 ** 30 };
+    for (const [name, size] of Object.entries(big)) {
+      fs.closeSync(fs.openSync(path.join(cliFolder, name), "w"));
+      fs.truncateSync(path.join(cliFolder, name), size);
+    }
+    let expected = `${greeting}\n`;
+    const steps = [
+      { name: "tos206-ok.img", act: () => choose(page, "tos206-ok.img"), outcome: "correct" },
+      { name: "a folder", act: () => drop(page, [folder]), outcome: "error" },
+      { name: "huge.img", act: () => choose(page, "../cli/huge.img"), outcome: "error" },
+      { name: "large.img", act: () => choose(page, "../cli/large.img"), outcome: "error" },
+    ];
+    for (const step of steps) {
+      const started = Date.now();
+      await step.act();
+      const took = Date.now() - started;
+      expected += step.name === "tos206-ok.img" ? cli(step.name).output
+        : cliIn(cliFolder, [step.name]).output;
+      assert.equal(await logText(page), expected, step.name);
+      const lines = await outcomeLines(page);
+      assert.deepEqual(lines.map((line) => line.outcome), [step.outcome], step.name);
+      assert.equal(lines[0].downloads, step.outcome === "correct" ? 1 : 0, step.name);
+      assert.ok(took < 3000, `${step.name} took ${took} ms`);
+    }
+
+    await command(page, () => page.click("#test-crc"));
+    assert.equal(await page.$eval("#outcome", (outcome) => outcome.hidden), true);
+    await setCheckOnly(page, true);
+    assert.equal(await page.$eval("#check-fix", (button) => button.textContent), "Check");
+    await setCheckOnly(page, false);
+    assert.equal(await page.$eval("#check-fix", (button) => button.textContent),
+      "Check and fix CRC");
+  });
+
+test("control characters in names are escaped as quorvex-cli escapes them, in log.txt too",
+  async () => {
+    const page = await openPage();
+    const names = ["esc\u001b[31mred.img", "line\nfeed.img", "c1\u0085next.img"];
+    for (const name of names) {
+      fs.copyFileSync(path.join(imageFolder, "tos206-ok.img"), path.join(imageFolder, name));
+    }
+    await drop(page, names.map((name) => path.join(imageFolder, name)));
+    const lines = names.map((name) => cli(name).output).join("");
+    for (const shown of ["esc\\x1B[31mred.img\n", "line\\x0Afeed.img\n", "c1\\u0085next.img\n"]) {
+      assert.ok(lines.includes(`File name: ${shown}`), shown);
+    }
+    assert.equal(await logText(page), `${greeting}\n${lines}`);
+    const titles = (await outcomeLines(page)).map((line) => line.text.split(":")[0]);
+    assert.deepEqual(titles, ["esc\\x1B[31mred.img", "line\\x0Afeed.img", "c1\\u0085next.img"]);
+
+    // A lone surrogate typed into the log becomes U+FFFD and keeps the character after it.
+    await page.$eval("#log", (log) => {
+      log.value += "\ud800x \udc00y";
+    });
+    const [saved] = await downloaded(1, () => page.click("#save-log"));
+    const expected = Buffer.concat([
+      Buffer.from([0xef, 0xbb, 0xbf]),
+      Buffer.from(`${greeting}\n${lines}\ufffdx \ufffdy`.replaceAll("\n", "\r\n"), "utf8"),
+    ]);
+    assert.ok(saved.bytes.equals(expected), `log.txt is:\n${saved.bytes.toString("latin1")}`);
+  });
+
+// axe-core's serious and critical findings on the page as it stands.
+async function accessibilityProblems(page) {
+  const source = fs.readFileSync(
+    path.join(root, "web", "node_modules", "axe-core", "axe.min.js"), "utf8");
+  await page.evaluate(source);
+  const results = await page.evaluate(() => axe.run(document));
+  return results.violations
+    .filter((violation) => ["serious", "critical"].includes(violation.impact))
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
+}
+
+test("axe-core finds no serious problem, light or dark, before and after checks", async () => {
+  for (const scheme of ["light", "dark"]) {
+    const page = await openPage();
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    assert.deepEqual(await accessibilityProblems(page), [], `${scheme}, before a check`);
+    await drop(page, ["tos404.img", "tos404-ok.img", "tos206-ok.img", "emutos.img"]
+      .map((name) => path.join(imageFolder, name)));
+    await page.$eval("#lanes", (select) => {
+      select.value = "2";
+      select.dispatchEvent(new Event("change"));
+    });
+    assert.deepEqual(await accessibilityProblems(page), [], `${scheme}, after checks`);
+  }
 });
 
 // Runs last: it judges every request that the pages of all the tests above made.
