@@ -5,13 +5,17 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/terminal_text.h"
+#include "engine/chip_set_stream.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/image_file.h"
@@ -60,17 +64,60 @@ class PageFile final : public MemoryStream {
 constexpr std::int64_t Size256K = 262144;
 constexpr std::int64_t Size512K = 524288;
 
-// True when an image of the check's sizes, or one chip of two or four of such an image, has
-// Size bytes: only then does the page read the file.
-bool ReadableSize(double Size) {
-    for (const std::int64_t Image : {Size256K, Size512K}) {
-        for (const std::int64_t Chips : {1, 2, 4}) {
-            if (Size == static_cast<double>(Image / Chips)) {
-                return true;
-            }
-        }
+// The sizes that the check takes; any other is refused from the size alone.
+bool IsImageSize(double Size) {
+    return Size == static_cast<double>(Size256K) || Size == static_cast<double>(Size512K);
+}
+
+// The chip counts of a set.
+constexpr std::size_t ChipCounts[] = {2, 4};
+
+// What the stem of each chip file of a set of Count ends with, in lane order, taken from the
+// names that --split gives: "_hi", "_lo" for two chips.
+std::vector<std::string> ChipSuffixes(std::size_t Count) {
+    std::vector<std::string> Suffixes;
+    for (const std::string& Name : ChipFileNames("", Count)) {
+        Suffixes.push_back(ImageStem(Name));
     }
-    return false;
+    return Suffixes;
+}
+
+std::string Lowered(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
+// The lane of each name when the names are those of one chip set, one name for each lane
+// ("a_lo.bin", "a_hi.bin" give 1, 0); nothing otherwise.
+std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names) {
+    const std::vector<std::string> Suffixes = ChipSuffixes(Names.size());
+    std::vector<std::size_t> Lanes;
+    for (const std::string& Name : Names) {
+        const std::string Stem = Lowered(ImageStem(FileNameOnly(Name)));
+        const auto Found =
+            std::find_if(Suffixes.begin(), Suffixes.end(),
+                         [&](const std::string& Suffix) { return Stem.ends_with(Suffix); });
+        const auto Lane = static_cast<std::size_t>(Found - Suffixes.begin());
+        if (Found == Suffixes.end() || std::count(Lanes.begin(), Lanes.end(), Lane) > 0) {
+            return std::nullopt;
+        }
+        Lanes.push_back(Lane);
+    }
+    return Lanes;
+}
+
+// Whether files of these names and sizes, given together, are one chip set: two or four of
+// one size that together make an image, named as chips are, or of a size that no image has.
+bool IsChipSet(const std::vector<std::string>& Names, const std::vector<double>& Sizes) {
+    if (std::find(std::begin(ChipCounts), std::end(ChipCounts), Names.size()) ==
+            std::end(ChipCounts) ||
+        std::count(Sizes.begin(), Sizes.end(), Sizes[0]) !=
+            static_cast<std::ptrdiff_t>(Sizes.size()) ||
+        !IsImageSize(Sizes[0] * static_cast<double>(Sizes.size()))) {
+        return false;
+    }
+    return LanesByName(Names) || !IsImageSize(Sizes[0]);
 }
 
 val LinesArray(const std::vector<std::string>& Lines) {
@@ -191,6 +238,79 @@ val UnreadableFile(const std::string& FileName, const std::string& Reason) {
     return CheckResult(Log, Guarded, FileName, PageFile(0, {}));
 }
 
+// How the page checks the files given together, Names and Sizes in their order: [{files,
+// read}], each an image (one index) or a chip set (its indices in lane order, by their names'
+// ends, or as given), read when its size is one that the check takes.
+val PlanChecks(const val& NamesArray, const val& SizesArray) {
+    const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
+    const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
+    val Plan = val::array();
+    const auto Add = [&](const std::vector<std::size_t>& Files, double Size) {
+        val Task = val::object();
+        Task.set("files", val::array(Files.begin(), Files.end()));
+        Task.set("read", IsImageSize(Size));
+        Plan.call<void>("push", Task);
+    };
+    if (!Names.empty() && IsChipSet(Names, Sizes)) {
+        std::vector<std::size_t> Order(Names.size());
+        const auto Lanes = LanesByName(Names);
+        for (std::size_t K = 0; K < Names.size(); ++K) {
+            Order[Lanes ? (*Lanes)[K] : K] = K;
+        }
+        Add(Order, Sizes[0] * static_cast<double>(Names.size()));
+        return Plan;
+    }
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        Add({K}, Sizes[K]);
+    }
+    return Plan;
+}
+
+// Checks the chip files Names (their Bytes, empty when the page did not read them, of Sizes
+// bytes each), in lane order, as the one image they make, with the lines of quorvex-cli
+// --chips. Chip dumps are only checked unless Repair asks for more; a repair hands back the
+// repaired chips, under their own names, as the one split of the result.
+val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesArray, bool Repair) {
+    const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
+    const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
+    std::vector<std::unique_ptr<ImageStream>> Chips;
+    std::vector<const PageFile*> Files;
+    std::string Joined;
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        auto File = std::make_unique<PageFile>(static_cast<std::int64_t>(Sizes[K]),
+                                               FromUint8Array(BytesArray[K]));
+        Files.push_back(File.get());
+        Chips.push_back(std::move(File));
+        Joined += (Joined.empty() ? "" : " + ") + FileNameOnly(Names[K]);
+    }
+    ChipSetStream ChipSet(std::move(Chips));
+    LineCollector Log;
+    const GuardedOutcome Guarded = RunGuarded(Log, [&] {
+        return ProcessImage(ChipSet, Joined, Log,
+                            Repair ? RepairMode::Repair : RepairMode::CheckOnly);
+    });
+    val Result = val::object();
+    Result.set("lines", LinesArray(Log.Lines));
+    Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
+    Result.set("title", cli::EscapeControls(Joined));
+    if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
+        val Repaired = val::array();
+        for (std::size_t K = 0; K < Names.size(); ++K) {
+            val Chip = val::object();
+            Chip.set("name", FileNameOnly(Names[K]));
+            Chip.set("bytes", ToUint8Array(Files[K]->Content()));
+            Repaired.call<void>("push", Chip);
+        }
+        val Split = val::object();
+        Split.set("lanes", static_cast<int>(Names.size()));
+        Split.set("chips", Repaired);
+        val Splits = val::array();
+        Splits.call<void>("push", Split);
+        Result.set("splits", Splits);
+    }
+    return Result;
+}
+
 val SelfTestLines() {
     LineCollector Log;
     RunSelfTest(Log);
@@ -228,7 +348,8 @@ val LogFileBytes(const val& PanelTextUtf8) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(quorvex_engine) {
-    emscripten::function("readableSize", &ReadableSize);
+    emscripten::function("planChecks", &PlanChecks);
+    emscripten::function("checkChipSet", &CheckChipSet);
     emscripten::function("checkImage", &CheckImage);
     emscripten::function("unreadableFile", &UnreadableFile);
     emscripten::function("selfTestLines", &SelfTestLines);

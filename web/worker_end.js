@@ -3,9 +3,11 @@
 
   const commands = {
     start: (engine) => ({ text: engine.initialPanelText() }),
-    readable: (engine, { sizes }) => ({ readable: sizes.map((size) => engine.readableSize(size)) }),
+    plan: (engine, { names, sizes }) => ({ tasks: engine.planChecks(names, sizes) }),
     check: (engine, { name, size, bytes, checkOnly }) =>
       engine.checkImage(name, size, new Uint8Array(bytes ?? 0), checkOnly),
+    checkChips: (engine, { names, sizes, bytes, repair }) =>
+      engine.checkChipSet(names, sizes, bytes.map((chip) => new Uint8Array(chip ?? 0)), repair),
     unreadable: (engine, { name, reason }) => engine.unreadableFile(name, reason),
     selfTest: (engine) => ({ lines: engine.selfTestLines() }),
     // The text goes to the engine as UTF-8 from TextEncoder, which makes an unpaired

@@ -112,6 +112,16 @@
     error: (title) => `${title} could not be checked; the log says why.`,
   };
 
+  // A chip set is only checked unless its repair is asked for; a repair changes the page's
+  // copies of the chips alone.
+  const chipSetTexts = {
+    repaired: (title) => `${title}: the control sums were repaired in this page's copies of ` +
+      "the chips. The files on your disk are unchanged until you download the repaired chip " +
+      "files and keep them.",
+    wrong: (title) => `${title}: a control sum is wrong. Chip dumps are only checked; nothing ` +
+      "was changed.",
+  };
+
   function describeChips(chips, repaired) {
     const names = chips.map((chip) => chip.name).join(", ");
     return ` ${repaired ? "The repaired image's" : "Its"} chip files are ready: ${names}. ` +
@@ -121,7 +131,7 @@
   // One line of the outcome list: what became of one check, with its downloads. An image
   // whose route has chips of its own offers them at once; one whose sum covers a region
   // offers them once a number of chips is chosen, as the command line wants --lanes for it.
-  function addResult(reply, title) {
+  function addResult(reply, title = reply.title) {
     const result = resultTemplate.content.firstElementChild.cloneNode(true);
     const text = result.querySelector(".result-text");
     const downloadImage = result.querySelector(".download-image");
@@ -130,7 +140,9 @@
     const lanes = result.querySelector(".lanes");
     const repaired = reply.outcome === "repaired";
     const splits = reply.splits ?? [];
-    const summary = outcomeTexts[reply.outcome]?.(title) ?? title;
+    const repairChips = result.querySelector(".repair-chips");
+    const texts = reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
+    const summary = texts[reply.outcome]?.(title) ?? title;
     result.dataset.outcome = reply.outcome;
 
     const chosenSplit = () =>
@@ -138,12 +150,15 @@
     const showChips = () => {
       const chips = chosenSplit()?.chips ?? [];
       downloadChips.hidden = chips.length === 0;
-      downloadChips.textContent =
-        `Download the ${repaired ? "repaired image's " : ""}${chips.length} chip files`;
-      text.textContent = summary + (chips.length ? describeChips(chips, repaired) : "");
+      downloadChips.textContent = reply.chipSet ? `Download the ${chips.length} repaired chip files`
+        : `Download the ${repaired ? "repaired image's " : ""}${chips.length} chip files`;
+      text.textContent =
+        summary + (chips.length && !reply.chipSet ? describeChips(chips, repaired) : "");
     };
 
-    downloadImage.hidden = !repaired;
+    downloadImage.hidden = !repaired || reply.chipSet;
+    repairChips.hidden = !reply.repair;
+    repairChips.addEventListener("click", () => reply.repair());
     downloadImage.addEventListener("click", () => saveAs(reply.name, reply.image));
     laneChoice.hidden = splits.length < 2;
     for (const split of splits) {
@@ -175,44 +190,73 @@
     working.hidden = false;
   }
 
-  // The reply of the engine for one file: its check, or the "Error: " line of a file that
-  // cannot be read. A file whose size no image or chip has is not read at all: the engine
-  // refuses its size from the size alone, as the command line does.
-  async function checkFile({ file, folder }, readable) {
+  // The bytes of one file, null when the plan does not read it, or the reply of the engine
+  // for a file that cannot be read: a folder, or one that the browser fails to read.
+  async function readFile({ file, folder }, read) {
     if (folder) {
-      return logged("unreadable", { name: file.name, reason: "Is a directory" });
+      return { failed: await logged("unreadable", { name: file.name, reason: "Is a directory" }) };
     }
-    let bytes = null;
-    if (readable) {
-      showWorking(`Reading ${file.name}\u2026`);
-      try {
-        bytes = await file.arrayBuffer();
-      } catch (error) {
-        return logged("unreadable", { name: file.name, reason: error.message });
+    if (!read) {
+      return { bytes: null };
+    }
+    showWorking(`Reading ${file.name}\u2026`);
+    try {
+      return { bytes: await file.arrayBuffer() };
+    } catch (error) {
+      return { failed: await logged("unreadable", { name: file.name, reason: error.message }) };
+    }
+  }
+
+  // The reply of the engine for one task of the plan: an image, or a chip set checked as the
+  // image it makes. A file whose size no image has is not read at all: the engine refuses its
+  // size from the size alone, as the command line does.
+  async function checkTask(entries, read, { repair = false } = {}) {
+    const contents = [];
+    for (const entry of entries) {
+      const content = await readFile(entry, read);
+      if (content.failed) {
+        return content.failed;
       }
+      contents.push(content.bytes);
     }
-    showWorking(`Checking ${file.name}\u2026`);
+    const names = entries.map(({ file }) => file.name);
+    const sizes = entries.map(({ file }) => file.size);
+    showWorking(`Checking ${names.join(" + ")}\u2026`);
+    const transfer = contents.filter(Boolean);
     const sent = performance.now();
-    const reply = await logged("check", {
-      name: file.name,
-      size: file.size,
-      bytes,
-      checkOnly: checkOnly.checked,
-    }, bytes ? [bytes] : []);
+    const reply = entries.length > 1
+      ? await logged("checkChips", { names, sizes, bytes: contents, repair }, transfer)
+      : await logged("check", {
+        name: names[0],
+        size: sizes[0],
+        bytes: contents[0],
+        checkOnly: checkOnly.checked,
+      }, transfer);
     reply.roundTrip = performance.now() - sent;
+    reply.name = names[0];
+    reply.chipSet = entries.length > 1;
+    // A chip set with a wrong sum is repaired only when asked, from its outcome line.
+    if (reply.chipSet && reply.outcome === "wrong") {
+      reply.repair = () => run(async () => {
+        clearOutcome();
+        addResult(await checkTask(entries, read, { repair: true }));
+      });
+    }
     return reply;
   }
 
   // Files chosen or dropped together are checked one by one in their order, each with its own
-  // lines in the log and its own line in the outcome.
+  // lines in the log and its own line in the outcome; a chip set's files are checked together.
   function checkFiles(entries) {
     return run(async () => {
       clearOutcome();
-      const { readable } = await ask("readable", { sizes: entries.map(({ file }) => file.size) });
-      for (const [index, entry] of entries.entries()) {
-        const reply = await checkFile(entry, readable[index]);
-        reply.name = entry.file.name;
-        addResult(reply, reply.title);
+      const files = entries.map(({ file }) => file);
+      const { tasks } = await ask("plan", {
+        names: files.map((file) => file.name),
+        sizes: files.map((file) => file.size),
+      });
+      for (const task of tasks) {
+        addResult(await checkTask(task.files.map((index) => entries[index]), task.read));
       }
     });
   }

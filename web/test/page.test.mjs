@@ -465,6 +465,57 @@ test("control characters in names are escaped as quorvex-cli escapes them, in lo
     assert.ok(saved.bytes.equals(expected), `log.txt is:\n${saved.bytes.toString("latin1")}`);
   });
 
+test("chips given together are checked as the image they make, as quorvex-cli --chips does",
+  async () => {
+    const page = await openPage();
+    const chipFolder = fs.mkdtempSync(path.join(scratch, "chips-"));
+    const write = (name, bytes) => {
+      fs.writeFileSync(path.join(chipFolder, name), bytes);
+      return name;
+    };
+    const [goodHi, goodLo] = lanes(fs.readFileSync(path.join(imageFolder, "tos206-ok.img")), 2);
+    const [badHi, badLo] = lanes(fs.readFileSync(path.join(imageFolder, "tos206.img")), 2);
+    const four = lanes(fs.readFileSync(path.join(imageFolder, "tos306-ok.img")), 4);
+    const sets = [
+      // Given LO first: the names put HI first.
+      { given: [write("good_lo.bin", goodLo), write("good_hi.bin", goodHi)], outcome: "correct" },
+      { given: [write("bad_LO.BIN", badLo), write("bad_HI.BIN", badHi)], outcome: "wrong" },
+      { given: [2, 0, 3, 1].map((k) => write(`t306_${k}.bin`, four[k])), outcome: "correct" },
+      // Names that tell no order: taken as given, here the wrong way round.
+      { given: [write("first.bin", goodLo), write("second.bin", goodHi)] },
+    ];
+    let expected = `${greeting}\n`;
+    for (const { given, outcome } of sets) {
+      await drop(page, given.map((name) => path.join(chipFolder, name)));
+      const ordered = /_(hi|lo|\d)\./i.test(given[0]) ? [...given].sort(
+        (a, b) => a.toLowerCase() < b.toLowerCase() ? -1 : 1) : given;
+      const reference = cliIn(chipFolder, ["--check", "--chips", ...ordered]);
+      expected += reference.output;
+      assert.equal(await logText(page), expected, given.join(" "));
+      const [line] = await outcomeLines(page);
+      assert.ok(line.text.startsWith(ordered.join(" + ")), line.text);
+      if (outcome) {
+        assert.equal(line.outcome, outcome, given.join(" "));
+      } else {
+        assert.ok(outcomeOfStatus[reference.status].includes(line.outcome), line.outcome);
+      }
+    }
+
+    // The bad pair again, repaired when asked: the chips as quorvex-cli --chips leaves them.
+    await drop(page, ["bad_HI.BIN", "bad_LO.BIN"].map((name) => path.join(chipFolder, name)));
+    expected += cliIn(chipFolder, ["--check", "--chips", "bad_HI.BIN", "bad_LO.BIN"]).output;
+    await command(page, () => page.click("#outcome-list .repair-chips"));
+    expected += cliIn(chipFolder, ["--chips", "bad_HI.BIN", "bad_LO.BIN"]).output;
+    assert.equal(await logText(page), expected);
+    assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["repaired"]);
+    const files = await downloaded(2, () => page.click("#download-repaired-chips"));
+    for (const file of files) {
+      assert.ok(file.bytes.equals(fs.readFileSync(path.join(chipFolder, file.name))), file.name);
+    }
+    const before = { "bad_HI.BIN": badHi, "bad_LO.BIN": badLo };
+    assert.ok(files.some((file) => !file.bytes.equals(before[file.name])), "a repair changes a chip");
+  });
+
 // axe-core's serious and critical findings on the page as it stands.
 async function accessibilityProblems(page) {
   const source = fs.readFileSync(
