@@ -4,10 +4,12 @@
 #include <memory>
 #include <span>
 
+#include "engine/chip_set_stream.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
+#include "engine/memory_stream.h"
 
 namespace quorvex::cli {
 
@@ -26,12 +28,22 @@ void RequireReadableWhole(std::int64_t Size) {
     }
 }
 
-Bytes ReadWhole(ImageStream& File, std::int64_t Size) {
+// The Size bytes of File at Path, and not one more: a file that holds more than its size says
+// (a /proc file says 0) is no file whose bytes can be taken for what they are.
+Bytes ReadWhole(ImageStream& File, std::int64_t Size, const std::string& Path) {
     RequireReadableWhole(Size);
-    Bytes Content(static_cast<std::size_t>(Size));
-    if (ReadFromStart(File, Content) != Content.size()) {
+    Bytes Content(static_cast<std::size_t>(Size) + 1);
+    const std::size_t Read = ReadFromStart(File, Content);
+    if (Read < static_cast<std::size_t>(Size)) {
         throw ImageError("Error reading file!");
     }
+    if (Read > static_cast<std::size_t>(Size)) {
+        if (Size == 0) {
+            throw FileOpenError(Path, NotRegularText);
+        }
+        throw ImageError("The file changed while it was read.");
+    }
+    Content.pop_back();
     return Content;
 }
 
@@ -82,12 +94,17 @@ std::string FolderOf(const std::string& Path) {
 
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
                             ExistingFile IfExists, LogSink& Log) {
-    const auto File = OpenImageFile(ImagePath, OpenMode::ReadOnly);
-    if (ProcessImage(*File, ImagePath, Log, RepairMode::CheckOnly) == CheckOutcome::SumsWrong) {
+    // The bytes that are checked are the bytes that are split: one read.
+    Bytes Image;
+    {
+        const auto File = OpenImageFile(ImagePath, OpenMode::ReadOnly);
+        Image = ReadWhole(*File, File->Size(), ImagePath);
+    }
+    MemoryStream Checked(Image);
+    if (ProcessImage(Checked, ImagePath, Log, RepairMode::CheckOnly) == CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
-    Bytes Image = ReadWhole(*File, File->Size());
     const ImageLayout Layout = InspectLayout(Image);
     const std::size_t Count = ChipCount(Layout, ChosenLanes);
     std::vector<std::string> Paths;
@@ -100,8 +117,12 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
         Log.LogMessage("Byte pairs exchanged back: the chips hold the machine's byte order.");
     }
     const std::vector<Bytes> Chips = SplitChips(Image, Count);
+    std::vector<NewFile> Files;
     for (std::size_t K = 0; K < Count; ++K) {
-        WriteNewFile(Paths[K], Chips[K], IfExists);
+        Files.push_back({Paths[K], Chips[K]});
+    }
+    WriteNewFiles(Files, IfExists);
+    for (std::size_t K = 0; K < Count; ++K) {
         Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] + ".");
     }
     return CheckOutcome::SumsCorrect;
@@ -119,11 +140,12 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     const std::int64_t ChipSize = CommonChipSize(Sizes);
     RequireReadableWhole(ChipSize * static_cast<std::int64_t>(Files.size()));
     std::vector<Bytes> Chips;
-    for (const auto& File : Files) {
-        Chips.push_back(ReadWhole(*File, ChipSize));
+    for (std::size_t K = 0; K < Files.size(); ++K) {
+        Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
     }
     Files.clear();  // OUT may be one of the chips, replaced with --force
     const Bytes Image = JoinChips({Chips.begin(), Chips.end()});
+    RequireMachineOrder(Image, Chips.size());
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
     return ProcessFile(OutPath, Log, RepairMode::CheckOnly);
@@ -140,7 +162,7 @@ void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFil
             throw ImageError("The file has an odd number of bytes (" + std::to_string(Size) +
                              "), so its bytes do not pair up.");
         }
-        Content = ReadWhole(*File, Size);
+        Content = ReadWhole(*File, Size, InPath);
     }
     SwapBytePairs(Content);
     WriteNewFile(OutPath, Content, IfExists);

@@ -1,10 +1,12 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
 #include "cli/chip_commands.h"
 #include "cli/terminal_text.h"
+#include "engine/image_file.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
 #include "quorvex_version.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr const char* Usage =
     "Usage: quorvex-cli [--check] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
+    "       quorvex-cli --chips --repair CHIP...\n"
     "       quorvex-cli --split [--lanes 2|4] [--force] IMAGE...\n"
     "       quorvex-cli --join OUT CHIP... [--force]\n"
     "       quorvex-cli --swap IN OUT [--force]\n"
@@ -25,16 +28,21 @@ constexpr const char* Usage =
     "Checks the CRC-16 control sums of 256 KB and 512 KB TOS ROM images and repairs\n"
     "wrong sums in place, printing the operation log.\n"
     "\n"
-    "  --check      inspect only: open each image read-only and write nothing\n"
-    "  --chips      take 2 or 4 chip files as the one image they make: check it, and\n"
-    "               repair wrong sums in the chips that hold them\n"
+    "  --check      inspect only: open each image read-only and write nothing; an\n"
+    "               IMAGE of - is read from standard input\n"
+    "  --chips      take 2 or 4 chip files, HI then LO or chip 0 first, as the one\n"
+    "               image they make and check it read-only, naming the chip file of\n"
+    "               a wrong sum: dumps read back from chips are evidence of what the\n"
+    "               chips hold, so a wrong sum is a bad read or a bad chip to look at\n"
+    "  --repair     with --chips: write the right sums into the chips that hold them\n"
     "  --split      check each image read-only and, when its sums are right, write\n"
     "               its chip files beside it\n"
     "  --lanes N    split into N (2 or 4) chips an image whose one sum covers a\n"
     "               region (TOS 4.x, ST-Book); TOS 2.x and 3.x images have their own\n"
     "  --join       interleave 2 or 4 chip files into OUT, then check OUT read-only\n"
     "  --swap       write IN to OUT with the two bytes of every pair exchanged\n"
-    "  --force      replace chip files or OUT that exist already\n"
+    "  --force      replace chip files or OUT that exist already (not one that\n"
+    "               another program holds or whose mode grants no write)\n"
     "  --self-test  print the CRC of \"123456789\" next to the expected value 31C3\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
@@ -44,6 +52,9 @@ constexpr const char* Usage =
     "(LO) the odd bytes. Four chips: <stem>_0.bin to <stem>_3.bin, chip k holding\n"
     "bytes k, k+4, k+8, ... <stem> is the image's name without its last extension.\n"
     "\n"
+    "A command that writes files writes all of them or none: each is written whole\n"
+    "and flushed under a temporary name first, and only then takes its name.\n"
+    "\n"
     "Examples:\n"
     "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
     "  quorvex-cli --join tos306.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
@@ -52,8 +63,8 @@ constexpr const char* Usage =
     "  quorvex-cli --swap tos404.img tos404_swapped.bin\n"
     "\n"
     "Exit status: 0 when every image is fine (or was repaired, split or joined),\n"
-    "1 when --check, --split or --join found a wrong sum, 2 when an image failed or\n"
-    "the command line was wrong.\n";
+    "1 when --check, --chips, --split or --join found a wrong sum, 2 when an image\n"
+    "failed, chips were given out of order or the command line was wrong.\n";
 
 // Prints each line with its control characters escaped, so that a file name can neither
 // break a line in two nor drive the terminal.
@@ -72,6 +83,7 @@ struct Request {
     bool Help = false;
     bool Version = false;
     bool CheckOnly = false;
+    bool RepairChips = false;
     bool Force = false;
     Command Job = Command::Repair;
     int Commands = 0;       // how many of --chips, --split, --join, --swap, --self-test
@@ -113,6 +125,8 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
         Into.Version = true;
     } else if (Arg == "--check") {
         Into.CheckOnly = true;
+    } else if (Arg == "--repair") {
+        Into.RepairChips = true;
     } else if (Arg == "--force") {
         Into.Force = true;
     } else if (Arg.starts_with("--lanes=")) {
@@ -133,6 +147,16 @@ std::string CheckCombination(const Request& Job) {
     }
     if (Job.CheckOnly && Job.Job != Command::Repair && Job.Job != Command::ChipSet) {
         return "--check goes with images or --chips only";
+    }
+    if (Job.RepairChips && Job.Job != Command::ChipSet) {
+        return "--repair goes with --chips only";
+    }
+    if (Job.RepairChips && Job.CheckOnly) {
+        return "--check and --repair exclude each other";
+    }
+    if (Job.Job == Command::Repair && !Job.CheckOnly &&
+        std::find(Job.Files.begin(), Job.Files.end(), "-") != Job.Files.end()) {
+        return "- (standard input) goes with --check only: a repair needs a file";
     }
     if (Job.Lanes != 0 && Job.Job != Command::Split) {
         return "--lanes goes with --split only";
@@ -233,13 +257,24 @@ int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
     switch (Job.Job) {
         case Command::Repair:
             for (const std::string& Image : Files) {
-                Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
+                if (Image == "-") {
+                    Results.Record("stdin", RunGuarded(Log, [&] {
+                                       return ProcessImage(*ReadStandardInput(), "stdin", Log,
+                                                           RepairMode::CheckOnly);
+                                   }));
+                } else {
+                    Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
+                }
             }
             break;
-        case Command::ChipSet:
+        case Command::ChipSet: {
+            // Dumps are evidence: only --repair writes them.
+            const RepairMode ChipMode =
+                Job.RepairChips ? RepairMode::Repair : RepairMode::CheckOnly;
             Results.Record(JoinedPaths(Files),
-                           RunGuarded(Log, [&] { return ProcessChipSet(Files, Log, Mode); }));
+                           RunGuarded(Log, [&] { return ProcessChipSet(Files, Log, ChipMode); }));
             break;
+        }
         case Command::Split:
             for (const std::string& Image : Files) {
                 Results.Record(Image, RunGuarded(Log, [&] {

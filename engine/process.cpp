@@ -13,6 +13,7 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
+#include "engine/memory_stream.h"
 #include "engine/whole_image.h"
 
 namespace quorvex {
@@ -148,7 +149,10 @@ OpenMode OpenModeFor(RepairMode Mode) {
 }  // namespace
 
 CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
-    const auto FileStream = OpenImageFile(FileName, OpenModeFor(Mode));
+    // An inspection reads a pipe or a FIFO to its end; a repair needs a file to write.
+    const auto FileStream = Mode == RepairMode::CheckOnly
+                                ? OpenImageToInspect(FileName)
+                                : OpenImageFile(FileName, OpenMode::ReadWrite);
     return ProcessImage(*FileStream, FileName, Log, Mode);
 }
 
@@ -161,7 +165,25 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
         Names += (Names.empty() ? "" : " + ") + FileNameOnly(Path);
     }
     ChipSetStream ChipSet(std::move(Chips));
-    return ProcessImage(ChipSet, Names, Log, Mode);
+    const std::int64_t Size = ChipSet.Size();
+    if (Size > static_cast<std::int64_t>(StreamedReadLimit)) {
+        return ProcessImage(ChipSet, Names, Log, Mode);  // refused by its size
+    }
+    // One read for the order, the check and the naming of the chips.
+    std::vector<std::uint8_t> Image(static_cast<std::size_t>(Size));
+    if (ReadFromStart(ChipSet, Image) != Image.size()) {
+        throw ImageError("Error reading file!");
+    }
+    RequireMachineOrder(Image, ChipPaths.size());
+    MemoryStream Read(Image);
+    const CheckOutcome Outcome = ProcessImage(
+        Mode == RepairMode::Repair ? static_cast<ImageStream&>(ChipSet) : Read, Names, Log, Mode);
+    if (Outcome != CheckOutcome::SumsCorrect) {
+        for (const std::size_t Chip : ChipsHoldingWrongSums(Image, ChipPaths.size())) {
+            Log.LogMessage("Wrong sum in chip file " + FileNameOnly(ChipPaths[Chip]) + ".");
+        }
+    }
+    return Outcome;
 }
 
 GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task) {
