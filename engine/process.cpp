@@ -159,10 +159,18 @@ CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode M
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode) {
     std::vector<std::unique_ptr<ImageStream>> Chips;
-    std::string Names;
     for (const std::string& Path : ChipPaths) {
         Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
-        Names += (Names.empty() ? "" : " + ") + FileNameOnly(Path);
+    }
+    return ProcessOpenChips(std::move(Chips), ChipPaths, Log, Mode);
+}
+
+CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
+                              const std::vector<std::string>& ChipNames, LogSink& Log,
+                              RepairMode Mode) {
+    std::string Names;
+    for (const std::string& Name : ChipNames) {
+        Names += (Names.empty() ? "" : " + ") + FileNameOnly(Name);
     }
     ChipSetStream ChipSet(std::move(Chips));
     const std::int64_t Size = ChipSet.Size();
@@ -174,13 +182,13 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
     if (ReadFromStart(ChipSet, Image) != Image.size()) {
         throw ImageError("Error reading file!");
     }
-    RequireMachineOrder(Image, ChipPaths.size());
+    RequireMachineOrder(Image, ChipNames.size());
     MemoryStream Read(Image);
     const CheckOutcome Outcome = ProcessImage(
         Mode == RepairMode::Repair ? static_cast<ImageStream&>(ChipSet) : Read, Names, Log, Mode);
     if (Outcome != CheckOutcome::SumsCorrect) {
-        for (const std::size_t Chip : ChipsHoldingWrongSums(Image, ChipPaths.size())) {
-            Log.LogMessage("Wrong sum in chip file " + FileNameOnly(ChipPaths[Chip]) + ".");
+        for (const std::size_t Chip : ChipsHoldingWrongSums(Image, ChipNames.size())) {
+            Log.LogMessage("Wrong sum in chip file " + FileNameOnly(ChipNames[Chip]) + ".");
         }
     }
     return Outcome;

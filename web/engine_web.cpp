@@ -61,6 +61,23 @@ class PageFile final : public MemoryStream {
     std::int64_t FileSize_;
 };
 
+// A file that the check uses while the page keeps it, to hand back its repaired bytes.
+class Lent final : public ImageStream {
+  public:
+    explicit Lent(ImageStream& File) : File_(File) {}
+    std::int64_t Size() override { return File_.Size(); }
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
+        return File_.ReadAt(Offset, Buffer);
+    }
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
+        return File_.WriteAt(Offset, Bytes);
+    }
+    void Flush() override { File_.Flush(); }
+
+  private:
+    ImageStream& File_;
+};
+
 constexpr std::int64_t Size256K = 262144;
 constexpr std::int64_t Size512K = 524288;
 
@@ -273,21 +290,20 @@ val PlanChecks(const val& NamesArray, const val& SizesArray) {
 val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesArray, bool Repair) {
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
     const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
+    std::vector<PageFile> Files;
     std::vector<std::unique_ptr<ImageStream>> Chips;
-    std::vector<const PageFile*> Files;
     std::string Joined;
     for (std::size_t K = 0; K < Names.size(); ++K) {
-        auto File = std::make_unique<PageFile>(static_cast<std::int64_t>(Sizes[K]),
-                                               FromUint8Array(BytesArray[K]));
-        Files.push_back(File.get());
-        Chips.push_back(std::move(File));
+        Files.emplace_back(static_cast<std::int64_t>(Sizes[K]), FromUint8Array(BytesArray[K]));
         Joined += (Joined.empty() ? "" : " + ") + FileNameOnly(Names[K]);
     }
-    ChipSetStream ChipSet(std::move(Chips));
+    for (PageFile& File : Files) {
+        Chips.push_back(std::make_unique<Lent>(File));
+    }
     LineCollector Log;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
-        return ProcessImage(ChipSet, Joined, Log,
-                            Repair ? RepairMode::Repair : RepairMode::CheckOnly);
+        return ProcessOpenChips(std::move(Chips), Names, Log,
+                                Repair ? RepairMode::Repair : RepairMode::CheckOnly);
     });
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
@@ -298,7 +314,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
         for (std::size_t K = 0; K < Names.size(); ++K) {
             val Chip = val::object();
             Chip.set("name", FileNameOnly(Names[K]));
-            Chip.set("bytes", ToUint8Array(Files[K]->Content()));
+            Chip.set("bytes", ToUint8Array(Files[K].Content()));
             Repaired.call<void>("push", Chip);
         }
         val Split = val::object();

@@ -481,8 +481,8 @@ test("chips given together are checked as the image they make, as quorvex-cli --
       { given: [write("good_lo.bin", goodLo), write("good_hi.bin", goodHi)], outcome: "correct" },
       { given: [write("bad_LO.BIN", badLo), write("bad_HI.BIN", badHi)], outcome: "wrong" },
       { given: [2, 0, 3, 1].map((k) => write(`t306_${k}.bin`, four[k])), outcome: "correct" },
-      // Names that tell no order: taken as given, here the wrong way round.
-      { given: [write("first.bin", goodLo), write("second.bin", goodHi)] },
+      // Names that tell no order: taken as given, here the wrong way round, and refused.
+      { given: [write("first.bin", goodLo), write("second.bin", goodHi)], outcome: "error" },
     ];
     let expected = `${greeting}\n`;
     for (const { given, outcome } of sets) {
@@ -494,18 +494,17 @@ test("chips given together are checked as the image they make, as quorvex-cli --
       assert.equal(await logText(page), expected, given.join(" "));
       const [line] = await outcomeLines(page);
       assert.ok(line.text.startsWith(ordered.join(" + ")), line.text);
-      if (outcome) {
-        assert.equal(line.outcome, outcome, given.join(" "));
-      } else {
-        assert.ok(outcomeOfStatus[reference.status].includes(line.outcome), line.outcome);
-      }
+      assert.equal(line.outcome, outcome, given.join(" "));
+      assert.ok(outcomeOfStatus[reference.status].includes(line.outcome), line.outcome);
     }
+    assert.match(expected, /\nWrong sum in chip file bad_(HI|LO)\.BIN\.\n/);
+    assert.match(expected, /\nError: The chips do not make an image .* given in reverse\.\n$/);
 
-    // The bad pair again, repaired when asked: the chips as quorvex-cli --chips leaves them.
+    // The bad pair again, repaired when asked: the chips as quorvex-cli --chips --repair leaves them.
     await drop(page, ["bad_HI.BIN", "bad_LO.BIN"].map((name) => path.join(chipFolder, name)));
     expected += cliIn(chipFolder, ["--check", "--chips", "bad_HI.BIN", "bad_LO.BIN"]).output;
     await command(page, () => page.click("#outcome-list .repair-chips"));
-    expected += cliIn(chipFolder, ["--chips", "bad_HI.BIN", "bad_LO.BIN"]).output;
+    expected += cliIn(chipFolder, ["--chips", "--repair", "bad_HI.BIN", "bad_LO.BIN"]).output;
     assert.equal(await logText(page), expected);
     assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["repaired"]);
     const files = await downloaded(2, () => page.click("#download-repaired-chips"));
