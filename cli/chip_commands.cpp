@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "engine/chip_set_stream.h"
@@ -10,6 +11,7 @@
 #include "engine/format.h"
 #include "engine/image_file.h"
 #include "engine/memory_stream.h"
+#include "engine/unsummed.h"
 
 namespace quorvex::cli {
 
@@ -77,7 +79,22 @@ std::size_t ChipCount(const ImageLayout& Layout, std::size_t ChosenLanes) {
     return ChosenLanes;
 }
 
+// An image without a sum has the chips of its machine; --lanes may only name their number.
+std::size_t UnsummedChipCount(const UnsummedImage& Image, std::size_t ChosenLanes) {
+    if (ChosenLanes != 0 && ChosenLanes != Image.ChipCount) {
+        throw ImageError(Format("The image goes into its %d chips; it is not split into %d.",
+                                static_cast<int>(Image.ChipCount), static_cast<int>(ChosenLanes)));
+    }
+    return Image.ChipCount;
+}
+
 std::string ChipDescription(std::size_t Chip, std::size_t Count) {
+    if (Count == SixChipCount) {
+        const std::size_t Pair = Chip / 2;
+        return Format("%s%d (%s bytes of %d to %d)", Chip % 2 == 0 ? "hi" : "lo",
+                      static_cast<int>(Pair), Chip % 2 == 0 ? "even" : "odd",
+                      static_cast<int>(65536 * Pair), static_cast<int>(65536 * Pair + 65535));
+    }
     if (Count == 2) {
         return Chip == 0 ? "HI (even bytes)" : "LO (odd bytes)";
     }
@@ -100,15 +117,24 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
         const auto File = OpenImageFile(ImagePath, OpenMode::ReadOnly);
         Image = ReadWhole(*File, File->Size(), ImagePath);
     }
+    const auto ImageSize = static_cast<std::int64_t>(Image.size());
+    const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize);
     MemoryStream Checked(Image);
-    if (ProcessImage(Checked, ImagePath, Log, RepairMode::CheckOnly) == CheckOutcome::SumsWrong) {
+    if (Unsummed) {
+        LogUnsummedImage(ImagePath, *Unsummed, ImageSize, Log);
+    } else if (ProcessImage(Checked, ImagePath, Log, RepairMode::CheckOnly) ==
+               CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
-    const ImageLayout Layout = InspectLayout(Image);
-    const std::size_t Count = ChipCount(Layout, ChosenLanes);
+    const ImageLayout Layout =
+        Unsummed ? ImageLayout{Unsummed->Swapped, Unsummed->ChipCount} : InspectLayout(Image);
+    const std::size_t Count =
+        Unsummed ? UnsummedChipCount(*Unsummed, ChosenLanes) : ChipCount(Layout, ChosenLanes);
+    const std::string Stem = ImageStem(FileNameOnly(ImagePath));
     std::vector<std::string> Paths;
-    for (const std::string& Name : ChipFileNames(ImageStem(FileNameOnly(ImagePath)), Count)) {
+    for (const std::string& Name :
+         Count == SixChipCount ? SixChipFileNames(Stem) : ChipFileNames(Stem, Count)) {
         Paths.push_back(FolderOf(ImagePath) + Name);
     }
     RequireFreeNames(Paths, IfExists);
@@ -116,7 +142,8 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
         SwapBytePairs(Image);
         Log.LogMessage("Byte pairs exchanged back: the chips hold the machine's byte order.");
     }
-    const std::vector<Bytes> Chips = SplitChips(Image, Count);
+    const std::vector<Bytes> Chips =
+        Count == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Count);
     std::vector<NewFile> Files;
     for (std::size_t K = 0; K < Count; ++K) {
         Files.push_back({Paths[K], Chips[K]});
@@ -144,10 +171,15 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
         Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
     }
     Files.clear();  // OUT may be one of the chips, replaced with --force
-    const Bytes Image = JoinChips({Chips.begin(), Chips.end()});
+    const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
+    const Bytes Image = Chips.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
     RequireMachineOrder(Image, Chips.size());
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
+    if (const auto Unsummed = FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()))) {
+        LogUnsummedImage(OutPath, *Unsummed, static_cast<std::int64_t>(Image.size()), Log);
+        return CheckOutcome::SumsCorrect;
+    }
     return ProcessFile(OutPath, Log, RepairMode::CheckOnly);
 }
 

@@ -1,12 +1,18 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/chip_commands.h"
+#include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "engine/image_file.h"
+#include "engine/os_conf_patch.h"
+#include "engine/os_header.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
 #include "quorvex_version.h"
@@ -17,6 +23,8 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: quorvex-cli [--check] IMAGE...\n"
+    "       quorvex-cli --info [--json] IMAGE...\n"
+    "       quorvex-cli [--set-country C] [--set-video PAL|NTSC] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
     "       quorvex-cli --chips --repair CHIP...\n"
     "       quorvex-cli --split [--lanes 2|4] [--force] IMAGE...\n"
@@ -30,6 +38,14 @@ constexpr const char* Usage =
     "\n"
     "  --check      inspect only: open each image read-only and write nothing; an\n"
     "               IMAGE of - is read from standard input\n"
+    "  --info       show what each image holds: TOS version, build date, country,\n"
+    "               video standard, base address, and each sum with its verdict;\n"
+    "               writes nothing, exit status as --check (a TOS 1.x image has no sum)\n"
+    "  --json       with --info: one JSON object per image, one per line\n"
+    "  --set-country C  set the country of each image (a code such as de, a name\n"
+    "               such as Germany, or a number such as 1) and repair the sums that\n"
+    "               cover it, in one write; an image with a wrong sum is left alone\n"
+    "  --set-video V    set the video standard, PAL or NTSC, in the same way\n"
     "  --chips      take 2 or 4 chip files, HI then LO or chip 0 first, as the one\n"
     "               image they make and check it read-only, naming the chip file of\n"
     "               a wrong sum: dumps read back from chips are evidence of what the\n"
@@ -50,34 +66,82 @@ constexpr const char* Usage =
     "Chip files hold the machine's byte order and are named in lane order. Two chips:\n"
     "<stem>_hi.bin (HI, the upper data lines) holds the even bytes, <stem>_lo.bin\n"
     "(LO) the odd bytes. Four chips: <stem>_0.bin to <stem>_3.bin, chip k holding\n"
-    "bytes k, k+4, k+8, ... <stem> is the image's name without its last extension.\n"
+    "bytes k, k+4, k+8, ... A 192 KB TOS 1.0x image has six: pair k (0 to 2) holds\n"
+    "bytes 65536k to 65536k+65535, its even bytes in <stem>_hi<k>.bin and its odd\n"
+    "bytes in <stem>_lo<k>.bin; join them in the order hi0 lo0 hi1 lo1 hi2 lo2.\n"
+    "<stem> is the image's name without its last extension.\n"
     "\n"
     "A command that writes files writes all of them or none: each is written whole\n"
     "and flushed under a temporary name first, and only then takes its name.\n"
     "\n"
     "Examples:\n"
+    "  quorvex-cli --info tos206.img\n"
+    "  quorvex-cli --set-country fr tos206.img   # a French TOS 2.06, sums repaired\n"
+    "  quorvex-cli --info --json *.img | jq -r 'select(.status != \"correct\") | .file'\n"
     "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
     "  quorvex-cli --join tos306.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
     "                                tos306_3.bin\n"
     "  quorvex-cli --chips tos206_hi.bin tos206_lo.bin\n"
     "  quorvex-cli --swap tos404.img tos404_swapped.bin\n"
+    "  quorvex-cli --split tos102.img    # six chips, tos102_hi0.bin to tos102_lo2.bin\n"
     "\n"
     "Exit status: 0 when every image is fine (or was repaired, split or joined),\n"
-    "1 when --check, --chips, --split or --join found a wrong sum, 2 when an image\n"
-    "failed, chips were given out of order or the command line was wrong.\n";
+    "1 when --check, --info, --set-country, --set-video, --chips, --split or --join\n"
+    "found a wrong sum, 2 when an image failed, chips were given out of order, the\n"
+    "command line was wrong or standard output could not be written.\n";
+
+// Standard output, watched: the first write that fails is kept with the system's reason, so
+// that the run can end with a line on standard error and status 2 instead of losing its log
+// in silence.
+class WatchedOutput {
+  public:
+    explicit WatchedOutput(std::ostream& Out) : Out_(Out) {}
+
+    void Write(std::string_view Text) {
+        if (Out_) {
+            errno = 0;
+            Out_ << Text;
+            NoteFailure();
+        }
+    }
+    void Flush() {
+        if (Out_) {
+            errno = 0;
+            Out_.flush();
+            NoteFailure();
+        }
+    }
+    bool Failed() const { return !Out_; }
+    // The line for standard error.
+    std::string FailureLine() const {
+        return "quorvex-cli: cannot write standard output" +
+               (Error_ == 0 ? std::string() : ": " + std::generic_category().message(Error_)) +
+               "\n";
+    }
+
+  private:
+    void NoteFailure() {
+        if (!Out_ && Error_ == 0) {
+            Error_ = errno;
+        }
+    }
+
+    std::ostream& Out_;
+    int Error_ = 0;
+};
 
 // Prints each line with its control characters escaped, so that a file name can neither
 // break a line in two nor drive the terminal.
 class StreamLog : public LogSink {
   public:
-    explicit StreamLog(std::ostream& Out) : Out_(Out) {}
-    void LogMessage(const std::string& Msg) override { Out_ << EscapeControls(Msg) << '\n'; }
+    explicit StreamLog(WatchedOutput& Out) : Out_(Out) {}
+    void LogMessage(const std::string& Msg) override { Out_.Write(EscapeControls(Msg) + '\n'); }
 
   private:
-    std::ostream& Out_;
+    WatchedOutput& Out_;
 };
 
-enum class Command { Repair, ChipSet, Split, Join, Swap, SelfTest };
+enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, SelfTest };
 
 struct Request {
     bool Help = false;
@@ -85,9 +149,11 @@ struct Request {
     bool CheckOnly = false;
     bool RepairChips = false;
     bool Force = false;
+    bool Json = false;
     Command Job = Command::Repair;
-    int Commands = 0;       // how many of --chips, --split, --join, --swap, --self-test
+    int Commands = 0;       // how many of --info, --set-*, --chips, --split, --join, --swap, ...
     std::size_t Lanes = 0;  // 0 when --lanes is not given
+    OsConfChange Change;    // --set-country and --set-video
     std::vector<std::string> Files;
 };
 
@@ -100,6 +166,45 @@ std::string ParseLanes(const std::string& Value, Request& Into) {
     return {};
 }
 
+// --set-country and --set-video are one command, given together or alone.
+void ChooseSetHeader(Request& Into) {
+    if (Into.Job != Command::SetHeader) {
+        Into.Job = Command::SetHeader;
+        ++Into.Commands;
+    }
+}
+
+std::string ParseCountryValue(const std::string& Value, Request& Into) {
+    const Country* Found = ParseCountry(Value);
+    if (Found == nullptr) {
+        return "unknown country '" + Value + "' (give a code such as de, a name or a number)";
+    }
+    Into.Change.Country = Found->Number;
+    ChooseSetHeader(Into);
+    return {};
+}
+
+std::string ParseVideoValue(const std::string& Value, Request& Into) {
+    const std::optional<bool> Pal = ParseVideo(Value);
+    if (!Pal) {
+        return "unknown video standard '" + Value + "' (give PAL or NTSC)";
+    }
+    Into.Change.Pal = *Pal;
+    ChooseSetHeader(Into);
+    return {};
+}
+
+using ValueParser = std::string (*)(const std::string&, Request&);
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+constexpr struct {
+    std::string_view Name;
+    ValueParser Parse;
+    const char* Missing;  // the reason when the value is missing
+} ValueOptions[] = {{"--lanes", ParseLanes, "--lanes takes 2 or 4"},
+                    {"--set-country", ParseCountryValue, "--set-country takes a country"},
+                    {"--set-video", ParseVideoValue, "--set-video takes PAL or NTSC"}};
+
 // Returns the reason when Arg is not an option the tool understands; Next is the argument
 // after it, which an option that takes a value consumes.
 std::string ParseOption(const std::string& Arg, const std::string* Next, bool& TookNext,
@@ -107,11 +212,9 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
     const struct {
         const char* Name;
         Command Job;
-    } Commands[] = {{"--chips", Command::ChipSet},
-                    {"--split", Command::Split},
-                    {"--join", Command::Join},
-                    {"--swap", Command::Swap},
-                    {"--self-test", Command::SelfTest}};
+    } Commands[] = {{"--info", Command::Info},   {"--chips", Command::ChipSet},
+                    {"--split", Command::Split}, {"--join", Command::Join},
+                    {"--swap", Command::Swap},   {"--self-test", Command::SelfTest}};
     for (const auto& Entry : Commands) {
         if (Arg == Entry.Name) {
             Into.Job = Entry.Job;
@@ -129,12 +232,18 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
         Into.RepairChips = true;
     } else if (Arg == "--force") {
         Into.Force = true;
-    } else if (Arg.starts_with("--lanes=")) {
-        return ParseLanes(Arg.substr(8), Into);
-    } else if (Arg == "--lanes") {
-        TookNext = true;
-        return Next == nullptr ? "--lanes takes 2 or 4" : ParseLanes(*Next, Into);
+    } else if (Arg == "--json") {
+        Into.Json = true;
     } else {
+        for (const auto& Option : ValueOptions) {
+            if (Arg == Option.Name) {
+                TookNext = true;
+                return Next == nullptr ? Option.Missing : Option.Parse(*Next, Into);
+            }
+            if (Arg.starts_with(Option.Name) && Arg[Option.Name.size()] == '=') {
+                return Option.Parse(Arg.substr(Option.Name.size() + 1), Into);
+            }
+        }
         return "unknown option '" + Arg + "'";
     }
     return {};
@@ -143,7 +252,11 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
 // The reason when the files and options do not fit the command.
 std::string CheckCombination(const Request& Job) {
     if (Job.Commands > 1) {
-        return "--chips, --split, --join, --swap and --self-test exclude each other";
+        return "--info, --set-country or --set-video, --chips, --split, --join, --swap and "
+               "--self-test exclude each other";
+    }
+    if (Job.Json && Job.Job != Command::Info) {
+        return "--json goes with --info only";
     }
     if (Job.CheckOnly && Job.Job != Command::Repair && Job.Job != Command::ChipSet) {
         return "--check goes with images or --chips only";
@@ -173,10 +286,14 @@ std::string CheckCombination(const Request& Job) {
         case Command::ChipSet:
             return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
         case Command::Join:
-            return Count == 3 || Count == 5 ? "" : "--join takes OUT and 2 or 4 chip files";
+            return Count == 3 || Count == 5 || Count == 7
+                       ? ""
+                       : "--join takes OUT and 2, 4 or 6 chip files";
         case Command::Swap:
             return Count == 2 ? "" : "--swap takes IN and OUT";
         case Command::Repair:
+        case Command::Info:
+        case Command::SetHeader:
         case Command::Split:
             break;
     }
@@ -208,33 +325,45 @@ std::string Parse(std::span<const std::string> Args, Request& Into) {
 }
 
 // What became of each task of a run, and the exit status that follows.
+// The reason of an error without the path it names between quotes when that path is the
+// subject already: "Cannot open file "x.img". No such file" becomes "Cannot open file. No such
+// file", so that the line on standard error names the path once.
+std::string WithoutSubject(const std::string& Message, const std::string& Subject) {
+    const std::string Quoted = " \"" + Subject + "\"";
+    const std::size_t At = Message.find(Quoted);
+    if (At == std::string::npos) {
+        return Message;
+    }
+    return Message.substr(0, At) + Message.substr(At + Quoted.size());
+}
+
 class Tally {
   public:
-    Tally(std::ostream& Out, std::ostream& Err) : Out_(Out), Err_(Err) {}
+    Tally(WatchedOutput& Out, std::ostream& Err) : Out_(Out), Err_(Err) {}
 
     // Subject names the task on standard error when it failed, since an error before its
     // first line reads as the previous task's.
     void Record(const std::string& Subject, const GuardedOutcome& Result) {
         // Each task's lines are out before the next one starts: a run that is killed keeps
         // the lines of every task it finished.
-        Out_.flush();
+        Out_.Flush();
         if (!Result.Outcome) {
             Err_ << "quorvex-cli: " << EscapeControls(Subject) << ": "
-                 << EscapeControls(Result.ErrorMessage) << '\n';
+                 << EscapeControls(WithoutSubject(Result.ErrorMessage, Subject)) << '\n';
         }
         AnyFailed_ = AnyFailed_ || !Result.Outcome;
         AnyWrong_ = AnyWrong_ || Result.Outcome == CheckOutcome::SumsWrong;
     }
 
     int Status() const {
-        if (AnyFailed_ || !Out_) {
+        if (AnyFailed_) {
             return ExitFailure;
         }
         return AnyWrong_ ? ExitWrongSum : ExitOk;
     }
 
   private:
-    std::ostream& Out_;
+    WatchedOutput& Out_;
     std::ostream& Err_;
     bool AnyFailed_ = false;
     bool AnyWrong_ = false;
@@ -248,7 +377,7 @@ std::string JoinedPaths(const std::vector<std::string>& Paths) {
     return Joined;
 }
 
-int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
+int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
     StreamLog Log(Out);
     Tally Results(Out, Err);
     const RepairMode Mode = Job.CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair;
@@ -265,6 +394,20 @@ int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
                 } else {
                     Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
                 }
+            }
+            break;
+        case Command::Info:
+            for (const std::string& Image : Files) {
+                const ImageInfo Info = DescribeImageFile(Image);
+                Out.Write(Job.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
+                Results.Record(Image, InfoOutcome(Info));
+            }
+            break;
+        case Command::SetHeader:
+            for (const std::string& Image : Files) {
+                Results.Record(Image, RunGuarded(Log, [&] {
+                                   return ChangeOsConfFile(Image, Job.Change, Log);
+                               }));
             }
             break;
         case Command::ChipSet: {
@@ -301,23 +444,34 @@ int RunCommand(const Request& Job, std::ostream& Out, std::ostream& Err) {
     return Results.Status();
 }
 
+int RunRequest(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
+    if (Job.Help) {
+        Out.Write(Usage);
+        return ExitOk;
+    }
+    if (Job.Version) {
+        Out.Write(std::string("quorvex-cli ") + Version + "\n");
+        return ExitOk;
+    }
+    return RunCommand(Job, Out, Err);
+}
+
 }  // namespace
 
 int Run(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err) {
     Request Job;
     if (const std::string Problem = Parse(Args, Job); !Problem.empty()) {
-        Err << "quorvex-cli: " << Problem << '\n' << Usage;
+        Err << "quorvex-cli: " << EscapeControls(Problem) << "\nTry 'quorvex-cli --help'\n";
         return ExitFailure;
     }
-    if (Job.Help) {
-        Out << Usage;
-        return ExitOk;
+    WatchedOutput Watched(Out);
+    const int Status = RunRequest(Job, Watched, Err);
+    Watched.Flush();
+    if (Watched.Failed()) {
+        Err << Watched.FailureLine();
+        return ExitFailure;
     }
-    if (Job.Version) {
-        Out << "quorvex-cli " << Version << '\n';
-        return ExitOk;
-    }
-    return RunCommand(Job, Out, Err);
+    return Status;
 }
 
 }  // namespace quorvex::cli

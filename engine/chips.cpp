@@ -65,6 +65,53 @@ std::string ImageStem(const std::string& FileName) {
     return Dot == std::string::npos || Dot == 0 ? FileName : FileName.substr(0, Dot);
 }
 
+namespace {
+
+constexpr std::size_t SixChipSize = 32768;
+constexpr std::size_t SixChipPairSize = 2 * SixChipSize;
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_t> Image) {
+    if (Image.size() != SixChipCount * SixChipSize) {
+        throw ImageError("An image of " + std::to_string(Image.size()) +
+                         " bytes is not one of six 32 KB chips (196608 bytes).");
+    }
+    std::vector<std::vector<std::uint8_t>> Chips;
+    for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
+        for (std::vector<std::uint8_t>& Chip :
+             SplitChips(Image.subspan(Pair * SixChipPairSize, SixChipPairSize), 2)) {
+            Chips.push_back(std::move(Chip));
+        }
+    }
+    return Chips;
+}
+
+std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::uint8_t>>& Chips) {
+    std::vector<std::int64_t> Sizes;
+    for (const auto& Chip : Chips) {
+        Sizes.push_back(static_cast<std::int64_t>(Chip.size()));
+    }
+    if (Chips.size() != SixChipCount || CommonChipSize(Sizes) != SixChipSize) {
+        throw ImageError("Six chips of 32768 bytes each make a 192 KB image.");
+    }
+    std::vector<std::uint8_t> Image;
+    for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
+        const std::vector<std::uint8_t> Bytes = JoinChips({Chips[2 * Pair], Chips[2 * Pair + 1]});
+        Image.insert(Image.end(), Bytes.begin(), Bytes.end());
+    }
+    return Image;
+}
+
+std::vector<std::string> SixChipFileNames(const std::string& Stem) {
+    std::vector<std::string> Names;
+    for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
+        Names.push_back(Stem + "_hi" + std::to_string(Pair) + ".bin");
+        Names.push_back(Stem + "_lo" + std::to_string(Pair) + ".bin");
+    }
+    return Names;
+}
+
 void SwapBytePairs(std::span<std::uint8_t> Bytes) {
     for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
         std::swap(Bytes[I], Bytes[I + 1]);

@@ -33,6 +33,21 @@ std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t Lane
 // whose only dot leads it, such as ".rom", is all stem.
 std::string ImageStem(const std::string& FileName);
 
+// The ST's 192 KB ROM is six 32 KB chips in three pairs: pair k holds the image bytes 65536k
+// to 65536k + 65535, its even bytes in chip hi<k> and its odd bytes in chip lo<k>.
+inline constexpr std::size_t SixChipCount = 6;
+
+// The six chips of Image (196608 bytes, in the machine's byte order) in the order hi0 lo0 hi1
+// lo1 hi2 lo2; raises ImageError for any other size.
+std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_t> Image);
+
+// The image that six chips make, given in the order hi0 lo0 hi1 lo1 hi2 lo2; raises ImageError
+// unless there are six of 32768 bytes each.
+std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::uint8_t>>& Chips);
+
+// "<stem>_hi0.bin", "<stem>_lo0.bin", ... "<stem>_lo2.bin", in the order of SplitSixChips.
+std::vector<std::string> SixChipFileNames(const std::string& Stem);
+
 // Exchanges the two bytes of every pair; the last byte of an odd length stays where it is.
 void SwapBytePairs(std::span<std::uint8_t> Bytes);
 

@@ -4,11 +4,13 @@
 // image: no lane is copied out and merged back.
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/checked.h"
 #include "engine/crc16.h"
 #include "engine/format.h"
 #include "engine/process.h"
+#include "engine/sum_reading.h"
 #include "engine/sum_write.h"
 
 namespace quorvex {
@@ -24,15 +26,15 @@ constexpr LaneNames<4> FourWayLanes{"First quarter", "Second quarter", "Third qu
 
 // The last 2N bytes of the interleaved part hold the N sums: first the high bytes of lanes 0
 // to N-1, then their low bytes. LaneSize * N must not exceed the image's size.
-template <std::size_t N>
+template <std::size_t N, typename Byte = std::uint8_t>
 class SumBlock {
   public:
-    SumBlock(std::span<std::uint8_t> Image, std::int32_t LaneSize)
+    SumBlock(std::span<Byte> Image, std::int32_t LaneSize)
         : Offset_(static_cast<std::size_t>(checked::Sub(LaneSize, 2)) * N),
           Bytes_(Image.subspan(Offset_, 2 * N)) {}
 
     std::size_t Offset() const { return Offset_; }
-    std::span<std::uint8_t> Bytes() const { return Bytes_; }
+    std::span<Byte> Bytes() const { return Bytes_; }
     std::uint16_t Sum(std::size_t Lane) const {
         return static_cast<std::uint16_t>(Bytes_[Lane] << 8 | Bytes_[N + Lane]);
     }
@@ -43,7 +45,7 @@ class SumBlock {
 
   private:
     std::size_t Offset_;
-    std::span<std::uint8_t> Bytes_;
+    std::span<Byte> Bytes_;
 };
 
 template <std::size_t N>
@@ -86,7 +88,32 @@ CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
     return CheckOutcome::SumsRepaired;
 }
 
+template <std::size_t N>
+std::vector<SumReading> ReadSums(std::span<const std::uint8_t> Image) {
+    const auto LaneSize = checked::Narrow<std::int32_t>(Image.size() / N);
+    if (LaneSize < 2) {
+        throw RangeCheckError();
+    }
+    const SumBlock<N, const std::uint8_t> Stored(Image, LaneSize);
+    const std::array<std::uint16_t, N> Calculated = Crc16Lanes<N>(Image, LaneSize - 2);
+    std::vector<SumReading> Sums;
+    for (std::size_t K = 0; K < N; ++K) {
+        Sums.push_back({Stored.Sum(K), Calculated[K]});
+    }
+    return Sums;
+}
+
 }  // namespace
+
+std::vector<SumReading> ReadLaneSums(std::span<const std::uint8_t> Image, std::size_t LaneCount) {
+    if (LaneCount == 2) {
+        return ReadSums<2>(Image);
+    }
+    if (LaneCount == 4) {
+        return ReadSums<4>(Image);
+    }
+    throw RangeCheckError();
+}
 
 CheckOutcome ProcessSplitFile(std::span<std::uint8_t> Data, std::int32_t FileSize,
                               ImageStream& FileStream, LogSink& Log, RepairMode Mode) {

@@ -213,11 +213,11 @@ ImageLayout InspectLayout(std::span<const std::uint8_t> Image) {
     const Inspection Found = Inspect(Image, Quiet);
     switch (Found.Row.Next) {
         case Check::WholeImage:
-            return {Found.Swapped, 1};
+            return {Found.Swapped, 1, Found.Row.CheckSize};
         case Check::TwoLanes:
-            return {Found.Swapped, 2};
+            return {Found.Swapped, 2, Found.Row.CheckSize};
         case Check::FourLanes:
-            return {Found.Swapped, 4};
+            return {Found.Swapped, 4, Found.Row.CheckSize};
     }
     throw ImageError("Unsupported TOS version or file size!");
 }

@@ -63,8 +63,9 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
                           RepairMode Mode = RepairMode::Repair);
 
 struct ImageLayout {
-    bool Swapped;           // the image's byte pairs stand exchanged
-    std::size_t LaneCount;  // the byte lanes its route checks: 2 or 4, or 1 for one region
+    bool Swapped;                // the image's byte pairs stand exchanged
+    std::size_t LaneCount;       // the byte lanes its route checks: 2 or 4, or 1 for one region
+    std::int32_t CheckSize = 0;  // the bytes its check covers: the region, or the whole image
 };
 
 // What the inspection of ProcessImage finds for Image (a whole file), without a log line; an

@@ -1,12 +1,40 @@
 #include "engine/whole_image.h"
 
 #include <array>
+#include <vector>
 
 #include "engine/checked.h"
 #include "engine/chips.h"
 #include "engine/crc16.h"
 #include "engine/format.h"
+#include "engine/sum_reading.h"
 #include "engine/sum_write.h"
+
+namespace quorvex {
+
+namespace {
+
+// The sum as the file holds it at SumAt, high byte first in normal byte order.
+std::uint16_t StoredSum(std::span<const std::uint8_t> Region, std::size_t SumAt, bool Swapped) {
+    const std::uint8_t First = Region[SumAt], Second = Region[SumAt + 1];
+    return static_cast<std::uint16_t>(Swapped ? Second << 8 | First : First << 8 | Second);
+}
+
+}  // namespace
+
+SumReading ReadRegionSum(std::span<const std::uint8_t> Image, std::int32_t CheckSize,
+                         bool Swapped) {
+    const std::span<const std::uint8_t> Region = checked::First(Image, CheckSize);
+    const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
+    const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
+    std::vector<std::uint8_t> Normal(Region.begin(), Region.end());
+    if (Swapped) {
+        SwapBytePairs(Normal);
+    }
+    return {StoredSum(Region, SumAt, Swapped), Crc16(Normal, CoveredSize)};
+}
+
+}  // namespace quorvex
 
 namespace quorvex::detail {
 
@@ -21,8 +49,7 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
     const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
     // The sum's pair as the file holds it; in a byte-swapped image its bytes stand exchanged.
     const std::array<std::uint8_t, 2> Original{Region[SumAt], Region[SumAt + 1]};
-    const auto CheckCRC = static_cast<std::uint16_t>(Swapped ? Original[1] << 8 | Original[0]
-                                                             : Original[0] << 8 | Original[1]);
+    const std::uint16_t CheckCRC = StoredSum(Region, SumAt, Swapped);
     Log.LogMessage(Format("Existing CRC: %4.4X", unsigned{CheckCRC}));
 
     if (Swapped) {

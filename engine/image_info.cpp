@@ -1,0 +1,204 @@
+#include "engine/image_info.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/checked.h"
+#include "engine/errors.h"
+#include "engine/format.h"
+#include "engine/image_file.h"
+#include "engine/process.h"
+#include "engine/sum_reading.h"
+#include "engine/unsummed.h"
+#include "os/unicode.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr std::int64_t Size256K = 262144;
+constexpr std::int64_t Size512K = 524288;
+// Enough of a file's start for its OS header and the EmuTOS marker.
+constexpr std::size_t StartSize = 64;
+
+SumLayout LayoutOf(const ImageLayout& Layout, std::int64_t FileSize) {
+    if (Layout.LaneCount == 2) {
+        return SumLayout::TwoLanes;
+    }
+    if (Layout.LaneCount == 4) {
+        return SumLayout::FourLanes;
+    }
+    return Layout.CheckSize == FileSize ? SumLayout::Whole : SumLayout::Half;
+}
+
+// The chips in the machine's order: in a byte-swapped file each lane of a pair of lanes holds
+// the other chip's bytes.
+std::vector<ChipSum> ChipSums(std::span<const std::uint8_t> Image, const ImageLayout& Layout) {
+    if (Layout.LaneCount == 1) {
+        const SumReading Sum = ReadRegionSum(Image, Layout.CheckSize, Layout.Swapped);
+        return {{"", Sum.Stored, Sum.Calculated}};
+    }
+    const std::vector<SumReading> Lanes = ReadLaneSums(Image, Layout.LaneCount);
+    std::vector<ChipSum> Sums;
+    for (std::size_t Chip = 0; Chip < Lanes.size(); ++Chip) {
+        const SumReading& Sum = Lanes[Layout.Swapped ? Chip ^ 1u : Chip];
+        const std::string Name =
+            Lanes.size() == 2 ? (Chip == 0 ? "HI" : "LO") : std::to_string(Chip);
+        Sums.push_back({Name, Sum.Stored, Sum.Calculated});
+    }
+    return Sums;
+}
+
+// Fills in what Content (the whole file, or its start when FileSize is no image size) shows.
+void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64_t FileSize) {
+    Info.Header = ReadOsHeader(Content);
+    if (FindUnsummedImage(Content, FileSize)) {
+        Info.Status = ImageStatus::Unsummed;
+        return;
+    }
+    checked::Narrow<std::int32_t>(FileSize);  // as the check refuses 2 GiB and more
+    const ImageLayout Layout = InspectLayout(Content);
+    Info.Layout = LayoutOf(Layout, FileSize);
+    Info.Sums = ChipSums(Content, Layout);
+    const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
+                                   [](const ChipSum& Sum) { return Sum.Ok(); });
+    Info.Status = AllOk ? ImageStatus::Correct : ImageStatus::Wrong;
+}
+
+void Refuse(ImageInfo& Info, const std::exception& Error) {
+    Info.Layout = SumLayout::None;
+    Info.Sums.clear();
+    Info.Status = ImageStatus::Refused;
+    Info.Message = Error.what();
+}
+
+// Text as a JSON string: quotes, backslashes and control characters escaped, and every
+// malformed UTF-8 byte replaced by U+FFFD.
+std::string JsonString(const std::string& Text) {
+    const std::string Valid = Utf16ToUtf8(Utf8ToUtf16(Text));
+    std::string Quoted = "\"";
+    for (std::size_t I = 0; I < Valid.size(); ++I) {
+        const auto Byte = static_cast<unsigned char>(Valid[I]);
+        const auto Next = I + 1 < Valid.size() ? static_cast<unsigned char>(Valid[I + 1]) : 0u;
+        if (Byte == '"' || Byte == '\\') {
+            Quoted += '\\';
+            Quoted += Valid[I];
+        } else if (Byte < 0x20 || Byte == 0x7F) {
+            Quoted += Format("\\u%04X", unsigned{Byte});
+        } else if (Byte == 0xC2 && Next >= 0x80 && Next <= 0x9F) {
+            // A C1 control, which some terminals obey as they obey ESC.
+            Quoted += Format("\\u%04X", unsigned{Next});
+            ++I;
+        } else {
+            Quoted += Valid[I];
+        }
+    }
+    return Quoted + "\"";
+}
+
+std::string JsonText(const char* Text) {
+    return Text == nullptr ? "null" : JsonString(Text);
+}
+
+std::string JsonSums(const std::vector<ChipSum>& Sums) {
+    std::string List = "[";
+    for (const ChipSum& Sum : Sums) {
+        List += (List.size() > 1 ? "," : "");
+        List += "{\"lane\":" + (Sum.Chip.empty() ? std::string("null") : JsonString(Sum.Chip)) +
+                Format(",\"stored\":\"%04X\",\"calculated\":\"%04X\",\"ok\":%s}",
+                       unsigned{Sum.Stored}, unsigned{Sum.Calculated}, Sum.Ok() ? "true" : "false");
+    }
+    return List + "]";
+}
+
+}  // namespace
+
+ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content) {
+    ImageInfo Info;
+    Info.File = File;
+    Info.Size = static_cast<std::int64_t>(Content.size());
+    try {
+        Describe(Info, Content, *Info.Size);
+    } catch (const std::exception& Error) {
+        Refuse(Info, Error);
+    }
+    return Info;
+}
+
+ImageInfo DescribeImageFile(const std::string& Path) {
+    ImageInfo Info;
+    Info.File = Path;
+    try {
+        const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
+        const std::int64_t Size = File->Size();
+        Info.Size = Size;
+        // The check reads only an image of its two sizes; of any other file the start is
+        // enough to tell what it holds.
+        const bool Whole = Size == Size256K || Size == Size512K;
+        std::vector<std::uint8_t> Content(
+            static_cast<std::size_t>(Whole ? Size : std::clamp<std::int64_t>(Size, 0, StartSize)));
+        const std::size_t Delivered = ReadFromStart(*File, Content);
+        if (Whole && Delivered != Content.size()) {
+            throw ImageError("Error reading file!");
+        }
+        Content.resize(Delivered);
+        Describe(Info, Content, Size);
+    } catch (const std::exception& Error) {
+        Refuse(Info, Error);
+    }
+    return Info;
+}
+
+const char* LayoutName(SumLayout Layout) {
+    switch (Layout) {
+        case SumLayout::Whole:
+            return "whole";
+        case SumLayout::Half:
+            return "half";
+        case SumLayout::TwoLanes:
+            return "2 lanes";
+        case SumLayout::FourLanes:
+            return "4 lanes";
+        case SumLayout::None:
+            break;
+    }
+    return nullptr;
+}
+
+const char* StatusName(ImageStatus Status) {
+    switch (Status) {
+        case ImageStatus::Correct:
+            return "correct";
+        case ImageStatus::Wrong:
+            return "wrong";
+        case ImageStatus::Unsummed:
+            return "unsummed";
+        case ImageStatus::Refused:
+            break;
+    }
+    return "refused";
+}
+
+std::string ImageInfoJson(const ImageInfo& Info) {
+    const std::optional<OsHeader>& Header = Info.Header;
+    const Country* Place = Header ? FindCountry(CountryOf(Header->Conf)) : nullptr;
+    const std::optional<std::string> Date = Header ? DateText(Header->Date) : std::nullopt;
+    std::string Json = "{\"file\":" + JsonString(Info.File);
+    Json += ",\"size\":" + (Info.Size ? std::to_string(*Info.Size) : "null");
+    Json +=
+        ",\"byte_order\":" + JsonText(Header ? (Header->Swapped ? "swapped" : "normal") : nullptr);
+    Json += ",\"version\":" + (Header ? JsonString(VersionText(Header->Version)) : "null");
+    Json += ",\"date\":" + (Date ? JsonString(*Date) : "null");
+    Json += ",\"country\":" + JsonText(Place ? Place->Name : nullptr);
+    Json += ",\"country_code\":" + JsonText(Place && *Place->Code != '\0' ? Place->Code : nullptr);
+    Json += ",\"video\":" + JsonText(Header ? VideoName(IsPal(Header->Conf)) : nullptr);
+    Json += ",\"os_base\":" + (Header ? std::to_string(Header->Base) : "null");
+    Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
+    Json += ",\"sums\":" + JsonSums(Info.Sums);
+    Json += ",\"status\":" + JsonText(StatusName(Info.Status));
+    Json +=
+        ",\"message\":" + (Info.Status == ImageStatus::Refused ? JsonString(Info.Message) : "null");
+    return Json + "}";
+}
+
+}  // namespace quorvex

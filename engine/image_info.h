@@ -1,0 +1,69 @@
+// What an image is, in one report: its OS header, the layout of its sums, each sum stored and
+// calculated, and the verdict that the check would give. Nothing is written and nothing is
+// logged; the same report goes to a terminal, into a JSON line or to the page.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/os_header.h"
+
+namespace quorvex {
+
+enum class SumLayout {
+    None,       // no sum: an image refused, or one that carries none
+    Whole,      // one sum over the whole image
+    Half,       // one sum over its first half (ST-Book)
+    TwoLanes,   // one sum per byte lane of two chips
+    FourLanes,  // one sum per byte lane of four chips
+};
+
+enum class ImageStatus {
+    Correct,   // every sum is right
+    Wrong,     // a sum is wrong
+    Unsummed,  // a TOS 1.x image, which carries no sum
+    Refused,   // the check refuses the image, or the file cannot be read
+};
+
+struct ChipSum {
+    std::string Chip;  // the chip that carries the sum in the machine: "HI", "LO", "0" to "3";
+                       // empty for a sum over a region
+    std::uint16_t Stored;
+    std::uint16_t Calculated;
+    bool Ok() const { return Stored == Calculated; }
+};
+
+struct ImageInfo {
+    std::string File;                  // the path as given
+    std::optional<std::int64_t> Size;  // nothing when the file could not be opened
+    std::optional<OsHeader> Header;    // nothing when the byte order is not known
+    SumLayout Layout = SumLayout::None;
+    std::vector<ChipSum> Sums;  // in chip order: HI, LO, or 0 to 3
+    ImageStatus Status = ImageStatus::Refused;
+    std::string Message;  // the refusal's text, as the check gives it
+};
+
+// The report on an image held whole in memory (Content is the whole file); File names it.
+ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content);
+
+// The report on the image file at Path, opened read-only and shared as an inspection opens it.
+// A file that cannot be opened or read is reported Refused with the check's message.
+ImageInfo DescribeImageFile(const std::string& Path);
+
+// "whole", "half", "2 lanes", "4 lanes"; nullptr for SumLayout::None.
+const char* LayoutName(SumLayout Layout);
+
+// "correct", "wrong", "unsummed", "refused".
+const char* StatusName(ImageStatus Status);
+
+// The report as one JSON object on one line, without a line break, with the keys "file",
+// "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",
+// "layout", "sums" (each {"lane", "stored", "calculated", "ok"}), "status" and "message". Texts
+// that are not UTF-8 have each malformed byte replaced by U+FFFD, so the line is always valid
+// JSON.
+std::string ImageInfoJson(const ImageInfo& Info);
+
+}  // namespace quorvex
