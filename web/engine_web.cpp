@@ -14,14 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "engine/chip_set_stream.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/image_file.h"
+#include "engine/image_info.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
+#include "engine/unsummed.h"
 #include "os/unicode.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/log_file.h"
@@ -86,14 +89,22 @@ bool IsImageSize(double Size) {
     return Size == static_cast<double>(Size256K) || Size == static_cast<double>(Size512K);
 }
 
+// The sizes of what Count files together make that are worth reading: an image that the
+// check takes, or for six chips the ST's 192 KB ROM, which carries no sum but has an identity.
+bool IsReadableSize(double Size, std::size_t Count) {
+    return IsImageSize(Size) ||
+           (Count == SixChipCount && Size == static_cast<double>(SixChipImageSize));
+}
+
 // The chip counts of a set.
-constexpr std::size_t ChipCounts[] = {2, 4};
+constexpr std::size_t ChipCounts[] = {2, 4, SixChipCount};
 
 // What the stem of each chip file of a set of Count ends with, in lane order, taken from the
 // names that --split gives: "_hi", "_lo" for two chips.
 std::vector<std::string> ChipSuffixes(std::size_t Count) {
     std::vector<std::string> Suffixes;
-    for (const std::string& Name : ChipFileNames("", Count)) {
+    for (const std::string& Name :
+         Count == SixChipCount ? SixChipFileNames("") : ChipFileNames("", Count)) {
         Suffixes.push_back(ImageStem(Name));
     }
     return Suffixes;
@@ -124,14 +135,14 @@ std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::strin
     return Lanes;
 }
 
-// Whether files of these names and sizes, given together, are one chip set: two or four of
-// one size that together make an image, named as chips are, or of a size that no image has.
+// Whether files of these names and sizes, given together, are one chip set: two, four or six
+// of one size that together make an image, named as chips are, or of a size that no image has.
 bool IsChipSet(const std::vector<std::string>& Names, const std::vector<double>& Sizes) {
     if (std::find(std::begin(ChipCounts), std::end(ChipCounts), Names.size()) ==
             std::end(ChipCounts) ||
         std::count(Sizes.begin(), Sizes.end(), Sizes[0]) !=
             static_cast<std::ptrdiff_t>(Sizes.size()) ||
-        !IsImageSize(Sizes[0] * static_cast<double>(Sizes.size()))) {
+        !IsReadableSize(Sizes[0] * static_cast<double>(Sizes.size()), Names.size())) {
         return false;
     }
     return LanesByName(Names) || !IsImageSize(Sizes[0]);
@@ -214,12 +225,19 @@ val Splits(const std::string& FileName, const std::vector<std::uint8_t>& Image) 
     return Result;
 }
 
+// What quorvex-cli --info shows of Image, as the page read it (empty when it did not): the OS
+// header, the layout of the sums and each sum.
+std::string InfoText(const std::string& Name, std::span<const std::uint8_t> Image) {
+    return Image.empty() ? std::string() : cli::InfoBlock(DescribeImage(Name, Image));
+}
+
 // What the page tells of one check: {lines, outcome, title} with outcome "correct",
 // "repaired", "wrong" or "error" and title the checked name as the log shows it; a repair adds
 // the repaired bytes as image, and right sums the chip splits.
 val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const std::string& Name,
-                const PageFile& File) {
+                const PageFile& File, const std::string& Info = {}) {
     val Result = val::object();
+    Result.set("info", Info);
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
     Result.set("title", cli::EscapeControls(FileNameOnly(Name)));
@@ -238,12 +256,13 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
 // the same guard: an error ends the log with "Error: " and its message.
 val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool CheckOnly) {
     PageFile File(static_cast<std::int64_t>(Size), FromUint8Array(Bytes));
+    const std::string Info = InfoText(FileName, File.Content());
     LineCollector Log;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
         return ProcessImage(File, FileName, Log,
                             CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
     });
-    return CheckResult(Log, Guarded, FileName, File);
+    return CheckResult(Log, Guarded, FileName, File, Info);
 }
 
 // A file that the browser could not read (a folder, a file it cannot open): the guard's
@@ -265,7 +284,7 @@ val PlanChecks(const val& NamesArray, const val& SizesArray) {
     const auto Add = [&](const std::vector<std::size_t>& Files, double Size) {
         val Task = val::object();
         Task.set("files", val::array(Files.begin(), Files.end()));
-        Task.set("read", IsImageSize(Size));
+        Task.set("read", IsReadableSize(Size, Files.size()));
         Plan.call<void>("push", Task);
     };
     if (!Names.empty() && IsChipSet(Names, Sizes)) {
@@ -283,46 +302,84 @@ val PlanChecks(const val& NamesArray, const val& SizesArray) {
     return Plan;
 }
 
-// Checks the chip files Names (their Bytes, empty when the page did not read them, of Sizes
-// bytes each), in lane order, as the one image they make, with the lines of quorvex-cli
-// --chips. Chip dumps are only checked unless Repair asks for more; a repair hands back the
-// repaired chips, under their own names, as the one split of the result.
+// The image that chips make, in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2).
+std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files) {
+    std::vector<std::span<const std::uint8_t>> Parts;
+    for (const PageFile& File : Files) {
+        Parts.emplace_back(File.Content());
+    }
+    return Parts.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
+}
+
+// Six chips of the ST's 192 KB ROM are checked as quorvex-cli --join checks what they make:
+// in the machine's byte order, and with the line that TOS 1.x carries no sum. NoSum tells
+// that it carried none.
+CheckOutcome CheckSixChips(const std::vector<std::uint8_t>& Image, const std::string& Joined,
+                           LogSink& Log, bool& NoSum) {
+    RequireMachineOrder(Image, SixChipCount);
+    const auto Size = static_cast<std::int64_t>(Image.size());
+    if (const auto Unsummed = FindUnsummedImage(Image, Size)) {
+        LogUnsummedImage(Joined, *Unsummed, Size, Log);
+        NoSum = true;
+        return CheckOutcome::SumsCorrect;
+    }
+    MemoryStream Made(Image);
+    return ProcessImage(Made, Joined, Log, RepairMode::CheckOnly);
+}
+
+// The repaired chips under their own names, as the one split of a check's result.
+val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageFile>& Files) {
+    val Chips = val::array();
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        val Chip = val::object();
+        Chip.set("name", FileNameOnly(Names[K]));
+        Chip.set("bytes", ToUint8Array(Files[K].Content()));
+        Chips.call<void>("push", Chip);
+    }
+    val Split = val::object();
+    Split.set("lanes", static_cast<int>(Names.size()));
+    Split.set("chips", Chips);
+    val Splits = val::array();
+    Splits.call<void>("push", Split);
+    return Splits;
+}
+
+// Checks the chip files Names (their Bytes, of Sizes bytes each), in lane order, as the one
+// image they make, with the lines of quorvex-cli --chips; the result's info is what --info
+// shows of that image. Chip dumps are only checked unless Repair asks for more; a repair hands
+// back the repaired chips. Six chips have no sum to repair.
 val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesArray, bool Repair) {
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
     const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
     std::vector<PageFile> Files;
-    std::vector<std::unique_ptr<ImageStream>> Chips;
     std::string Joined;
     for (std::size_t K = 0; K < Names.size(); ++K) {
         Files.emplace_back(static_cast<std::int64_t>(Sizes[K]), FromUint8Array(BytesArray[K]));
         Joined += (Joined.empty() ? "" : " + ") + FileNameOnly(Names[K]);
     }
-    for (PageFile& File : Files) {
-        Chips.push_back(std::make_unique<Lent>(File));
-    }
     LineCollector Log;
+    std::string Info;
+    bool NoSum = false;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
+        const std::vector<std::uint8_t> Image = ImageOfChips(Files);
+        Info = InfoText(Joined, Image);
+        if (Names.size() == SixChipCount) {
+            return CheckSixChips(Image, Joined, Log, NoSum);
+        }
+        std::vector<std::unique_ptr<ImageStream>> Chips;
+        for (PageFile& File : Files) {
+            Chips.push_back(std::make_unique<Lent>(File));
+        }
         return ProcessOpenChips(std::move(Chips), Names, Log,
                                 Repair ? RepairMode::Repair : RepairMode::CheckOnly);
     });
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
-    Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
+    Result.set("outcome", std::string(NoSum ? "unsummed" : OutcomeName(Guarded.Outcome)));
     Result.set("title", cli::EscapeControls(Joined));
+    Result.set("info", Info);
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
-        val Repaired = val::array();
-        for (std::size_t K = 0; K < Names.size(); ++K) {
-            val Chip = val::object();
-            Chip.set("name", FileNameOnly(Names[K]));
-            Chip.set("bytes", ToUint8Array(Files[K].Content()));
-            Repaired.call<void>("push", Chip);
-        }
-        val Split = val::object();
-        Split.set("lanes", static_cast<int>(Names.size()));
-        Split.set("chips", Repaired);
-        val Splits = val::array();
-        Splits.call<void>("push", Split);
-        Result.set("splits", Splits);
+        Result.set("splits", RepairedChips(Names, Files));
     }
     return Result;
 }

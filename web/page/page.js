@@ -13,6 +13,8 @@
   const outcome = byId("outcome");
   const outcomeList = byId("outcome-list");
   const resultTemplate = byId("result-template");
+  const imageInfo = byId("image-info");
+  const imageInfoList = byId("image-info-list");
   const dropOverlay = byId("drop-overlay");
 
   // engine.js holds the worker as a function; its text becomes the worker's script.
@@ -88,6 +90,25 @@
     outcome.hidden = true;
     outcomeList.replaceChildren();
     delete outcome.dataset.outcome;
+    showInfo("");
+  }
+
+  // The identity of the last image read, as quorvex-cli --info shows it: one "Label: value"
+  // line of the engine's each (the sums' own lines indented under theirs).
+  function showInfo(text) {
+    const lines = text.split("\n").filter((line) => line.includes(": "));
+    imageInfoList.replaceChildren(...lines.map((line) => {
+      const at = line.indexOf(": ");
+      const row = document.createElement("div");
+      row.className = line.startsWith(" ") ? "sub" : "";
+      const label = document.createElement("dt");
+      const value = document.createElement("dd");
+      label.textContent = line.slice(0, at).trim();
+      value.textContent = line.slice(at + 2);
+      row.append(label, value);
+      return row;
+    }));
+    imageInfo.hidden = lines.length === 0;
   }
 
   // The ids of the outcome's controls name those of the last check, whose line is the last.
@@ -110,6 +131,8 @@
     wrong: (title) => `${title}: a control sum is wrong. Nothing was changed; turn off ` +
       '"Check only" to repair it.',
     error: (title) => `${title} could not be checked; the log says why.`,
+    unsummed: (title) => `${title}: TOS 1.x carries no control sum, so there is nothing to ` +
+      "check or repair.",
   };
 
   // A chip set is only checked unless its repair is asked for; a repair changes the page's
@@ -239,7 +262,9 @@
     if (reply.chipSet && reply.outcome === "wrong") {
       reply.repair = () => run(async () => {
         clearOutcome();
-        addResult(await checkTask(entries, read, { repair: true }));
+        const repaired = await checkTask(entries, read, { repair: true });
+        addResult(repaired);
+        showInfo(repaired.info ?? "");
       });
     }
     return reply;
@@ -256,7 +281,9 @@
         sizes: files.map((file) => file.size),
       });
       for (const task of tasks) {
-        addResult(await checkTask(task.files.map((index) => entries[index]), task.read));
+        const reply = await checkTask(task.files.map((index) => entries[index]), task.read);
+        addResult(reply);
+        showInfo(reply.info ?? "");
       }
     });
   }

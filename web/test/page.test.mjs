@@ -515,6 +515,60 @@ test("chips given together are checked as the image they make, as quorvex-cli --
     assert.ok(files.some((file) => !file.bytes.equals(before[file.name])), "a repair changes a chip");
   });
 
+// The identity that the page shows, as the lines of quorvex-cli --info.
+const shownInfo = (page) => page.$$eval("#image-info-list > div", (rows) => rows.map((row) =>
+  `${row.className === "sub" ? "  " : ""}${row.querySelector("dt").textContent}: ` +
+  row.querySelector("dd").textContent));
+const infoLines = (output) => output.split("\n").filter((line) => line.includes(": "));
+
+test("the image's identity is shown as quorvex-cli --info shows it, for a chip set too",
+  async () => {
+    const page = await openPage();
+    const folder = fs.mkdtempSync(path.join(scratch, "identity-"));
+    // A TOS 2.06 header with a build date, Germany and PAL, its sums repaired by quorvex-cli.
+    const image = fs.readFileSync(path.join(imageFolder, "tos206-ok.img"));
+    Buffer.from([0x00, 0xe0, 0x00, 0x00]).copy(image, 0x08);
+    Buffer.from([0x11, 0x14, 0x19, 0x91, 0x00, 0x03]).copy(image, 0x18);
+    fs.writeFileSync(path.join(folder, "known.img"), image);
+    assert.equal(cliIn(folder, ["known.img"]).status, 0);
+    assert.equal(cliIn(folder, ["--split", "known.img"]).status, 0);
+    const info = infoLines(cliIn(folder, ["--info", "known.img"]).output);
+    for (const line of ["Byte order: normal", "TOS version: 2.06", "Build date: 1991-11-14",
+      "Country: Germany (de, 1)", "Video standard: PAL", "Sums: 2 lanes"]) {
+      assert.ok(info.includes(line), `--info shows ${line}`);
+    }
+
+    await choose(page, path.relative(imageFolder, path.join(folder, "known.img")));
+    assert.deepEqual(await shownInfo(page), info);
+    // For a chip set, the image they make, under the chips' names.
+    await drop(page, ["known_lo.bin", "known_hi.bin"].map((name) => path.join(folder, name)));
+    assert.deepEqual(await shownInfo(page),
+      ["File: known_hi.bin + known_lo.bin", ...info.filter((line) => !line.startsWith("File:"))]);
+    // Nothing stale: a file that is not read has no identity to show.
+    await command(page, () => page.click("#test-crc"));
+    assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
+  });
+
+test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", async () => {
+  const page = await openPage();
+  const folder = fs.mkdtempSync(path.join(scratch, "six-"));
+  fs.writeFileSync(path.join(folder, "t104.img"),
+    fs.readFileSync(path.join(imageFolder, "tos104.img")).subarray(0, 196608));
+  assert.equal(cliIn(folder, ["--split", "t104.img"]).status, 0);
+  const chips = ["hi0", "lo0", "hi1", "lo1", "hi2", "lo2"].map((part) => `t104_${part}.bin`);
+  await drop(page, [3, 0, 5, 1, 4, 2].map((k) => path.join(folder, chips[k])));
+  // The lines of quorvex-cli --join for what they make, under the chips' names.
+  const joined = cliIn(folder, ["--join", "out.img", ...chips]);
+  assert.equal(joined.status, 0, joined.output);
+  const expected = joined.output.replace(/^6 chips joined into out\.img\.\n/m, "")
+    .replace("File name: out.img", `File name: ${chips.join(" + ")}`);
+  assert.match(expected, /carries no control sum/);
+  assert.equal(await logText(page), `${greeting}\n${expected}`);
+  assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["unsummed"]);
+  assert.deepEqual((await shownInfo(page)).slice(1),
+    infoLines(cliIn(folder, ["--info", "t104.img"]).output).slice(1));
+});
+
 // axe-core's serious and critical findings on the page as it stands.
 async function accessibilityProblems(page) {
   const source = fs.readFileSync(
