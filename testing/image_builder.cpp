@@ -51,6 +51,9 @@ Bytes MakeImage(const ImageSpec& Spec) {
         Major = 3;
     }
     Bytes Image = MakeRaw(Small ? Size256K : Size512K, {0x60, 0x2E, Major, Spec.Minor});
+    if (Spec.Header) {
+        WriteHeader(Image, *Spec.Header);
+    }
     switch (Spec.Kind) {
         case Layout::Tos4:
             SetRegionSum(Image, Size512K, Spec.WrongSums & 1u);
@@ -87,6 +90,18 @@ void SwapPairs(Bytes& Image) {
     for (std::size_t I = 0; I + 1 < Image.size(); I += 2) {
         std::swap(Image[I], Image[I + 1]);
     }
+}
+
+void WriteHeader(Bytes& Image, const HeaderFields& Fields) {
+    auto Store = [&Image](std::size_t At, std::uint32_t Value, int Count) {
+        for (int I = 0; I < Count; ++I) {
+            Image.at(At + static_cast<std::size_t>(I)) =
+                static_cast<std::uint8_t>(Value >> (8 * (Count - 1 - I)));
+        }
+    };
+    Store(0x08, Fields.Base, 4);
+    Store(0x18, Fields.Date, 4);
+    Store(0x1C, Fields.Conf, 2);
 }
 
 std::vector<std::size_t> DiffOffsets(const Bytes& Before, const Bytes& After) {

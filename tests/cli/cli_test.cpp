@@ -119,28 +119,85 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
     EXPECT_EQ(Help.Out.rfind("Usage: quorvex-cli", 0), 0u);
     EXPECT_EQ(RunCli({"--version"}).Out, "quorvex-cli " QUORVEX_PROJECT_VERSION "\n");
 
-    for (const std::vector<std::string>& Args :
-         std::vector<std::vector<std::string>>{{},
-                                               {"--check"},
-                                               {"--frobnicate", "x.img"},
-                                               {"--self-test", "x.img"},
-                                               {"--split"},
-                                               {"--split", "--lanes", "3", "x.img"},
-                                               {"--split", "x.img", "--lanes"},
-                                               {"--lanes", "2", "x.img"},
-                                               {"--force", "x.img"},
-                                               {"--check", "--split", "x.img"},
-                                               {"--split", "--join", "out.img", "a.bin", "b.bin"},
-                                               {"--join", "out.img", "a.bin", "b.bin", "c.bin"},
-                                               {"--join", "out.img", "a.bin"},
-                                               {"--chips", "a.bin"},
-                                               {"--chips", "a.bin", "b.bin", "c.bin"},
-                                               {"--swap", "in.img"}}) {
-        const CliRun Result = RunCli(Args);
+    // A usage error is its reason and a pointer to --help, each one line, and nothing else.
+    const char* const Exclusive =
+        "--info, --set-country or --set-video, --chips, --split, --join, --swap and --self-test "
+        "exclude each other";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Reason;
+    } Usage[] = {
+        {{}, "no image given"},
+        {{"--check"}, "no image given"},
+        {{"--frobnicate", "x.img"}, "unknown option '--frobnicate'"},
+        {{"--self-test", "x.img"}, "--self-test takes no images"},
+        {{"--split"}, "no image given"},
+        {{"--split", "--lanes", "3", "x.img"}, "--lanes takes 2 or 4"},
+        {{"--split", "x.img", "--lanes"}, "--lanes takes 2 or 4"},
+        {{"--lanes", "2", "x.img"}, "--lanes goes with --split only"},
+        {{"--force", "x.img"}, "--force goes with --split, --join or --swap only"},
+        {{"--check", "--split", "x.img"}, "--check goes with images or --chips only"},
+        {{"--split", "--join", "out.img", "a.bin", "b.bin"}, Exclusive},
+        {{"--join", "out.img", "a.bin", "b.bin", "c.bin"},
+         "--join takes OUT and 2, 4 or 6 chip files"},
+        {{"--join", "out.img", "a.bin"}, "--join takes OUT and 2, 4 or 6 chip files"},
+        {{"--chips", "a.bin"}, "--chips takes 2 or 4 chip files"},
+        {{"--chips", "a.bin", "b.bin", "c.bin"}, "--chips takes 2 or 4 chip files"},
+        {{"--swap", "in.img"}, "--swap takes IN and OUT"},
+        {{"--info"}, "no image given"},
+        {{"--\x1b[2J"}, "unknown option '--\\x1B[2J'"},
+    };
+    for (const auto& Case : Usage) {
+        const CliRun Result = RunCli(Case.Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_TRUE(Result.Out.empty());
         EXPECT_EQ(Result.Err.rfind("quorvex-cli: ", 0), 0u);
-        EXPECT_NE(Result.Err.find("\nUsage: quorvex-cli"), std::string::npos);
+        EXPECT_EQ(Result.Err, "quorvex-cli: " + Case.Reason + "\nTry 'quorvex-cli --help'\n");
+    }
+}
+
+// "--" ends the options: what follows is an image even when it begins with a dash.
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+    const std::string Dashed = Write("--check", test::MakeImage({.WrongSums = 1}));
+    const std::filesystem::path Previous = std::filesystem::current_path();
+    std::filesystem::current_path(Dir.Path());
+    const CliRun Result = RunCli({"--", "--check", "-"});
+    const CliRun Info = RunCli({"--info", "--", "--check"});
+    std::filesystem::current_path(Previous);
+    EXPECT_EQ(Result.Status, cli::ExitFailure);  // "-" names no file here
+    EXPECT_TRUE(Result.Out.starts_with("\nFile name: --check\n")) << Result.Out;
+    EXPECT_NE(Result.Out.find("\nFile successfully updated and saved.\n"), std::string::npos);
+    EXPECT_EQ(Read(Dashed), test::MakeImage({}));
+    EXPECT_TRUE(Result.Err.starts_with("quorvex-cli: -: Cannot open file. ")) << Result.Err;
+    EXPECT_EQ(Info.Status, cli::ExitOk);
+    EXPECT_TRUE(Info.Out.starts_with("\nFile: --check\n")) << Info.Out;
+}
+
+// A buffer that takes nothing, as standard output on a full disk.
+class FullBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(CliTest, EveryCommandFailsWithALineWhenStandardOutputCannotBeWritten) {
+    const std::string Image = Write("tos4.img", test::MakeImage({}));
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"--version"},
+                                               {"--self-test"},
+                                               {"--check", Image},
+                                               {Image},
+                                               {"--info", Image},
+                                               {"--info", "--json", Image},
+                                               {"--set-country", "de", Image}}) {
+        FullBuffer Full;
+        std::ostream Out(&Full);
+        std::ostringstream Err;
+        EXPECT_EQ(cli::Run(Args, Out, Err), cli::ExitFailure) << Args[0];
+        const std::string Line = Err.str();
+        EXPECT_TRUE(Line.starts_with("quorvex-cli: cannot write standard output")) << Line;
+        EXPECT_EQ(std::count(Line.begin(), Line.end(), '\n'), 1) << Line;
     }
 }
 

@@ -1,0 +1,524 @@
+// --info and --json, --set-country and --set-video, and the six chips of TOS 1.0x, through
+// quorvex-cli's entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "engine/chips.h"
+#include "testing/image_builder.h"
+#include "testing/json_reader.h"
+#include "testing/temp_files.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::HeaderFields;
+using test::JsonValue;
+using test::Layout;
+
+struct CliRun {
+    int Status;
+    std::string Out, Err;
+};
+
+CliRun RunCli(const std::vector<std::string>& Args) {
+    std::ostringstream Out, Err;
+    const int Status = cli::Run(Args, Out, Err);
+    return {Status, Out.str(), Err.str()};
+}
+
+// A TOS 1.x image: the header and pseudo-random bytes, no sum.
+Bytes Tos1(std::size_t Size, std::uint8_t Minor, const HeaderFields& Fields, bool Swapped) {
+    Bytes Image = test::MakeRaw(Size, {0x60, 0x2E, 0x01, Minor});
+    test::WriteHeader(Image, Fields);
+    if (Swapped) {
+        test::SwapPairs(Image);
+    }
+    return Image;
+}
+
+Bytes EmuTos() {
+    Bytes Image = test::MakeImage({.Kind = Layout::StBook});
+    std::copy_n("ETOS", 4, Image.begin() + 44);
+    return Image;
+}
+
+const std::vector<std::string> InfoKeys{
+    "file",  "size",    "byte_order", "version", "date",   "country", "country_code",
+    "video", "os_base", "layout",     "sums",    "status", "message"};
+
+std::string Text(const JsonValue& Value) {
+    return Value.IsNull() ? "null" : Value.Text;
+}
+
+struct SumRow {
+    const char* Lane;  // nullptr for a sum over a region
+    bool Ok;
+};
+
+struct InfoRow {
+    const char* Name;
+    Bytes Image;
+    const char* ByteOrder;
+    const char* Version;
+    const char* Date;
+    const char* Country;
+    const char* Code;
+    const char* Video;
+    double Base;  // -1 for null
+    const char* Layout;
+    std::vector<SumRow> Sums;
+    const char* Status;
+    const char* Message;
+    int Exit;
+};
+
+TEST(CliInfo, JsonOfEveryKindOfHeaderAndRoute) {
+    const test::TempDir Dir;
+    const InfoRow Rows[] = {
+        {"tos492.img",
+         test::MakeImage({.Kind = Layout::Tos4, .Minor = 0x92, .Header = HeaderFields{}}),
+         "normal",
+         "4.92",
+         "1991-11-14",
+         "Germany",
+         "de",
+         "PAL",
+         0xE00000,
+         "whole",
+         {{nullptr, true}},
+         "correct",
+         "null",
+         0},
+        {"stbook.img",
+         test::MakeImage(
+             {.Kind = Layout::StBook,
+              .Minor = 0x06,
+              .Swapped = true,
+              .Header = HeaderFields{.Base = 0xE00000, .Date = 0x02291992, .Conf = 0x0005}}),
+         "swapped",
+         "2.06",
+         "1992-02-29",
+         "France",
+         "fr",
+         "PAL",
+         0xE00000,
+         "half",
+         {{nullptr, true}},
+         "correct",
+         "null",
+         0},
+        // The high byte of os_conf is not the country's; the odd lane's sum is wrong.
+        {"tos206.img",
+         test::MakeImage({.Kind = Layout::TwoLane,
+                          .Minor = 0x06,
+                          .WrongSums = 0b10,
+                          .Header = HeaderFields{.Date = 0x02301991, .Conf = 0xAB20}}),
+         "normal",
+         "2.06",
+         "null",
+         "Hungary",
+         "hu",
+         "NTSC",
+         0xE00000,
+         "2 lanes",
+         {{"HI", true}, {"LO", false}},
+         "wrong",
+         "null",
+         1},
+        // The machine's HI chip has the wrong sum; swapped, its bytes are the file's odd lane.
+        {"tos206sw.img",
+         test::MakeImage({.Kind = Layout::TwoLane,
+                          .Minor = 0x06,
+                          .Swapped = true,
+                          .WrongSums = 0b01,
+                          .Header = HeaderFields{.Conf = 0x001E}}),
+         "swapped",
+         "2.06",
+         "1991-11-14",
+         "Czechoslovakia",
+         "cs",
+         "NTSC",
+         0xE00000,
+         "2 lanes",
+         {{"HI", false}, {"LO", true}},
+         "wrong",
+         "null",
+         1},
+        {"tos306.img",
+         test::MakeImage({.Kind = Layout::FourLane,
+                          .Minor = 0x06,
+                          .WrongSums = 0b0100,
+                          .Header = HeaderFields{.Date = 0x12311990, .Conf = 0x00FF}}),
+         "normal",
+         "3.06",
+         "1990-12-31",
+         "All",
+         "null",
+         "PAL",
+         0xE00000,
+         "4 lanes",
+         {{"0", true}, {"1", true}, {"2", false}, {"3", true}},
+         "wrong",
+         "null",
+         1},
+        {"tos104.img",
+         Tos1(196608, 0x04, {.Base = 0xFC0000, .Date = 0x04061989, .Conf = 0x0007}, false),
+         "normal",
+         "1.04",
+         "1989-04-06",
+         "UK",
+         "uk",
+         "PAL",
+         0xFC0000,
+         "null",
+         {},
+         "unsummed",
+         "null",
+         0},
+        {"tos162.img",
+         Tos1(262144, 0x62, {.Base = 0xE00000, .Date = 0x01011990, .Conf = 0x0000}, true),
+         "swapped",
+         "1.62",
+         "1990-01-01",
+         "USA",
+         "us",
+         "NTSC",
+         0xE00000,
+         "null",
+         {},
+         "unsummed",
+         "null",
+         0},
+        {"etos.img",
+         EmuTos(),
+         "normal",
+         "2.04",
+         "null",
+         "null",
+         "null",
+         "PAL",
+         -2,
+         "null",
+         {},
+         "refused",
+         "EmuTOS images have no control sum.",
+         2},
+        {"tos404small.img",
+         test::MakeRaw(262144, {0x60, 0x2E, 0x04, 0x04}),
+         "normal",
+         "4.04",
+         "null",
+         "null",
+         "null",
+         "NTSC",
+         -2,
+         "null",
+         {},
+         "refused",
+         "Unsupported TOS version or file size!",
+         2},
+        {"noorder.img",
+         test::MakeRaw(524288, {0x60, 0x60, 0x04, 0x04}),
+         "null",
+         "null",
+         "null",
+         "null",
+         "null",
+         "null",
+         -1,
+         "null",
+         {},
+         "refused",
+         "Invalid file format. Unable to determine byte order.",
+         2},
+    };
+    for (const InfoRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const std::string Path = test::WriteImage(Dir, Row.Name, Row.Image);
+        const CliRun Run = RunCli({"--info", "--json", Path});
+        EXPECT_EQ(Run.Status, Row.Exit) << Run.Err;
+        ASSERT_EQ(Run.Out.back(), '\n');
+        ASSERT_EQ(Run.Out.find('\n'), Run.Out.size() - 1) << "one line";
+        const JsonValue Json = test::ParseJson(Run.Out);
+        EXPECT_EQ(Json.Keys, InfoKeys);
+        EXPECT_EQ(Json["file"].Text, Path);
+        EXPECT_EQ(Json["size"].Number, static_cast<double>(Row.Image.size()));
+        EXPECT_EQ(Text(Json["byte_order"]), Row.ByteOrder);
+        EXPECT_EQ(Text(Json["version"]), Row.Version);
+        EXPECT_EQ(Text(Json["date"]), Row.Date);
+        // Random header bytes name no country of the list, or some country: only listed
+        // values are compared.
+        if (Row.Base != -2) {
+            EXPECT_EQ(Text(Json["country"]), Row.Country);
+            EXPECT_EQ(Text(Json["country_code"]), Row.Code);
+            EXPECT_EQ(Text(Json["video"]), Row.Video);
+            EXPECT_EQ(Json["os_base"].IsNull() ? -1 : Json["os_base"].Number, Row.Base);
+        }
+        EXPECT_EQ(Text(Json["layout"]), Row.Layout);
+        ASSERT_EQ(Json["sums"].Items.size(), Row.Sums.size());
+        for (std::size_t K = 0; K < Row.Sums.size(); ++K) {
+            const JsonValue& Sum = Json["sums"].Items[K];
+            EXPECT_EQ(Sum.Keys, (std::vector<std::string>{"lane", "stored", "calculated", "ok"}));
+            EXPECT_EQ(Text(Sum["lane"]), Row.Sums[K].Lane == nullptr ? "null" : Row.Sums[K].Lane);
+            EXPECT_EQ(Sum["ok"].Bool, Row.Sums[K].Ok);
+            EXPECT_EQ(Sum["ok"].Bool, Sum["stored"].Text == Sum["calculated"].Text);
+            EXPECT_EQ(Sum["stored"].Text.size(), 4u);
+            EXPECT_EQ(Sum["stored"].Text.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+        }
+        EXPECT_EQ(Text(Json["status"]), Row.Status);
+        EXPECT_EQ(Text(Json["message"]), Row.Message);
+        // The human block gives the same verdict, and the check's exit status is the same.
+        const CliRun Block = RunCli({"--info", Path});
+        EXPECT_EQ(Block.Status, Row.Exit);
+        EXPECT_NE(Block.Out.find(std::string("\nStatus: ") + Row.Status), std::string::npos)
+            << Block.Out;
+        if (Row.Exit == 2) {
+            EXPECT_EQ(Run.Err, "quorvex-cli: " + Path + ": " + Row.Message + "\n");
+        }
+    }
+}
+
+TEST(CliInfo, EveryCountryOfTheListByItsNameAndCode) {
+    const test::TempDir Dir;
+    const struct {
+        int Number;
+        const char* Name;
+        const char* Code;
+    } Countries[] = {{0, "USA", "us"},          {1, "Germany", "de"},
+                     {2, "France", "fr"},       {3, "UK", "uk"},
+                     {4, "Spain", "es"},        {5, "Italy", "it"},
+                     {6, "Sweden", "se"},       {7, "Swiss French", "sf"},
+                     {8, "Swiss German", "sg"}, {9, "Turkey", "tr"},
+                     {10, "Finland", "fi"},     {11, "Norway", "no"},
+                     {12, "Denmark", "dk"},     {13, "Saudi Arabia", "sa"},
+                     {14, "Netherlands", "nl"}, {15, "Czechoslovakia", "cs"},
+                     {16, "Hungary", "hu"},     {127, "All", nullptr},
+                     {17, nullptr, nullptr},    {126, nullptr, nullptr}};
+    std::vector<std::string> Args{"--info", "--json"};
+    for (const auto& Entry : Countries) {
+        const auto Conf = static_cast<std::uint16_t>(Entry.Number << 1 | (Entry.Number & 1));
+        Args.push_back(test::WriteImage(
+            Dir, "c" + std::to_string(Entry.Number) + ".img",
+            test::MakeImage({.Kind = Layout::TwoLane, .Header = HeaderFields{.Conf = Conf}})));
+    }
+    const CliRun Run = RunCli(Args);
+    EXPECT_EQ(Run.Status, 0);
+    std::istringstream Lines(Run.Out);
+    std::string Line;
+    for (const auto& Entry : Countries) {
+        ASSERT_TRUE(std::getline(Lines, Line));
+        const JsonValue Json = test::ParseJson(Line);
+        EXPECT_EQ(Text(Json["country"]), Entry.Name == nullptr ? "null" : Entry.Name);
+        EXPECT_EQ(Text(Json["country_code"]), Entry.Code == nullptr ? "null" : Entry.Code);
+        EXPECT_EQ(Text(Json["video"]), Entry.Number % 2 == 1 ? "PAL" : "NTSC");
+    }
+    EXPECT_FALSE(std::getline(Lines, Line));
+}
+
+TEST(CliInfo, AFileThatCannotBeOpenedIsRefusedAndNothingIsWritten) {
+    const test::TempDir Dir;
+    const std::string Missing = Dir.File("missing.img");
+    const std::string Good = test::WriteImage(Dir, "good.img", test::MakeImage({}));
+    const auto Before = std::filesystem::last_write_time(Good);
+    const CliRun Run = RunCli({"--info", "--json", Missing, Good});
+    EXPECT_EQ(Run.Status, 2);
+    std::istringstream Lines(Run.Out);
+    std::string First, Second;
+    ASSERT_TRUE(std::getline(Lines, First) && std::getline(Lines, Second));
+    const JsonValue Json = test::ParseJson(First);
+    EXPECT_TRUE(Json["size"].IsNull());
+    EXPECT_TRUE(Json["byte_order"].IsNull());
+    EXPECT_TRUE(Json["message"].Text.starts_with("Cannot open file \"" + Missing + "\". "));
+    EXPECT_EQ(test::ParseJson(Second)["status"].Text, "correct");
+    EXPECT_TRUE(Run.Err.starts_with("quorvex-cli: " + Missing + ": Cannot open file. ")) << Run.Err;
+    EXPECT_EQ(std::filesystem::last_write_time(Good), Before);
+}
+
+struct SetCase {
+    const char* Name;
+    Layout Kind;
+    bool Swapped;
+    std::uint16_t Conf, Expected;
+    std::vector<std::string> Options;
+    std::vector<std::string> ValueLines;
+    std::size_t ChangedBytes;  // os_conf's byte and the sum bytes that change with it
+};
+
+// Every byte of the result is the image that the new os_conf makes, its sums right: only
+// os_conf's byte and the sums that cover it differ from before.
+TEST(CliSetHeader, CountryAndVideoArePatchedWithTheirSumsInOneStep) {
+    const test::TempDir Dir;
+    const SetCase Cases[] = {
+        {"tos206.img",
+         Layout::TwoLane,
+         false,
+         0x0003,
+         0x0005,
+         {"--set-country", "fr"},
+         {"Country: Germany (de) -> France (fr)"},
+         3},
+        {"tos306.img",
+         Layout::FourLane,
+         false,
+         0x5A03,
+         0x5A1C,
+         {"--set-video", "NTSC", "--set-country=14"},
+         {"Country: Germany (de) -> Netherlands (nl)", "Video standard: PAL -> NTSC"},
+         3},
+        {"tos404sw.img",
+         Layout::Tos4,
+         true,
+         0x0000,
+         0x0011,
+         {"--set-country", "Swiss German", "--set-video=pal"},
+         {"Country: USA (us) -> Swiss German (sg)", "Video standard: NTSC -> PAL"},
+         3},
+        {"stbook.img",
+         Layout::StBook,
+         false,
+         0x00FE,
+         0x00FF,
+         {"--set-video", "pal"},
+         {"Video standard: NTSC -> PAL"},
+         3},
+    };
+    for (const SetCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Image = [&](std::uint16_t Conf) {
+            return test::MakeImage(
+                {.Kind = Case.Kind, .Swapped = Case.Swapped, .Header = HeaderFields{.Conf = Conf}});
+        };
+        const Bytes Before = Image(Case.Conf);
+        const Bytes Expected = Image(Case.Expected);
+        const std::string Path = test::WriteImage(Dir, Case.Name, Before);
+        std::vector<std::string> Args = Case.Options;
+        Args.push_back(Path);
+        const CliRun Run = RunCli(Args);
+        EXPECT_EQ(Run.Status, 0) << Run.Out << Run.Err;
+        const Bytes After = test::ReadImage(Path);
+        EXPECT_EQ(After, Expected);
+        EXPECT_LE(test::DiffOffsets(Before, After).size(), Case.ChangedBytes);
+        std::string Lines = "\nChanging the OS header of " + std::string(Case.Name) + ".\n";
+        for (const std::string& Line : Case.ValueLines) {
+            Lines += Line + "\n";
+        }
+        EXPECT_TRUE(Run.Out.starts_with(Lines + "\nFile name: " + Case.Name + "\n")) << Run.Out;
+        EXPECT_TRUE(Run.Out.ends_with("! Fixing...\nFile successfully updated and saved.\n"))
+            << Run.Out;
+        EXPECT_EQ(RunCli({"--check", Path}).Status, 0);
+
+        // Asked again, nothing changes and nothing is written.
+        const CliRun Again = RunCli(Args);
+        EXPECT_EQ(Again.Status, 0);
+        EXPECT_TRUE(Again.Out.ends_with("\nCRC is already correct.\n")) << Again.Out;
+        EXPECT_EQ(test::ReadImage(Path), Expected);
+    }
+}
+
+TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
+    const test::TempDir Dir;
+    const Bytes Good = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::string Path = test::WriteImage(Dir, "good.img", Good);
+    const struct {
+        std::vector<std::string> Args;
+        std::string Reason;
+    } Usage[] = {
+        {{"--set-country", "xx", Path},
+         "unknown country 'xx' (give a code such as de, a name or a number)"},
+        {{"--set-country", "17", Path},
+         "unknown country '17' (give a code such as de, a name or a number)"},
+        {{"--set-video", "SECAM", Path}, "unknown video standard 'SECAM' (give PAL or NTSC)"},
+        {{Path, "--set-video"}, "--set-video takes PAL or NTSC"},
+        {{"--set-country", "de"}, "no image given"},
+        {{"--check", "--set-country", "de", Path}, "--check goes with images or --chips only"},
+        {{"--info", "--set-video", "PAL", Path},
+         "--info, --set-country or --set-video, --chips, --split, --join, --swap and "
+         "--self-test exclude each other"},
+        {{"--json", Path}, "--json goes with --info only"},
+    };
+    for (const auto& Case : Usage) {
+        const CliRun Run = RunCli(Case.Args);
+        EXPECT_EQ(Run.Status, 2);
+        EXPECT_EQ(Run.Out, "");
+        EXPECT_EQ(Run.Err, "quorvex-cli: " + Case.Reason + "\nTry 'quorvex-cli --help'\n");
+    }
+    EXPECT_EQ(test::ReadImage(Path), Good);
+
+    // An image the check refuses is refused with the check's lines; one with a wrong sum is
+    // left for a repair, since a new sum would hide what made it wrong.
+    const Bytes Six = Tos1(196608, 0x04, {}, false);
+    const std::string Refused = test::WriteImage(Dir, "tos104.img", Six);
+    const Bytes Wrong = test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b1});
+    const std::string WrongPath = test::WriteImage(Dir, "wrong.img", Wrong);
+    CliRun Run = RunCli({"--set-country", "de", Refused, WrongPath});
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_EQ(Run.Err,
+              "quorvex-cli: " + Refused +
+                  ": Unsupported file size. Only 512 KB and 256 KB images are supported.\n");
+    EXPECT_NE(Run.Out.find("\nFile size: 196608 bytes\nError: Unsupported file size."),
+              std::string::npos)
+        << Run.Out;
+    EXPECT_TRUE(
+        Run.Out.ends_with("\nCRC mismatch for First quarter!\nNo change written: a sum "
+                          "is wrong already; repair the image first.\n"))
+        << Run.Out;
+    EXPECT_EQ(RunCli({"--set-video", "NTSC", WrongPath}).Status, 1);
+    EXPECT_EQ(test::ReadImage(Refused), Six);
+    EXPECT_EQ(test::ReadImage(WrongPath), Wrong);
+}
+
+// The ST's six chips: split in the machine's order, named hi0 lo0 ... lo2, joined back.
+TEST(CliSixChips, SplitAndJoinGoRoundWithoutASum) {
+    for (const bool Swapped : {false, true}) {
+        SCOPED_TRACE(Swapped);
+        const test::TempDir Dir;
+        const Bytes MachineOrder = Tos1(196608, 0x02, {.Base = 0xFC0000}, false);
+        const Bytes Original = Tos1(196608, 0x02, {.Base = 0xFC0000}, Swapped);
+        const std::string Image = test::WriteImage(Dir, "tos102.img", Original);
+        const CliRun Split = RunCli({"--split", Image});
+        ASSERT_EQ(Split.Status, 0) << Split.Out << Split.Err;
+        EXPECT_TRUE(Split.Out.starts_with(
+            "\nFile name: tos102.img\nFile size: 196608 bytes\nTOS 1.02 image of 196608 bytes: "
+            "TOS 1.x carries no control sum, so none is checked.\n"))
+            << Split.Out;
+        std::vector<std::string> Chips;
+        for (const std::string& Name : SixChipFileNames("tos102")) {
+            Chips.push_back(Dir.File(Name));
+        }
+        const std::vector<Bytes> Expected = SplitSixChips(MachineOrder);
+        for (std::size_t K = 0; K < 6; ++K) {
+            EXPECT_EQ(test::ReadImage(Chips[K]), Expected[K]) << Chips[K];
+            EXPECT_NE(Split.Out.find(" written to " + Chips[K] + ".\n"), std::string::npos);
+        }
+        // hi0 holds the even bytes of the first 64 KB: the start of the header.
+        EXPECT_EQ(test::ReadImage(Chips[0])[0], 0x60);
+        EXPECT_EQ(test::ReadImage(Chips[1])[0], 0x2E);
+
+        const std::string Joined = Dir.File("joined.img");
+        std::vector<std::string> Args{"--join", Joined};
+        Args.insert(Args.end(), Chips.begin(), Chips.end());
+        const CliRun Join = RunCli(Args);
+        EXPECT_EQ(Join.Status, 0) << Join.Out << Join.Err;
+        EXPECT_TRUE(Join.Out.ends_with("TOS 1.x carries no control sum, so none is checked.\n"));
+        EXPECT_EQ(test::ReadImage(Joined), MachineOrder);
+
+        // Five chips are no set, and a --lanes that is not six is refused.
+        Args.pop_back();
+        EXPECT_EQ(RunCli(Args).Err,
+                  "quorvex-cli: --join takes OUT and 2, 4 or 6 chip files\nTry 'quorvex-cli "
+                  "--help'\n");
+        const CliRun Lanes = RunCli({"--split", "--force", "--lanes", "2", Image});
+        EXPECT_EQ(Lanes.Status, 2);
+        EXPECT_EQ(Lanes.Err, "quorvex-cli: " + Image +
+                                 ": The image goes into its 6 chips; it is not split into 2.\n");
+    }
+}
+
+}  // namespace
+}  // namespace quorvex
