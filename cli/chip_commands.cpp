@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "engine/chip_set_stream.h"
@@ -153,6 +154,16 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
         Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] + ".");
     }
     return CheckOutcome::SumsCorrect;
+}
+
+std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
+    std::set<std::string> Taken;
+    for (const std::string& Path : ImagePaths) {
+        if (!Taken.insert(FolderOf(Path) + ImageStem(FileNameOnly(Path))).second) {
+            return Path;
+        }
+    }
+    return {};
 }
 
 CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,

@@ -10,6 +10,7 @@
 #include "cli/chip_commands.h"
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
+#include "engine/errors.h"
 #include "engine/image_file.h"
 #include "engine/os_conf_patch.h"
 #include "engine/os_header.h"
@@ -419,6 +420,15 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
             break;
         }
         case Command::Split:
+            // One name twice in a run: the second split would replace the first one's chips.
+            if (const std::string Clash = ImageSharingChipNames(Files); !Clash.empty()) {
+                Results.Record(Clash, RunGuarded(Log, [&]() -> CheckOutcome {
+                                   throw ImageError(
+                                       "Its chip files would have the names of another image's "
+                                       "of this run; no chip file written.");
+                               }));
+                break;
+            }
             for (const std::string& Image : Files) {
                 Results.Record(Image, RunGuarded(Log, [&] {
                                    return SplitImageFile(Image, Job.Lanes, IfExists, Log);
@@ -432,7 +442,7 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
                 }));
             break;
         case Command::Swap:
-            Results.Record(Files[1], RunGuarded(Log, [&] {
+            Results.Record(Files[0] + " -> " + Files[1], RunGuarded(Log, [&] {
                                SwapFile(Files[0], Files[1], IfExists, Log);
                                return CheckOutcome::SumsCorrect;  // nothing wrong to report
                            }));

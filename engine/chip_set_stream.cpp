@@ -35,6 +35,22 @@ std::string ExpectedOrder(std::size_t ChipCount) {
     return ChipCount == 2 ? "HI, then LO" : "chip 0 first, then the others in their order";
 }
 
+// Whether the chips given with each pair exchanged make an image whose sums are all right.
+bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
+    if (Image.size() < 2 || Image[0] != 0x2E || Image[1] != 0x60) {
+        return false;
+    }
+    std::vector<std::uint8_t> Exchanged(Image.begin(), Image.end());
+    SwapBytePairs(Exchanged);
+    MemoryStream Stream(std::move(Exchanged));
+    DiscardingLog Quiet;
+    try {
+        return ProcessImage(Stream, {}, Quiet, RepairMode::CheckOnly) == CheckOutcome::SumsCorrect;
+    } catch (const ImageError&) {
+        return false;  // no image the checks know, exchanged or not
+    }
+}
+
 }  // namespace
 
 void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCount) {
@@ -45,9 +61,9 @@ void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCo
         "The chips do not make an image in the machine's byte order (starting with 60 2E): "
         "give them " +
         ExpectedOrder(ChipCount) + ".";
-    if (Image.size() >= 2 && Image[0] == 0x2E && Image[1] == 0x60) {
-        Message += ChipCount == 2 ? " They seem to be given in reverse."
-                                  : " They seem to be given in reverse pairs (1 0 3 2).";
+    if (ExchangedPairsFit(Image)) {
+        Message += ChipCount == 2 ? " They seem to be given in reverse (LO, then HI)."
+                                  : " They seem to be given with each pair reversed (1 0 3 2).";
     }
     throw ImageError(Message);
 }

@@ -4,6 +4,7 @@
 // here and nowhere else. Knows nothing of the rest of the program.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
