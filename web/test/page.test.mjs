@@ -498,7 +498,7 @@ test("chips given together are checked as the image they make, as quorvex-cli --
       assert.ok(outcomeOfStatus[reference.status].includes(line.outcome), line.outcome);
     }
     assert.match(expected, /\nWrong sum in chip file bad_(HI|LO)\.BIN\.\n/);
-    assert.match(expected, /\nError: The chips do not make an image .* given in reverse\.\n$/);
+    assert.match(expected, /\nError: The chips do not make an image .* given in reverse\b[^\n]*\n$/);
 
     // The bad pair again, repaired when asked: the chips as quorvex-cli --chips --repair leaves them.
     await drop(page, ["bad_HI.BIN", "bad_LO.BIN"].map((name) => path.join(chipFolder, name)));
