@@ -32,7 +32,7 @@
   // that silently does nothing.
   worker.onerror = () => {
     clearOutcome();
-    addResult({ outcome: "error" }, "The checking engine could not start in this browser.");
+    addResult({ outcome: "error", text: "The checking engine could not start in this browser." });
   };
 
   function ask(command, fields = {}, transfer = []) {
@@ -165,7 +165,7 @@
     const splits = reply.splits ?? [];
     const repairChips = result.querySelector(".repair-chips");
     const texts = reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
-    const summary = texts[reply.outcome]?.(title) ?? title;
+    const summary = reply.text ?? texts[reply.outcome](title);
     result.dataset.outcome = reply.outcome;
 
     const chosenSplit = () =>

@@ -544,6 +544,10 @@ test("the image's identity is shown as quorvex-cli --info shows it, for a chip s
     await drop(page, ["known_lo.bin", "known_hi.bin"].map((name) => path.join(folder, name)));
     assert.deepEqual(await shownInfo(page),
       ["File: known_hi.bin + known_lo.bin", ...info.filter((line) => !line.startsWith("File:"))]);
+    await page.$eval("#log", (log) => {
+      log.scrollTop = log.scrollHeight;
+    });
+    await page.screenshot({ path: path.join(outputFolder, "chip-set.png"), fullPage: true });
     // Nothing stale: a file that is not read has no identity to show.
     await command(page, () => page.click("#test-crc"));
     assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
