@@ -175,8 +175,11 @@ val ToUint8Array(std::span<const std::uint8_t> Bytes) {
     return val(emscripten::typed_memory_view(Bytes.size(), Bytes.data())).call<val>("slice");
 }
 
+// Copied in one go into the module's memory, not element by element.
 std::vector<std::uint8_t> FromUint8Array(const val& Bytes) {
-    return emscripten::convertJSArrayToNumberVector<std::uint8_t>(Bytes);
+    std::vector<std::uint8_t> Copy(Bytes["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(Copy.size(), Copy.data())).call<void>("set", Bytes);
+    return Copy;
 }
 
 // The panel keeps LF line breaks, as a text area does; the log's text has CR LF.
