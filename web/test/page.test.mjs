@@ -408,6 +408,15 @@ test("nothing stale: a folder, a file too big to read and a self-test after a go
       fs.closeSync(fs.openSync(path.join(cliFolder, name), "w"));
       fs.truncateSync(path.join(cliFolder, name), size);
     }
+    // Which files the page reads.
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      window.filesRead = [];
+      Blob.prototype.arrayBuffer = function arrayBuffer() {
+        window.filesRead.push(this.name);
+        return read.call(this);
+      };
+    });
     let expected = `${greeting}\n`;
     const steps = [
       { name: "tos206-ok.img", act: () => choose(page, "tos206-ok.img"), outcome: "correct" },
@@ -427,6 +436,7 @@ test("nothing stale: a folder, a file too big to read and a self-test after a go
       assert.equal(lines[0].downloads, step.outcome === "correct" ? 1 : 0, step.name);
       assert.ok(took < 3000, `${step.name} took ${took} ms`);
     }
+    assert.deepEqual(await page.evaluate(() => window.filesRead), ["tos206-ok.img"]);
 
     await command(page, () => page.click("#test-crc"));
     assert.equal(await page.$eval("#outcome", (outcome) => outcome.hidden), true);
