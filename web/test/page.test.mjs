@@ -105,7 +105,8 @@ async function until(condition, what) {
 
 // quorvex-cli with Args in Folder, where the files are named as the page names them.
 function cliIn(folder, args) {
-  const run = spawnSync(path.join(nativeBin, "quorvex-cli"), args, { cwd: folder, encoding: "utf8" });
+  const run = spawnSync(path.join(nativeBin, "quorvex-cli"), args,
+    { cwd: folder, encoding: "utf8" });
   return { output: run.stdout, status: run.status };
 }
 
@@ -351,6 +352,13 @@ test("files dropped together are checked in their order, each with its own outco
     const [repaired] = await downloaded(1, () =>
       page.click("#outcome-list > li:first-child .download-image"));
     assert.ok(repaired.bytes.equals(cli("tos404.img").image));
+
+    // Two images of one size that chips could have, named as images: two images, no chip set.
+    await drop(page, ["tos206-ok.img", "tos206.img"].map((name) => path.join(imageFolder, name)));
+    assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome),
+      ["correct", "repaired"]);
+    const both = cli("tos206-ok.img").output + cli("tos206.img").output;
+    assert.ok((await logText(page)).endsWith(both));
   });
 
 // The chips that quorvex-cli --split writes for the image that quorvex-cli leaves in Folder.
@@ -508,9 +516,11 @@ test("chips given together are checked as the image they make, as quorvex-cli --
       assert.ok(outcomeOfStatus[reference.status].includes(line.outcome), line.outcome);
     }
     assert.match(expected, /\nWrong sum in chip file bad_(HI|LO)\.BIN\.\n/);
-    assert.match(expected, /\nError: The chips do not make an image .* given in reverse\b[^\n]*\n$/);
+    assert.match(expected,
+      /\nError: The chips do not make an image .* given in reverse\b[^\n]*\n$/);
 
-    // The bad pair again, repaired when asked: the chips as quorvex-cli --chips --repair leaves them.
+    // The bad pair again, repaired when asked: the chips as quorvex-cli --chips --repair leaves
+    // them.
     await drop(page, ["bad_HI.BIN", "bad_LO.BIN"].map((name) => path.join(chipFolder, name)));
     expected += cliIn(chipFolder, ["--check", "--chips", "bad_HI.BIN", "bad_LO.BIN"]).output;
     await command(page, () => page.click("#outcome-list .repair-chips"));
@@ -522,7 +532,8 @@ test("chips given together are checked as the image they make, as quorvex-cli --
       assert.ok(file.bytes.equals(fs.readFileSync(path.join(chipFolder, file.name))), file.name);
     }
     const before = { "bad_HI.BIN": badHi, "bad_LO.BIN": badLo };
-    assert.ok(files.some((file) => !file.bytes.equals(before[file.name])), "a repair changes a chip");
+    assert.ok(files.some((file) => !file.bytes.equals(before[file.name])),
+      "a repair changes a chip");
   });
 
 // The identity that the page shows, as the lines of quorvex-cli --info.
