@@ -1,15 +1,17 @@
 #include "cli/chip_commands.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 
+#include "engine/chip_set_stream.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
+#include "engine/memory_stream.h"
 #include "engine/unsummed.h"
 
 namespace quorvex::cli {
@@ -29,12 +31,22 @@ void RequireReadableWhole(std::int64_t Size) {
     }
 }
 
-Bytes ReadWhole(ImageStream& File, std::int64_t Size) {
+// The Size bytes of File at Path, and not one more: a file that holds more than its size says
+// (a /proc file says 0) is no file whose bytes can be taken for what they are.
+Bytes ReadWhole(ImageStream& File, std::int64_t Size, const std::string& Path) {
     RequireReadableWhole(Size);
-    Bytes Content(static_cast<std::size_t>(Size));
-    if (ReadFromStart(File, Content) != Content.size()) {
+    Bytes Content(static_cast<std::size_t>(Size) + 1);
+    const std::size_t Read = ReadFromStart(File, Content);
+    if (Read < static_cast<std::size_t>(Size)) {
         throw ImageError("Error reading file!");
     }
+    if (Read > static_cast<std::size_t>(Size)) {
+        if (Size == 0) {
+            throw FileOpenError(Path, NotRegularText);
+        }
+        throw ImageError("The file changed while it was read.");
+    }
+    Content.pop_back();
     return Content;
 }
 
@@ -77,12 +89,6 @@ std::size_t UnsummedChipCount(const UnsummedImage& Image, std::size_t ChosenLane
     return Image.ChipCount;
 }
 
-std::optional<UnsummedImage> FindUnsummed(ImageStream& File) {
-    std::array<std::uint8_t, 64> Start{};
-    const std::size_t Delivered = ReadFromStart(File, Start);
-    return FindUnsummedImage(std::span(Start).first(Delivered), File.Size());
-}
-
 std::string ChipDescription(std::size_t Chip, std::size_t Count) {
     if (Count == SixChipCount) {
         const std::size_t Pair = Chip / 2;
@@ -106,16 +112,22 @@ std::string FolderOf(const std::string& Path) {
 
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
                             ExistingFile IfExists, LogSink& Log) {
-    const auto File = OpenImageFile(ImagePath, OpenMode::ReadOnly);
-    const std::optional<UnsummedImage> Unsummed = FindUnsummed(*File);
+    // The bytes that are checked are the bytes that are split: one read.
+    Bytes Image;
+    {
+        const auto File = OpenImageFile(ImagePath, OpenMode::ReadOnly);
+        Image = ReadWhole(*File, File->Size(), ImagePath);
+    }
+    const auto ImageSize = static_cast<std::int64_t>(Image.size());
+    const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize);
+    MemoryStream Checked(Image);
     if (Unsummed) {
-        LogUnsummedImage(ImagePath, *Unsummed, File->Size(), Log);
-    } else if (ProcessImage(*File, ImagePath, Log, RepairMode::CheckOnly) ==
+        LogUnsummedImage(ImagePath, *Unsummed, ImageSize, Log);
+    } else if (ProcessImage(Checked, ImagePath, Log, RepairMode::CheckOnly) ==
                CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
-    Bytes Image = ReadWhole(*File, File->Size());
     const ImageLayout Layout =
         Unsummed ? ImageLayout{Unsummed->Swapped, Unsummed->ChipCount} : InspectLayout(Image);
     const std::size_t Count =
@@ -133,11 +145,25 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
     }
     const std::vector<Bytes> Chips =
         Count == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Count);
+    std::vector<NewFile> Files;
     for (std::size_t K = 0; K < Count; ++K) {
-        WriteNewFile(Paths[K], Chips[K], IfExists);
+        Files.push_back({Paths[K], Chips[K]});
+    }
+    WriteNewFiles(Files, IfExists);
+    for (std::size_t K = 0; K < Count; ++K) {
         Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] + ".");
     }
     return CheckOutcome::SumsCorrect;
+}
+
+std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
+    std::set<std::string> Taken;
+    for (const std::string& Path : ImagePaths) {
+        if (!Taken.insert(FolderOf(Path) + ImageStem(FileNameOnly(Path))).second) {
+            return Path;
+        }
+    }
+    return {};
 }
 
 CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,
@@ -152,12 +178,13 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     const std::int64_t ChipSize = CommonChipSize(Sizes);
     RequireReadableWhole(ChipSize * static_cast<std::int64_t>(Files.size()));
     std::vector<Bytes> Chips;
-    for (const auto& File : Files) {
-        Chips.push_back(ReadWhole(*File, ChipSize));
+    for (std::size_t K = 0; K < Files.size(); ++K) {
+        Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
     }
     Files.clear();  // OUT may be one of the chips, replaced with --force
     const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
     const Bytes Image = Chips.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
+    RequireMachineOrder(Image, Chips.size());
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
     if (const auto Unsummed = FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()))) {
@@ -178,7 +205,7 @@ void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFil
             throw ImageError("The file has an odd number of bytes (" + std::to_string(Size) +
                              "), so its bytes do not pair up.");
         }
-        Content = ReadWhole(*File, Size);
+        Content = ReadWhole(*File, Size, InPath);
     }
     SwapBytePairs(Content);
     WriteNewFile(OutPath, Content, IfExists);

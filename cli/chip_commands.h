@@ -20,6 +20,10 @@ namespace quorvex::cli {
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
                             ExistingFile IfExists, LogSink& Log);
 
+// The first of ImagePaths whose chip files would have the names that an earlier one's have (one
+// folder and one stem), or an empty string when there is none.
+std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths);
+
 // Interleaves the chip files in their order into OutPath, then checks OutPath read-only.
 CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,
                            ExistingFile IfExists, LogSink& Log);

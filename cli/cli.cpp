@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "cli/info_command.h"
 #include "cli/terminal_text.h"
 #include "cli/watched_output.h"
+#include "engine/errors.h"
+#include "engine/image_file.h"
 #include "engine/os_conf_patch.h"
 #include "engine/os_header.h"
 #include "engine/process.h"
@@ -23,6 +27,7 @@ constexpr const char* Usage =
     "       quorvex-cli --info [--json] IMAGE...\n"
     "       quorvex-cli [--set-country C] [--set-video PAL|NTSC] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
+    "       quorvex-cli --chips --repair CHIP...\n"
     "       quorvex-cli --split [--lanes 2|4] [--force] IMAGE...\n"
     "       quorvex-cli --join OUT CHIP... [--force]\n"
     "       quorvex-cli --swap IN OUT [--force]\n"
@@ -32,7 +37,8 @@ constexpr const char* Usage =
     "Checks the CRC-16 control sums of 256 KB and 512 KB TOS ROM images and repairs\n"
     "wrong sums in place, printing the operation log.\n"
     "\n"
-    "  --check      inspect only: open each image read-only and write nothing\n"
+    "  --check      inspect only: open each image read-only and write nothing; an\n"
+    "               IMAGE of - is read from standard input\n"
     "  --info       show what each image holds: TOS version, build date, country,\n"
     "               video standard, base address, and each sum with its verdict;\n"
     "               writes nothing; exit status as --check (TOS 1.x has no sum)\n"
@@ -41,15 +47,19 @@ constexpr const char* Usage =
     "               such as Germany, or a number such as 1) and repair the sums that\n"
     "               cover it, in one write; an image with a wrong sum is left alone\n"
     "  --set-video V    set the video standard, PAL or NTSC, in the same way\n"
-    "  --chips      take 2 or 4 chip files as the one image they make: check it, and\n"
-    "               repair wrong sums in the chips that hold them\n"
+    "  --chips      take 2 or 4 chip files, HI then LO or chip 0 first, as the one\n"
+    "               image they make and check it read-only, naming the chip file of\n"
+    "               a wrong sum: dumps read back from chips are evidence of what the\n"
+    "               chips hold, so a wrong sum is a bad read or a bad chip to look at\n"
+    "  --repair     with --chips: write the right sums into the chips that hold them\n"
     "  --split      check each image read-only and, when its sums are right, write\n"
     "               its chip files beside it\n"
     "  --lanes N    split into N (2 or 4) chips an image whose one sum covers a\n"
     "               region (TOS 4.x, ST-Book); TOS 2.x and 3.x images have their own\n"
     "  --join       interleave 2 or 4 chip files into OUT, then check OUT read-only\n"
     "  --swap       write IN to OUT with the two bytes of every pair exchanged\n"
-    "  --force      replace chip files or OUT that exist already\n"
+    "  --force      replace chip files or OUT that exist already (not one that\n"
+    "               another program holds or whose mode grants no write)\n"
     "  --self-test  print the CRC of \"123456789\" next to the expected value 31C3\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
@@ -61,6 +71,9 @@ constexpr const char* Usage =
     "bytes 65536k to 65536k+65535, its even bytes in <stem>_hi<k>.bin and its odd\n"
     "bytes in <stem>_lo<k>.bin; join them in the order hi0 lo0 hi1 lo1 hi2 lo2.\n"
     "<stem> is the image's name without its last extension.\n"
+    "\n"
+    "A command that writes files writes all of them or none: each is written whole\n"
+    "and flushed under a temporary name first, and only then takes its name.\n"
     "\n"
     "Examples:\n"
     "  quorvex-cli --info tos206.img\n"
@@ -74,9 +87,9 @@ constexpr const char* Usage =
     "  quorvex-cli --split tos102.img    # six chips: tos102_hi0.bin ... tos102_lo2.bin\n"
     "\n"
     "Exit status: 0 when every image is fine (or was repaired, split or joined),\n"
-    "1 when --check, --info, --set-country, --set-video, --split or --join found a\n"
-    "wrong sum, 2 when an image failed, the command line was wrong or standard\n"
-    "output could not be written.\n";
+    "1 when --check, --info, --set-country, --set-video, --chips, --split or --join\n"
+    "found a wrong sum, 2 when an image failed, chips were given out of order, the\n"
+    "command line was wrong or standard output could not be written.\n";
 
 // Prints each line with its control characters escaped, so that a file name can neither
 // break a line in two nor drive the terminal.
@@ -95,6 +108,7 @@ struct Request {
     bool Help = false;
     bool Version = false;
     bool CheckOnly = false;
+    bool RepairChips = false;
     bool Force = false;
     bool Json = false;
     Command Job = Command::Repair;
@@ -175,6 +189,8 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
         Into.Version = true;
     } else if (Arg == "--check") {
         Into.CheckOnly = true;
+    } else if (Arg == "--repair") {
+        Into.RepairChips = true;
     } else if (Arg == "--force") {
         Into.Force = true;
     } else if (Arg == "--json") {
@@ -205,6 +221,16 @@ std::string CheckCombination(const Request& Job) {
     }
     if (Job.CheckOnly && Job.Job != Command::Repair && Job.Job != Command::ChipSet) {
         return "--check goes with images or --chips only";
+    }
+    if (Job.RepairChips && Job.Job != Command::ChipSet) {
+        return "--repair goes with --chips only";
+    }
+    if (Job.RepairChips && Job.CheckOnly) {
+        return "--check and --repair exclude each other";
+    }
+    if (Job.Job == Command::Repair && !Job.CheckOnly &&
+        std::find(Job.Files.begin(), Job.Files.end(), "-") != Job.Files.end()) {
+        return "- (standard input) goes with --check only: a repair needs a file";
     }
     if (Job.Lanes != 0 && Job.Job != Command::Split) {
         return "--lanes goes with --split only";
@@ -321,7 +347,14 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
     switch (Job.Job) {
         case Command::Repair:
             for (const std::string& Image : Files) {
-                Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
+                if (Image == "-") {
+                    Results.Record("stdin", RunGuarded(Log, [&] {
+                                       return ProcessImage(*ReadStandardInput(), "stdin", Log,
+                                                           RepairMode::CheckOnly);
+                                   }));
+                } else {
+                    Results.Record(Image, ProcessFileGuarded(Image, Log, Mode));
+                }
             }
             break;
         case Command::Info:
@@ -338,11 +371,24 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
                                }));
             }
             break;
-        case Command::ChipSet:
+        case Command::ChipSet: {
+            // Dumps are evidence: only --repair writes them.
+            const RepairMode ChipMode =
+                Job.RepairChips ? RepairMode::Repair : RepairMode::CheckOnly;
             Results.Record(JoinedPaths(Files),
-                           RunGuarded(Log, [&] { return ProcessChipSet(Files, Log, Mode); }));
+                           RunGuarded(Log, [&] { return ProcessChipSet(Files, Log, ChipMode); }));
             break;
+        }
         case Command::Split:
+            // One name twice in a run: the second split would replace the first one's chips.
+            if (const std::string Clash = ImageSharingChipNames(Files); !Clash.empty()) {
+                Results.Record(Clash, RunGuarded(Log, [&]() -> CheckOutcome {
+                                   throw ImageError(
+                                       "Its chip files would have the names of another image's "
+                                       "of this run; no chip file written.");
+                               }));
+                break;
+            }
             for (const std::string& Image : Files) {
                 Results.Record(Image, RunGuarded(Log, [&] {
                                    return SplitImageFile(Image, Job.Lanes, IfExists, Log);
@@ -356,7 +402,7 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
                 }));
             break;
         case Command::Swap:
-            Results.Record(Files[1], RunGuarded(Log, [&] {
+            Results.Record(Files[0] + " -> " + Files[1], RunGuarded(Log, [&] {
                                SwapFile(Files[0], Files[1], IfExists, Log);
                                return CheckOutcome::SumsCorrect;  // nothing wrong to report
                            }));

@@ -5,6 +5,8 @@
 
 #include "engine/chips.h"
 #include "engine/errors.h"
+#include "engine/memory_stream.h"
+#include "engine/process.h"
 
 namespace quorvex {
 
@@ -24,7 +26,74 @@ std::size_t ReadAllAt(ImageStream& Chip, std::int64_t Offset, std::span<std::uin
     return Delivered;
 }
 
+class DiscardingLog : public LogSink {
+  public:
+    void LogMessage(const std::string&) override {}
+};
+
+std::string ExpectedOrder(std::size_t ChipCount) {
+    return ChipCount == 2 ? "HI, then LO" : "chip 0 first, then the others in their order";
+}
+
+// Whether the chips given with each pair exchanged make an image whose sums are all right.
+bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
+    if (Image.size() < 2 || Image[0] != 0x2E || Image[1] != 0x60) {
+        return false;
+    }
+    std::vector<std::uint8_t> Exchanged(Image.begin(), Image.end());
+    SwapBytePairs(Exchanged);
+    MemoryStream Stream(std::move(Exchanged));
+    DiscardingLog Quiet;
+    try {
+        return ProcessImage(Stream, {}, Quiet, RepairMode::CheckOnly) == CheckOutcome::SumsCorrect;
+    } catch (const ImageError&) {
+        return false;  // no image the checks know, exchanged or not
+    }
+}
+
 }  // namespace
+
+void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCount) {
+    if (Image.size() >= 2 && Image[0] == 0x60 && Image[1] == 0x2E) {
+        return;
+    }
+    std::string Message =
+        "The chips do not make an image in the machine's byte order (starting with 60 2E): "
+        "give them " +
+        ExpectedOrder(ChipCount) + ".";
+    if (ExchangedPairsFit(Image)) {
+        Message += ChipCount == 2 ? " They seem to be given in reverse (LO, then HI)."
+                                  : " They seem to be given with each pair reversed (1 0 3 2).";
+    }
+    throw ImageError(Message);
+}
+
+std::size_t ChipHoldingByte(std::int64_t Offset, std::size_t ChipCount) {
+    return static_cast<std::size_t>(Offset % static_cast<std::int64_t>(ChipCount));
+}
+
+// A repair in memory writes exactly the stored sum bytes that are wrong: the bytes it changes
+// tell where they are.
+std::vector<std::size_t> ChipsHoldingWrongSums(std::span<const std::uint8_t> Image,
+                                               std::size_t ChipCount) {
+    MemoryStream Repaired({Image.begin(), Image.end()});
+    DiscardingLog Quiet;
+    std::vector<bool> Wrong(ChipCount);
+    if (ProcessImage(Repaired, {}, Quiet, RepairMode::Repair) == CheckOutcome::SumsRepaired) {
+        for (std::size_t I = 0; I < Image.size(); ++I) {
+            if (Repaired.Content()[I] != Image[I]) {
+                Wrong[ChipHoldingByte(static_cast<std::int64_t>(I), ChipCount)] = true;
+            }
+        }
+    }
+    std::vector<std::size_t> Chips;
+    for (std::size_t K = 0; K < ChipCount; ++K) {
+        if (Wrong[K]) {
+            Chips.push_back(K);
+        }
+    }
+    return Chips;
+}
 
 ChipSetStream::ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips)
     : Chips_(std::move(Chips)) {

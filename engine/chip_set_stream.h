@@ -2,6 +2,7 @@
 // run on chip dumps as they run on an image file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,5 +31,22 @@ class ChipSetStream : public ImageStream {
   private:
     std::vector<std::unique_ptr<ImageStream>> Chips_;
 };
+
+// Raises ImageError unless Image, the bytes that ChipCount chips make in the order they were
+// given, is in the machine's byte order (it starts with 60 2E): the message names the order
+// expected (HI, then LO; chip 0 first) and, when the chips with each pair exchanged make an
+// image whose sums are right, says that they seem to be given in reverse. Chips are always in the machine's order, so a byte-swapped
+// set is a set given in the wrong order.
+void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCount);
+
+// The chip (0 to ChipCount - 1) that holds image byte Offset: lane k is chip k.
+std::size_t ChipHoldingByte(std::int64_t Offset, std::size_t ChipCount);
+
+// The chips, in their order, that hold a stored sum byte which the check finds wrong in
+// Image (nothing when every sum is right). A lane's sum covers that lane alone, so its chip is
+// the one whose bytes do not fit; a sum over one region covers every chip, and the chips named
+// are those that store its bytes. Raises what the check raises for an image it refuses.
+std::vector<std::size_t> ChipsHoldingWrongSums(std::span<const std::uint8_t> Image,
+                                               std::size_t ChipCount);
 
 }  // namespace quorvex

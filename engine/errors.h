@@ -6,6 +6,13 @@
 
 namespace quorvex {
 
+// The reason given for a folder entry that is not a file (a FIFO, a device, a socket) where a
+// file's bytes are read or replaced.
+inline constexpr const char* NotRegularText = "Not a regular file";
+
+// The reason given when another program's lock keeps a file from being opened or replaced.
+inline constexpr const char* InUseText = "The file is in use by another program";
+
 class Exception : public std::exception {
   public:
     explicit Exception(std::string Message) : Message_(std::move(Message)) {}

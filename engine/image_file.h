@@ -1,6 +1,7 @@
 // Opening image files and naming them: the parts of the engine that differ between systems.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,9 +14,21 @@ enum class OpenMode {
     ReadOnly,   // shared with other readers, so read-only files can be inspected
 };
 
-// Opens an existing file (never creating or truncating it); throws FileOpenError with the
-// system's reason. Paths are UTF-8.
+// Opens an existing regular file (never creating or truncating it); throws FileOpenError with
+// the system's reason. A folder, FIFO, device or socket is refused as "Not a regular file"
+// without waiting for it: its size says nothing of what a read would give. Paths are UTF-8.
 std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mode);
+
+// What an inspection reads: a regular file opened as OpenImageFile opens it read-only, and
+// anything else that reads (a pipe, a FIFO, a terminal) read to its end and held in memory,
+// StreamedReadLimit bytes at most, so that a larger input is refused by the size check.
+std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path);
+
+// Standard input, read to its end in the same way.
+std::unique_ptr<ImageStream> ReadStandardInput();
+
+// No image is larger than 512 KB: one byte more is enough to refuse a larger input.
+inline constexpr std::size_t StreamedReadLimit = 512 * 1024 + 1;
 
 // The part of Path after its last folder separator (all of it when there is none).
 std::string FileNameOnly(const std::string& Path);

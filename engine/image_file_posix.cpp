@@ -8,104 +8,156 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "engine/errors.h"
+#include "engine/file_lock_posix.h"
 #include "engine/image_file.h"
-#include "engine/write_posix.h"
+#include "engine/memory_stream.h"
 #include "os/io_posix.h"
+#include "os/system_posix.h"
 
 namespace quorvex {
 
 namespace {
 
-using posix::InUseText;
+using posix::System;
 using posix::SystemText;
 
 class PosixImageFile : public ImageStream {
   public:
     explicit PosixImageFile(int Descriptor) : Descriptor_(Descriptor) {}
-    ~PosixImageFile() override { ::close(Descriptor_); }
+    ~PosixImageFile() override { System().Close(Descriptor_); }
     PosixImageFile(const PosixImageFile&) = delete;
     PosixImageFile& operator=(const PosixImageFile&) = delete;
 
     std::int64_t Size() override {
         struct stat Status {};
-        if (::fstat(Descriptor_, &Status) != 0) {
+        if (System().FStat(Descriptor_, &Status) != 0) {
             throw Exception(TrimSystemText(SystemText(errno)));
         }
         return static_cast<std::int64_t>(Status.st_size);
     }
 
     std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
-        ssize_t Count = 0;
-        do {
-            Count = ::pread(Descriptor_, Buffer.data(), Buffer.size(), Offset);
-        } while (Count < 0 && errno == EINTR);
+        const ssize_t Count = System().PRead(Descriptor_, Buffer.data(), Buffer.size(), Offset);
         return Count < 0 ? 0 : static_cast<std::size_t>(Count);
     }
 
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
-        return posix::WrittenCount(posix::WriteSomeAt(Descriptor_, Offset, Bytes));
+        const ssize_t Count = System().PWrite(Descriptor_, Bytes.data(), Bytes.size(), Offset);
+        if (Count < 0) {
+            throw StreamWriteError(SystemText(errno));
+        }
+        return static_cast<std::size_t>(Count);
     }
 
-    void Flush() override { posix::Sync(Descriptor_); }
+    void Flush() override {
+        if (System().FSync(Descriptor_) != 0) {
+            throw StreamWriteError(SystemText(errno));
+        }
+    }
 
   private:
     int Descriptor_;
 };
 
-[[noreturn]] void FailOpen(const std::string& Path, const std::string& Reason,
-                           int Descriptor = -1) {
-    if (Descriptor >= 0) {
-        ::close(Descriptor);
+// A descriptor that is closed on every path out.
+class OpenDescriptor {
+  public:
+    explicit OpenDescriptor(int Descriptor) : Descriptor_(Descriptor) {}
+    ~OpenDescriptor() {
+        if (Descriptor_ >= 0) {
+            System().Close(Descriptor_);
+        }
     }
-    throw FileOpenError(Path, Reason);
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+    int Get() const { return Descriptor_; }
+    int Release() { return std::exchange(Descriptor_, -1); }
+
+  private:
+    int Descriptor_;
+};
+
+// O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for regular files.
+int OpenExisting(const std::string& Path, bool Writing) {
+    const int Flags = (Writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int Descriptor =
+        posix::AboveStandardDescriptors(System().OpenAt(AT_FDCWD, Path.c_str(), Flags, 0));
+    if (Descriptor < 0) {
+        throw FileOpenError(Path, SystemText(errno));
+    }
+    return Descriptor;
 }
 
-bool IsLockClash(int Error) {
-    return Error == EWOULDBLOCK || Error == EAGAIN || Error == EACCES;
+struct stat StatusOf(int Descriptor, const std::string& Path) {
+    struct stat Status {};
+    if (System().FStat(Descriptor, &Status) != 0) {
+        throw FileOpenError(Path, SystemText(errno));
+    }
+    return Status;
 }
 
-// Takes both locks without waiting; returns 0 or the errno of the one that failed.
-int LockWholeFile(int Descriptor, bool Writing) {
-    if (::flock(Descriptor, (Writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        return errno;
+void RequireRegular(const struct stat& Status, const std::string& Path) {
+    if (S_ISDIR(Status.st_mode)) {
+        throw FileOpenError(Path, SystemText(EISDIR));
     }
-    struct flock Range {};
-    Range.l_type = Writing ? F_WRLCK : F_RDLCK;
-    Range.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however it grows
-    if (::fcntl(Descriptor, F_OFD_SETLK, &Range) != 0) {
-        return errno;
+    if (!S_ISREG(Status.st_mode)) {
+        throw FileOpenError(Path, NotRegularText);
     }
-    return 0;
+}
+
+// Reads Descriptor to its end, StreamedReadLimit bytes at most, waiting for a writer.
+std::unique_ptr<ImageStream> ReadToEnd(int Descriptor, const std::string& Path) {
+    const int Flags = ::fcntl(Descriptor, F_GETFL);
+    if (Flags >= 0 && (Flags & O_NONBLOCK) != 0) {
+        ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK);
+    }
+    std::vector<std::uint8_t> Bytes(StreamedReadLimit);
+    const ssize_t Count = posix::ReadFull(Descriptor, Bytes);
+    if (Count < 0) {
+        throw FileOpenError(Path, SystemText(errno));
+    }
+    Bytes.resize(static_cast<std::size_t>(Count));
+    return std::make_unique<MemoryStream>(std::move(Bytes));
+}
+
+// The image file on File, once it proved to be a regular file that may be opened so.
+std::unique_ptr<ImageStream> AdoptImageFile(OpenDescriptor& File, const struct stat& Status,
+                                            const std::string& Path, bool Writing) {
+    RequireRegular(Status, Path);
+    // Root may open any file for writing; a file whose mode grants nobody write permission is
+    // still not repaired, as the read-only attribute stops every user on other systems.
+    if (Writing && !ModeGrantsWrite(Status.st_mode)) {
+        throw FileOpenError(Path, SystemText(EACCES));
+    }
+    if (const int Error = LockWholeFile(File.Get(), Writing); Error != 0) {
+        throw FileOpenError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
+    }
+    return std::make_unique<PosixImageFile>(File.Release());
 }
 
 }  // namespace
 
 std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mode) {
     const bool Writing = Mode == OpenMode::ReadWrite;
-    // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for regular files.
-    const int Flags = (Writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    const int Descriptor = posix::AboveStandardDescriptors(::open(Path.c_str(), Flags));
-    if (Descriptor < 0) {
-        FailOpen(Path, SystemText(errno));
+    OpenDescriptor File(OpenExisting(Path, Writing));
+    return AdoptImageFile(File, StatusOf(File.Get(), Path), Path, Writing);
+}
+
+std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
+    OpenDescriptor File(OpenExisting(Path, false));
+    const struct stat Status = StatusOf(File.Get(), Path);
+    if (S_ISREG(Status.st_mode) || S_ISDIR(Status.st_mode)) {
+        return AdoptImageFile(File, Status, Path, false);
     }
-    struct stat Status {};
-    if (::fstat(Descriptor, &Status) != 0) {
-        FailOpen(Path, SystemText(errno), Descriptor);
-    }
-    if (S_ISDIR(Status.st_mode)) {
-        FailOpen(Path, SystemText(EISDIR), Descriptor);
-    }
-    // Root may open any file for writing; a file whose mode grants nobody write permission is
-    // still not repaired, as the read-only attribute stops every user on other systems.
-    if (Writing && (Status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        FailOpen(Path, SystemText(EACCES), Descriptor);
-    }
-    if (const int Error = LockWholeFile(Descriptor, Writing); Error != 0) {
-        FailOpen(Path, IsLockClash(Error) ? InUseText : SystemText(Error), Descriptor);
-    }
-    return std::make_unique<PosixImageFile>(Descriptor);
+    return ReadToEnd(File.Get(), Path);
+}
+
+std::unique_ptr<ImageStream> ReadStandardInput() {
+    return ReadToEnd(STDIN_FILENO, "-");
 }
 
 std::string FileNameOnly(const std::string& Path) {

@@ -2,8 +2,11 @@
 // away while a repair may write the file; an inspection shares with other readers.
 #include <windows.h>
 
+#include <vector>
+
 #include "engine/errors.h"
 #include "engine/image_file.h"
+#include "engine/memory_stream.h"
 #include "os/io_win32.h"
 #include "os/utf16_win32.h"
 
@@ -69,10 +72,7 @@ bool IsDirectory(HANDLE File) {
            (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-}  // namespace
-
-std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mode) {
-    const bool Writing = Mode == OpenMode::ReadWrite;
+HANDLE OpenExisting(const std::string& Path, bool Writing) {
     const DWORD Access = Writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD Share = Writing ? 0 : FILE_SHARE_READ;
     const HANDLE File = ::CreateFileW(win32::Utf8ToWide(Path).c_str(), Access, Share, nullptr,
@@ -85,7 +85,61 @@ std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mod
         ::CloseHandle(File);
         throw FileOpenError(Path, win32::SystemText(ERROR_ACCESS_DENIED));
     }
+    return File;
+}
+
+// Reads File to its end, StreamedReadLimit bytes at most; a pipe whose writer is gone ends.
+std::unique_ptr<ImageStream> ReadToEnd(HANDLE File, const std::string& Path) {
+    std::vector<std::uint8_t> Bytes(StreamedReadLimit);
+    std::size_t Done = 0;
+    while (Done < Bytes.size()) {
+        DWORD Count = 0;
+        if (!::ReadFile(File, Bytes.data() + Done, win32::IoChunk(Bytes.size() - Done), &Count,
+                        nullptr)) {
+            const DWORD Error = ::GetLastError();
+            if (Error == ERROR_BROKEN_PIPE || Error == ERROR_HANDLE_EOF) {
+                break;
+            }
+            throw FileOpenError(Path, win32::SystemText(Error));
+        }
+        if (Count == 0) {
+            break;
+        }
+        Done += Count;
+    }
+    Bytes.resize(Done);
+    return std::make_unique<MemoryStream>(std::move(Bytes));
+}
+
+}  // namespace
+
+// NUL, COM1 and the other devices open as files do; only a disk file is an image file.
+std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mode) {
+    const HANDLE File = OpenExisting(Path, Mode == OpenMode::ReadWrite);
+    if (::GetFileType(File) != FILE_TYPE_DISK) {
+        ::CloseHandle(File);
+        throw FileOpenError(Path, NotRegularText);
+    }
     return std::make_unique<Win32ImageFile>(File);
+}
+
+std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
+    const HANDLE File = OpenExisting(Path, false);
+    if (::GetFileType(File) == FILE_TYPE_DISK) {
+        return std::make_unique<Win32ImageFile>(File);
+    }
+    try {
+        auto Read = ReadToEnd(File, Path);
+        ::CloseHandle(File);
+        return Read;
+    } catch (...) {
+        ::CloseHandle(File);
+        throw;
+    }
+}
+
+std::unique_ptr<ImageStream> ReadStandardInput() {
+    return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), "-");
 }
 
 std::string FileNameOnly(const std::string& Path) {

@@ -15,15 +15,28 @@ enum class ExistingFile {
     Keep,     // a file, link or anything else already at the path stays, and the write fails
 };
 
-// Puts a file that holds Bytes at Path (UTF-8): written as a new file in the same folder, put
-// on stable storage and then renamed to Path, so that only Path's name changes, nothing is
-// written through a link, and Path is never seen half-written. A folder, FIFO or device at
-// Path, a file there that another program holds, a folder that cannot be written, or (with
-// ExistingFile::Keep) anything at all at Path raises FileCreateError; a failed write leaves
-// whatever was at Path whole. With Keep, the test for an existing file and the rename are one
-// step of the system's, so that a file that appears meanwhile is not replaced either.
-void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
-                  ExistingFile IfExists);
+struct NewFile {
+    std::string Path;  // UTF-8
+    std::span<const std::uint8_t> Bytes;
+};
+
+// Puts every file of Files in place, or none of them. First every path is checked: one path
+// twice, a folder, FIFO or device there, a file there that another program holds with any
+// lock or whose mode grants no write, or (with ExistingFile::Keep) anything at all there raises
+// FileCreateError before anything is written. Then each file is written in full under a
+// temporary of its own in its folder and put on stable storage; a failure there removes every
+// temporary and leaves every path as it was. Only then do the files take their names (only the
+// names change: nothing is written through a link), and their folders reach stable storage.
+// With Keep, the test for a taken name and the naming are one step of the system's, so that a
+// file that appears meanwhile is not replaced either. A failure while the files take their
+// names says which of them are new already.
+void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists);
+
+inline void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
+                         ExistingFile IfExists) {
+    const NewFile File{Path, Bytes};
+    WriteNewFiles({&File, 1}, IfExists);
+}
 
 // Whether anything (a file, a folder, a link, even one that leads nowhere) has the name Path.
 // A name that cannot be looked up counts as free: the write that follows reports the cause.

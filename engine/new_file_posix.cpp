@@ -1,110 +1,31 @@
-// New files on POSIX file systems.
+// New files on POSIX file systems. Where the file system allows, a new file has no name at all
+// until it is written whole (nothing is left behind even by SIGKILL); elsewhere it is written
+// under a temporary name that an ending signal removes. A temporary name is never longer than
+// the target's (eight bytes at least), so that any name the folder takes works.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <utility>
 
 #include "engine/errors.h"
-#include "engine/new_file.h"
-#include "engine/write_posix.h"
+#include "engine/file_lock_posix.h"
+#include "engine/image_file.h"
+#include "engine/staged_file.h"
 #include "os/io_posix.h"
+#include "os/system_posix.h"
+#include "os/temporary_names_posix.h"
+#include "os/unnamed_file_posix.h"
 
 namespace quorvex {
 
 namespace {
 
+using posix::System;
 using posix::SystemText;
-
-// A new file with a name of its own beside Target, created exclusively (never through a link)
-// and removed again unless released after it took Target's place. A failed close of a written
-// file is a write error.
-class TemporaryFile : public ByteSink {
-  public:
-    explicit TemporaryFile(const std::string& Target) : Path_(Target + ".XXXXXX") {
-        Descriptor_ = posix::AboveStandardDescriptors(::mkostemp(Path_.data(), O_CLOEXEC));
-        if (Descriptor_ < 0) {
-            throw FileCreateError(Target, SystemText(errno));
-        }
-        // mkostemp creates the file for its owner alone; a new file gets the usual mode.
-        const mode_t Mask = ::umask(0);
-        ::umask(Mask);
-        if (::fchmod(Descriptor_, 0666 & ~Mask) != 0) {
-            const int Error = errno;
-            Discard();
-            throw FileCreateError(Target, SystemText(Error));
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() override { Discard(); }
-
-    const std::string& Path() const { return Path_; }
-
-    std::size_t Write(std::span<const std::uint8_t> Bytes) override {
-        return posix::WrittenCount(posix::WriteSome(Descriptor_, Bytes));
-    }
-
-    void Flush() { posix::Sync(Descriptor_); }
-
-    void Close() {
-        const int Descriptor = std::exchange(Descriptor_, -1);
-        if (::close(Descriptor) != 0) {
-            throw StreamWriteError(SystemText(errno));
-        }
-    }
-
-    // The file has taken its final name: nothing to remove any more.
-    void Release() { Path_.clear(); }
-
-  private:
-    void Discard() {
-        if (Descriptor_ >= 0) {
-            ::close(std::exchange(Descriptor_, -1));
-        }
-        if (!Path_.empty()) {
-            ::unlink(Path_.c_str());
-        }
-    }
-
-    std::string Path_;
-    int Descriptor_ = -1;
-};
-
-// A FIFO, a device or a folder in the file's place is not a file to be replaced, and neither
-// is a file that another program holds locked. A link is replaced, never followed. With Keep,
-// anything there at all stays.
-void RefuseUnreplaceable(const std::string& Path, ExistingFile IfExists) {
-    struct stat Status {};
-    if (::lstat(Path.c_str(), &Status) != 0) {
-        return;  // nothing there yet, or nothing that rename would not report itself
-    }
-    if (IfExists == ExistingFile::Keep) {
-        throw FileCreateError(Path, SystemText(EEXIST));
-    }
-    if (S_ISLNK(Status.st_mode)) {
-        return;
-    }
-    if (S_ISDIR(Status.st_mode)) {
-        throw FileCreateError(Path, SystemText(EISDIR));
-    }
-    if (!S_ISREG(Status.st_mode)) {
-        throw FileCreateError(Path, "Not a regular file");
-    }
-    const int Existing =
-        ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Existing < 0) {
-        return;
-    }
-    const bool Held = ::flock(Existing, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(Existing);
-    if (Held) {
-        throw FileCreateError(Path, posix::InUseText);
-    }
-}
 
 std::string FolderOf(const std::string& Path) {
     const std::size_t Separator = Path.find_last_of('/');
@@ -114,53 +35,209 @@ std::string FolderOf(const std::string& Path) {
     return Separator == 0 ? "/" : Path.substr(0, Separator);
 }
 
-// The rename itself reaches stable storage with the folder's entry.
-void SyncFolder(const std::string& Folder) {
-    const int Descriptor = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A hidden name beside Target, as long as Target's own name (eight bytes at least).
+std::string TemporaryNameBeside(const std::string& Target) {
+    static std::mt19937_64 Random{std::random_device{}()};
+    constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::size_t Length = std::max<std::size_t>(FileNameOnly(Target).size(), 8);
+    std::string Name = ".";
+    while (Name.size() < Length) {
+        Name.push_back(Letters[Random() % (sizeof(Letters) - 1)]);
+    }
+    return Target.substr(0, Target.size() - FileNameOnly(Target).size()) + Name;
+}
+
+// Refuses what must not be replaced; returns the open target (its locks held) or -1 when there
+// is nothing to hold: no file, or a link, which is replaced and never followed.
+int HoldTarget(const std::string& Path, ExistingFile IfExists) {
+    struct stat Status {};
+    if (System().LStat(Path.c_str(), &Status) != 0) {
+        return -1;  // nothing there yet, or nothing that the creation would not report itself
+    }
+    if (IfExists == ExistingFile::Keep) {
+        throw FileCreateError(Path, SystemText(EEXIST));
+    }
+    if (S_ISLNK(Status.st_mode)) {
+        return -1;
+    }
+    if (S_ISDIR(Status.st_mode)) {
+        throw FileCreateError(Path, SystemText(EISDIR));
+    }
+    if (!S_ISREG(Status.st_mode)) {
+        throw FileCreateError(Path, NotRegularText);
+    }
+    // The target is opened as a repair opens an image: for writing, with both locks.
+    const int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int Descriptor =
+        posix::AboveStandardDescriptors(System().OpenAt(AT_FDCWD, Path.c_str(), Flags, 0));
+    if (Descriptor < 0) {
+        throw FileCreateError(Path, SystemText(errno));
+    }
+    if (!ModeGrantsWrite(Status.st_mode)) {
+        System().Close(Descriptor);
+        throw FileCreateError(Path, SystemText(EACCES));
+    }
+    if (const int Error = LockWholeFile(Descriptor, true); Error != 0) {
+        System().Close(Descriptor);
+        throw FileCreateError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
+    }
+    return Descriptor;
+}
+
+class PosixStagedFile : public StagedFile {
+  public:
+    PosixStagedFile(std::string Target, ExistingFile IfExists)
+        : Target_(std::move(Target)), IfExists_(IfExists), Held_(HoldTarget(Target_, IfExists)) {}
+    PosixStagedFile(const PosixStagedFile&) = delete;
+    PosixStagedFile& operator=(const PosixStagedFile&) = delete;
+    ~PosixStagedFile() override {
+        CloseDescriptor();
+        DropTemporaryName();
+        if (Held_ >= 0) {
+            System().Close(Held_);
+        }
+    }
+
+    void Write(std::span<const std::uint8_t> Bytes) override {
+        Create();
+        if (const int Error = posix::WriteAll(Descriptor_, Bytes); Error != 0) {
+            Fail(Error);
+        }
+        if (System().FSync(Descriptor_) != 0) {
+            Fail(errno);
+        }
+        // A named temporary is closed now, so that a failed close is a failed write; an
+        // unnamed one stays open until it has a name.
+        if (!Unnamed_ && System().Close(std::exchange(Descriptor_, -1)) != 0) {
+            Fail(errno);
+        }
+    }
+
+    void Publish() override {
+        if (Unnamed_) {
+            PublishUnnamed();
+        } else {
+            if (System().Rename(Temporary_.c_str(), Target_.c_str(),
+                                IfExists_ == ExistingFile::Keep) != 0) {
+                Fail(errno);
+            }
+            posix::ForgetTemporary(std::exchange(Temporary_, {}));
+        }
+        CloseDescriptor();
+    }
+
+  private:
+    [[noreturn]] void Fail(int Error) { throw FileCreateError(Target_, SystemText(Error)); }
+
+    void Create() {
+        Descriptor_ = posix::AboveStandardDescriptors(posix::OpenUnnamedFile(FolderOf(Target_)));
+        if (Descriptor_ >= 0) {
+            Unnamed_ = true;
+            return;
+        }
+        for (int Attempt = 0; Attempt < 100 && Descriptor_ < 0; ++Attempt) {
+            CreateNamed();
+            if (Descriptor_ < 0 && errno != EEXIST) {
+                Fail(errno);
+            }
+        }
+        if (Descriptor_ < 0) {
+            Fail(EEXIST);
+        }
+    }
+
+    // The signals wait from the creation until the name is remembered for them.
+    void CreateNamed() {
+        const std::string Name = TemporaryNameBeside(Target_);
+        posix::BlockEndingSignals();
+        const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        Descriptor_ =
+            posix::AboveStandardDescriptors(System().OpenAt(AT_FDCWD, Name.c_str(), Flags, 0666));
+        const int Error = errno;
+        if (Descriptor_ >= 0) {
+            Temporary_ = Name;
+            posix::RememberTemporary(Name);
+        }
+        posix::UnblockEndingSignals();
+        errno = Error;
+    }
+
+    // With Keep the link itself refuses a taken name. To replace, the file is linked to a
+    // hidden name of its own first and renamed over the target from there.
+    void PublishUnnamed() {
+        if (IfExists_ == ExistingFile::Keep) {
+            if (posix::NameUnnamedFile(Descriptor_, Target_) != 0) {
+                Fail(errno);
+            }
+            return;
+        }
+        for (int Attempt = 0; Temporary_.empty(); ++Attempt) {
+            const std::string Name = TemporaryNameBeside(Target_);
+            if (posix::NameUnnamedFile(Descriptor_, Name) == 0) {
+                Temporary_ = Name;
+                posix::RememberTemporary(Name);
+            } else if (errno != EEXIST || Attempt == 100) {
+                Fail(errno);
+            }
+        }
+        if (System().Rename(Temporary_.c_str(), Target_.c_str(), false) != 0) {
+            Fail(errno);
+        }
+        posix::ForgetTemporary(std::exchange(Temporary_, {}));
+    }
+
+    void CloseDescriptor() {
+        if (Descriptor_ >= 0) {
+            System().Close(std::exchange(Descriptor_, -1));
+        }
+    }
+
+    void DropTemporaryName() {
+        if (!Temporary_.empty()) {
+            System().Unlink(Temporary_.c_str());
+            posix::ForgetTemporary(Temporary_);
+        }
+    }
+
+    std::string Target_;
+    ExistingFile IfExists_;
+    int Held_;  // the file at Target_ that is replaced, locked, or -1
+    int Descriptor_ = -1;
+    bool Unnamed_ = false;
+    std::string Temporary_;  // a name to remove unless it became Target_
+};
+
+}  // namespace
+
+std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile IfExists) {
+    return std::make_unique<PosixStagedFile>(Path, IfExists);
+}
+
+void SyncFolderOf(const std::string& Path) {
+    const int Descriptor =
+        System().OpenAt(AT_FDCWD, FolderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (Descriptor < 0) {
         throw StreamWriteError(SystemText(errno));
     }
-    const bool Synced = ::fsync(Descriptor) == 0;
+    const bool Synced = System().FSync(Descriptor) == 0;
     const int Error = errno;
-    ::close(Descriptor);
+    System().Close(Descriptor);
     if (!Synced) {
         throw StreamWriteError(SystemText(Error));
     }
 }
 
-// Gives Temporary the name Path unless something has that name already.
-void MoveIntoFreeName(TemporaryFile& Temporary, const std::string& Path) {
-    if (const int Error = posix::RenameNoReplace(Temporary.Path(), Path); Error != 0) {
-        throw FileCreateError(Path, SystemText(Error));
-    }
-    Temporary.Release();
+void HoldEndingSignals() {
+    posix::BlockEndingSignals();
 }
 
-}  // namespace
+void ReleaseEndingSignals() {
+    posix::UnblockEndingSignals();
+}
 
 bool NameIsTaken(const std::string& Path) {
     struct stat Status {};
-    return ::lstat(Path.c_str(), &Status) == 0;
-}
-
-void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
-                  ExistingFile IfExists) {
-    // Nothing is opened at Path itself, so a link, a FIFO or a device there is never written
-    // through, and a failed write leaves an existing file whole.
-    const std::string Folder = FolderOf(Path);
-    RefuseUnreplaceable(Path, IfExists);
-    TemporaryFile Temporary(Path);
-    WriteBuffer(Temporary, Bytes);
-    Temporary.Flush();
-    Temporary.Close();
-    if (IfExists == ExistingFile::Keep) {
-        MoveIntoFreeName(Temporary, Path);
-    } else if (::rename(Temporary.Path().c_str(), Path.c_str()) == 0) {
-        Temporary.Release();
-    } else {
-        throw FileCreateError(Path, SystemText(errno));
-    }
-    SyncFolder(Folder);
+    return System().LStat(Path.c_str(), &Status) == 0;
 }
 
 }  // namespace quorvex

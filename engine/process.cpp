@@ -14,6 +14,7 @@
 #include "engine/format.h"
 #include "engine/image_file.h"
 #include "engine/image_memory.h"
+#include "engine/memory_stream.h"
 #include "engine/whole_image.h"
 
 namespace quorvex {
@@ -148,20 +149,49 @@ OpenMode OpenModeFor(RepairMode Mode) {
 }  // namespace
 
 CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
-    const auto FileStream = OpenImageFile(FileName, OpenModeFor(Mode));
+    // An inspection reads a pipe or a FIFO to its end; a repair needs a file to write.
+    const auto FileStream = Mode == RepairMode::CheckOnly
+                                ? OpenImageToInspect(FileName)
+                                : OpenImageFile(FileName, OpenMode::ReadWrite);
     return ProcessImage(*FileStream, FileName, Log, Mode);
 }
 
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode) {
     std::vector<std::unique_ptr<ImageStream>> Chips;
-    std::string Names;
     for (const std::string& Path : ChipPaths) {
         Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
-        Names += (Names.empty() ? "" : " + ") + FileNameOnly(Path);
+    }
+    return ProcessOpenChips(std::move(Chips), ChipPaths, Log, Mode);
+}
+
+CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
+                              const std::vector<std::string>& ChipNames, LogSink& Log,
+                              RepairMode Mode) {
+    std::string Names;
+    for (const std::string& Name : ChipNames) {
+        Names += (Names.empty() ? "" : " + ") + FileNameOnly(Name);
     }
     ChipSetStream ChipSet(std::move(Chips));
-    return ProcessImage(ChipSet, Names, Log, Mode);
+    const std::int64_t Size = ChipSet.Size();
+    if (Size > static_cast<std::int64_t>(StreamedReadLimit)) {
+        return ProcessImage(ChipSet, Names, Log, Mode);  // refused by its size
+    }
+    // One read for the order, the check and the naming of the chips.
+    std::vector<std::uint8_t> Image(static_cast<std::size_t>(Size));
+    if (ReadFromStart(ChipSet, Image) != Image.size()) {
+        throw ImageError("Error reading file!");
+    }
+    RequireMachineOrder(Image, ChipNames.size());
+    MemoryStream Read(Image);
+    const CheckOutcome Outcome = ProcessImage(
+        Mode == RepairMode::Repair ? static_cast<ImageStream&>(ChipSet) : Read, Names, Log, Mode);
+    if (Outcome != CheckOutcome::SumsCorrect) {
+        for (const std::size_t Chip : ChipsHoldingWrongSums(Image, ChipNames.size())) {
+            Log.LogMessage("Wrong sum in chip file " + FileNameOnly(ChipNames[Chip]) + ".");
+        }
+    }
+    return Outcome;
 }
 
 GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,12 @@ CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log,
 // Every chip file is opened as ProcessFile opens an image; the chips must all have one size.
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode = RepairMode::Repair);
+
+// ProcessChipSet on chips that are already open, in the order of their
+// lanes; ChipNames name them in the log, one for each chip.
+CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
+                              const std::vector<std::string>& ChipNames, LogSink& Log,
+                              RepairMode Mode = RepairMode::Repair);
 
 struct GuardedOutcome {
     std::optional<CheckOutcome> Outcome;  // nothing when the run ended with an error

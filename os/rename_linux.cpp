@@ -1,22 +1,30 @@
-// The rename that refuses to replace, on Linux.
+// The rename that refuses to replace, on Linux: renameat2's flag, or a second link on file
+// systems that lack it.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include "os/io_posix.h"
+#include "os/system_posix.h"
 
 namespace quorvex::posix {
 
-int RenameNoReplace(const std::string& From, const std::string& To) {
-    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) {
+int SystemCalls::Rename(const char* From, const char* To, bool NoReplace) {
+    if (!NoReplace) {
+        return ::rename(From, To);
+    }
+    if (::renameat2(AT_FDCWD, From, AT_FDCWD, To, RENAME_NOREPLACE) == 0) {
         return 0;
     }
-    // File systems that lack the flag say so; a second link serves them.
-    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
-        return RenameByLink(From, To);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return -1;
     }
-    return errno;
+    if (::link(From, To) != 0) {
+        return -1;
+    }
+    ::unlink(From);
+    return 0;
 }
 
 }  // namespace quorvex::posix

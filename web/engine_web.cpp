@@ -5,18 +5,26 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
-#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/info_command.h"
+#include "cli/terminal_text.h"
+#include "engine/chip_set_stream.h"
 #include "engine/chips.h"
+#include "engine/errors.h"
 #include "engine/image_file.h"
+#include "engine/image_info.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
+#include "engine/unsummed.h"
 #include "os/unicode.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/log_file.h"
@@ -28,9 +36,11 @@ namespace {
 
 using emscripten::val;
 
+// Each line as the command line prints it: a control character in a file name is escaped, so
+// that every line of the log stays one line and log.txt cannot drive a terminal.
 class LineCollector : public LogSink {
   public:
-    void LogMessage(const std::string& Msg) override { Lines.push_back(Msg); }
+    void LogMessage(const std::string& Msg) override { Lines.push_back(cli::EscapeControls(Msg)); }
     std::vector<std::string> Lines;
 };
 
@@ -40,6 +50,103 @@ class Utf8Charset final : public LogCharset {
     bool IsUtf8() const override { return true; }
     std::string Encode(std::u16string_view Text) const override { return Utf16ToUtf8(Text); }
 };
+
+// A file as the page holds it: its bytes, or none when the page did not read it because no
+// image or chip has its size. It tells the file's own size either way, so the check refuses
+// that size with the command line's lines before it would read anything.
+class PageFile final : public MemoryStream {
+  public:
+    PageFile(std::int64_t FileSize, std::vector<std::uint8_t> Bytes)
+        : MemoryStream(std::move(Bytes)), FileSize_(FileSize) {}
+    std::int64_t Size() override { return FileSize_; }
+
+  private:
+    std::int64_t FileSize_;
+};
+
+// A file that the check uses while the page keeps it, to hand back its repaired bytes.
+class Lent final : public ImageStream {
+  public:
+    explicit Lent(ImageStream& File) : File_(File) {}
+    std::int64_t Size() override { return File_.Size(); }
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
+        return File_.ReadAt(Offset, Buffer);
+    }
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
+        return File_.WriteAt(Offset, Bytes);
+    }
+    void Flush() override { File_.Flush(); }
+
+  private:
+    ImageStream& File_;
+};
+
+constexpr std::int64_t Size256K = 262144;
+constexpr std::int64_t Size512K = 524288;
+
+// The sizes that the check takes; any other is refused from the size alone.
+bool IsImageSize(double Size) {
+    return Size == static_cast<double>(Size256K) || Size == static_cast<double>(Size512K);
+}
+
+// The sizes of what Count files together make that are worth reading: an image that the
+// check takes, or for six chips the ST's 192 KB ROM, which carries no sum but has an identity.
+bool IsReadableSize(double Size, std::size_t Count) {
+    return IsImageSize(Size) ||
+           (Count == SixChipCount && Size == static_cast<double>(SixChipImageSize));
+}
+
+// The chip counts of a set.
+constexpr std::size_t ChipCounts[] = {2, 4, SixChipCount};
+
+// What the stem of each chip file of a set of Count ends with, in lane order, taken from the
+// names that --split gives: "_hi", "_lo" for two chips.
+std::vector<std::string> ChipSuffixes(std::size_t Count) {
+    std::vector<std::string> Suffixes;
+    for (const std::string& Name :
+         Count == SixChipCount ? SixChipFileNames("") : ChipFileNames("", Count)) {
+        Suffixes.push_back(ImageStem(Name));
+    }
+    return Suffixes;
+}
+
+std::string Lowered(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
+// The lane of each name when the names are those of one chip set, one name for each lane
+// ("a_lo.bin", "a_hi.bin" give 1, 0); nothing otherwise.
+std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names) {
+    const std::vector<std::string> Suffixes = ChipSuffixes(Names.size());
+    std::vector<std::size_t> Lanes;
+    for (const std::string& Name : Names) {
+        const std::string Stem = Lowered(ImageStem(FileNameOnly(Name)));
+        const auto Found =
+            std::find_if(Suffixes.begin(), Suffixes.end(),
+                         [&](const std::string& Suffix) { return Stem.ends_with(Suffix); });
+        const auto Lane = static_cast<std::size_t>(Found - Suffixes.begin());
+        if (Found == Suffixes.end() || std::count(Lanes.begin(), Lanes.end(), Lane) > 0) {
+            return std::nullopt;
+        }
+        Lanes.push_back(Lane);
+    }
+    return Lanes;
+}
+
+// Whether files of these names and sizes, given together, are one chip set: two, four or six
+// of one size that together make an image, named as chips are, or of a size that no image has.
+bool IsChipSet(const std::vector<std::string>& Names, const std::vector<double>& Sizes) {
+    if (std::find(std::begin(ChipCounts), std::end(ChipCounts), Names.size()) ==
+            std::end(ChipCounts) ||
+        std::count(Sizes.begin(), Sizes.end(), Sizes[0]) !=
+            static_cast<std::ptrdiff_t>(Sizes.size()) ||
+        !IsReadableSize(Sizes[0] * static_cast<double>(Sizes.size()), Names.size())) {
+        return false;
+    }
+    return LanesByName(Names) || !IsImageSize(Sizes[0]);
+}
 
 val LinesArray(const std::vector<std::string>& Lines) {
     val Array = val::array();
@@ -68,28 +175,31 @@ val ToUint8Array(std::span<const std::uint8_t> Bytes) {
     return val(emscripten::typed_memory_view(Bytes.size(), Bytes.data())).call<val>("slice");
 }
 
+// Copied in one go into the module's memory, not element by element.
+std::vector<std::uint8_t> FromUint8Array(const val& Bytes) {
+    std::vector<std::uint8_t> Copy(Bytes["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(Copy.size(), Copy.data())).call<void>("set", Bytes);
+    return Copy;
+}
+
 // The panel keeps LF line breaks, as a text area does; the log's text has CR LF.
 std::string ToPanelText(std::string_view CrLfText) {
     return Utf16ToUtf8(CrLfToLineFeeds(Utf8ToUtf16(CrLfText)));
 }
 
-// The chip files of an image whose route splits it, split and named by the engine as
-// quorvex-cli --split does: two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd
-// bytes), four lanes <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in
-// the machine's byte order; [{name, bytes}], empty for a route without a split. Asked only
-// after a check found every sum right, so the inspection finds the same route again.
-val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image) {
-    const ImageLayout Layout = InspectLayout(Image);
-    val Chips = val::array();
-    if (Layout.LaneCount < 2) {
-        return Chips;
-    }
-    if (Layout.Swapped) {
+// The LaneCount chip files of Image, split and named by the engine as quorvex-cli --split
+// does: two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
+// <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in the machine's byte
+// order; [{name, bytes}].
+val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image, bool Swapped,
+              std::size_t LaneCount) {
+    if (Swapped) {
         SwapBytePairs(Image);
     }
     const std::vector<std::string> Names =
-        ChipFileNames(ImageStem(FileNameOnly(FileName)), Layout.LaneCount);
-    const std::vector<std::vector<std::uint8_t>> Contents = SplitChips(Image, Layout.LaneCount);
+        ChipFileNames(ImageStem(FileNameOnly(FileName)), LaneCount);
+    const std::vector<std::vector<std::uint8_t>> Contents = SplitChips(Image, LaneCount);
+    val Chips = val::array();
     for (std::size_t K = 0; K < Names.size(); ++K) {
         val Entry = val::object();
         Entry.set("name", Names[K]);
@@ -99,27 +209,180 @@ val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image) {
     return Chips;
 }
 
-// Checks the image that the user chose, Bytes under the name FileName, as the window's "Check
-// and fix CRC" does, inside the same guard: an error ends the log with "Error: " and its
-// message. {lines, outcome} with outcome "correct", "repaired", "wrong" or "error"; a repair
-// adds the repaired bytes as image, right sums the chip files as chips.
-val CheckImage(const std::string& FileName, const val& Bytes, bool CheckOnly) {
-    MemoryStream Image(emscripten::convertJSArrayToNumberVector<std::uint8_t>(Bytes));
-    LineCollector Log;
-    std::optional<CheckOutcome> Outcome;
-    try {
-        Outcome = ProcessImage(Image, FileName, Log,
-                               CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
-    } catch (const std::exception& Error) {
-        Log.LogMessage(std::string("Error: ") + Error.what());
+// The ways an image with right sums splits into chips, [{lanes, chips}]: its route's own for
+// an interleaved image, two or four chips, as --lanes chooses, for an image whose one sum
+// covers a region. Asked only after a check found every sum right (or repaired them), so the
+// inspection finds the same route again.
+val Splits(const std::string& FileName, const std::vector<std::uint8_t>& Image) {
+    const ImageLayout Layout = InspectLayout(Image);
+    const std::vector<std::size_t> Choices = Layout.LaneCount > 1
+                                                 ? std::vector<std::size_t>{Layout.LaneCount}
+                                                 : std::vector<std::size_t>{2, 4};
+    val Result = val::array();
+    for (const std::size_t Lanes : Choices) {
+        val Split = val::object();
+        Split.set("lanes", static_cast<int>(Lanes));
+        Split.set("chips", ChipFiles(FileName, Image, Layout.Swapped, Lanes));
+        Result.call<void>("push", Split);
     }
+    return Result;
+}
+
+// What quorvex-cli --info shows of Image, as the page read it (empty when it did not): the OS
+// header, the layout of the sums and each sum.
+std::string InfoText(const std::string& Name, std::span<const std::uint8_t> Image) {
+    return Image.empty() ? std::string() : cli::InfoBlock(DescribeImage(Name, Image));
+}
+
+// What the page tells of one check: {lines, outcome, title} with outcome "correct",
+// "repaired", "wrong" or "error" and title the checked name as the log shows it; a repair adds
+// the repaired bytes as image, and right sums the chip splits.
+val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const std::string& Name,
+                const PageFile& File, const std::string& Info = {}) {
+    val Result = val::object();
+    Result.set("info", Info);
+    Result.set("lines", LinesArray(Log.Lines));
+    Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
+    Result.set("title", cli::EscapeControls(FileNameOnly(Name)));
+    if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
+        Result.set("image", ToUint8Array(File.Content()));
+    }
+    if (Guarded.Outcome == CheckOutcome::SumsRepaired ||
+        Guarded.Outcome == CheckOutcome::SumsCorrect) {
+        Result.set("splits", Splits(Name, File.Content()));
+    }
+    return Result;
+}
+
+// Checks the image that the user chose, Bytes (empty when the page did not read them) of a
+// file of Size bytes under the name FileName, as the window's "Check and fix CRC" does, inside
+// the same guard: an error ends the log with "Error: " and its message.
+val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool CheckOnly) {
+    PageFile File(static_cast<std::int64_t>(Size), FromUint8Array(Bytes));
+    const std::string Info = InfoText(FileName, File.Content());
+    LineCollector Log;
+    const GuardedOutcome Guarded = RunGuarded(Log, [&] {
+        return ProcessImage(File, FileName, Log,
+                            CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
+    });
+    return CheckResult(Log, Guarded, FileName, File, Info);
+}
+
+// A file that the browser could not read (a folder, a file it cannot open): the guard's
+// "Error: " line for it, as when the command line cannot open an image. Reason says why.
+val UnreadableFile(const std::string& FileName, const std::string& Reason) {
+    LineCollector Log;
+    const GuardedOutcome Guarded =
+        RunGuarded(Log, [&]() -> CheckOutcome { throw FileOpenError(FileName, Reason); });
+    return CheckResult(Log, Guarded, FileName, PageFile(0, {}));
+}
+
+// How the page checks the files given together, Names and Sizes in their order: [{files,
+// read}], each an image (one index) or a chip set (its indices in lane order, by their names'
+// ends, or as given), read when its size is one that the check takes.
+val PlanChecks(const val& NamesArray, const val& SizesArray) {
+    const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
+    const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
+    val Plan = val::array();
+    const auto Add = [&](const std::vector<std::size_t>& Files, double Size) {
+        val Task = val::object();
+        Task.set("files", val::array(Files.begin(), Files.end()));
+        Task.set("read", IsReadableSize(Size, Files.size()));
+        Plan.call<void>("push", Task);
+    };
+    if (!Names.empty() && IsChipSet(Names, Sizes)) {
+        std::vector<std::size_t> Order(Names.size());
+        const auto Lanes = LanesByName(Names);
+        for (std::size_t K = 0; K < Names.size(); ++K) {
+            Order[Lanes ? (*Lanes)[K] : K] = K;
+        }
+        Add(Order, Sizes[0] * static_cast<double>(Names.size()));
+        return Plan;
+    }
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        Add({K}, Sizes[K]);
+    }
+    return Plan;
+}
+
+// The image that chips make, in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2).
+std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files) {
+    std::vector<std::span<const std::uint8_t>> Parts;
+    for (const PageFile& File : Files) {
+        Parts.emplace_back(File.Content());
+    }
+    return Parts.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
+}
+
+// Six chips of the ST's 192 KB ROM are checked as quorvex-cli --join checks what they make:
+// in the machine's byte order, and with the line that TOS 1.x carries no sum. NoSum tells
+// that it carried none.
+CheckOutcome CheckSixChips(const std::vector<std::uint8_t>& Image, const std::string& Joined,
+                           LogSink& Log, bool& NoSum) {
+    RequireMachineOrder(Image, SixChipCount);
+    const auto Size = static_cast<std::int64_t>(Image.size());
+    if (const auto Unsummed = FindUnsummedImage(Image, Size)) {
+        LogUnsummedImage(Joined, *Unsummed, Size, Log);
+        NoSum = true;
+        return CheckOutcome::SumsCorrect;
+    }
+    MemoryStream Made(Image);
+    return ProcessImage(Made, Joined, Log, RepairMode::CheckOnly);
+}
+
+// The repaired chips under their own names, as the one split of a check's result.
+val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageFile>& Files) {
+    val Chips = val::array();
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        val Chip = val::object();
+        Chip.set("name", FileNameOnly(Names[K]));
+        Chip.set("bytes", ToUint8Array(Files[K].Content()));
+        Chips.call<void>("push", Chip);
+    }
+    val Split = val::object();
+    Split.set("lanes", static_cast<int>(Names.size()));
+    Split.set("chips", Chips);
+    val Splits = val::array();
+    Splits.call<void>("push", Split);
+    return Splits;
+}
+
+// Checks the chip files Names (their Bytes, of Sizes bytes each), in lane order, as the one
+// image they make, with the lines of quorvex-cli --chips; the result's info is what --info
+// shows of that image. Chip dumps are only checked unless Repair asks for more; a repair hands
+// back the repaired chips. Six chips have no sum to repair.
+val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesArray, bool Repair) {
+    const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
+    const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
+    std::vector<PageFile> Files;
+    std::string Joined;
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        Files.emplace_back(static_cast<std::int64_t>(Sizes[K]), FromUint8Array(BytesArray[K]));
+        Joined += (Joined.empty() ? "" : " + ") + FileNameOnly(Names[K]);
+    }
+    LineCollector Log;
+    std::string Info;
+    bool NoSum = false;
+    const GuardedOutcome Guarded = RunGuarded(Log, [&] {
+        const std::vector<std::uint8_t> Image = ImageOfChips(Files);
+        Info = InfoText(Joined, Image);
+        if (Names.size() == SixChipCount) {
+            return CheckSixChips(Image, Joined, Log, NoSum);
+        }
+        std::vector<std::unique_ptr<ImageStream>> Chips;
+        for (PageFile& File : Files) {
+            Chips.push_back(std::make_unique<Lent>(File));
+        }
+        return ProcessOpenChips(std::move(Chips), Names, Log,
+                                Repair ? RepairMode::Repair : RepairMode::CheckOnly);
+    });
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
-    Result.set("outcome", std::string(OutcomeName(Outcome)));
-    if (Outcome == CheckOutcome::SumsRepaired) {
-        Result.set("image", ToUint8Array(Image.Content()));
-    } else if (Outcome == CheckOutcome::SumsCorrect) {
-        Result.set("chips", ChipFiles(FileName, Image.Content()));
+    Result.set("outcome", std::string(NoSum ? "unsummed" : OutcomeName(Guarded.Outcome)));
+    Result.set("title", cli::EscapeControls(Joined));
+    Result.set("info", Info);
+    if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
+        Result.set("splits", RepairedChips(Names, Files));
     }
     return Result;
 }
@@ -148,16 +411,23 @@ std::string PanelInsertion(const std::string& LastCharacter, const val& Lines) {
     return ToPanelText(Added);
 }
 
-// The bytes of log.txt for the panel's text, as the window saves them in a UTF-8 locale.
-val LogFileBytes(const std::string& PanelText) {
-    const std::string Bytes = EncodeLogFile(Utf8ToUtf16(PanelText), Utf8Charset());
+// The bytes of log.txt for the panel's text, given as UTF-8 bytes (the worker's TextEncoder
+// has made every unpaired surrogate U+FFFD and kept every other character), as the window
+// saves them in a UTF-8 locale.
+val LogFileBytes(const val& PanelTextUtf8) {
+    const std::vector<std::uint8_t> Utf8 = FromUint8Array(PanelTextUtf8);
+    const std::string_view Text(reinterpret_cast<const char*>(Utf8.data()), Utf8.size());
+    const std::string Bytes = EncodeLogFile(Utf8ToUtf16(Text), Utf8Charset());
     return ToUint8Array(AsBytes(Bytes));
 }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(quorvex_engine) {
+    emscripten::function("planChecks", &PlanChecks);
+    emscripten::function("checkChipSet", &CheckChipSet);
     emscripten::function("checkImage", &CheckImage);
+    emscripten::function("unreadableFile", &UnreadableFile);
     emscripten::function("selfTestLines", &SelfTestLines);
     emscripten::function("initialPanelText", &InitialPanelText);
     emscripten::function("panelInsertion", &PanelInsertion);

@@ -3,10 +3,16 @@
 
   const commands = {
     start: (engine) => ({ text: engine.initialPanelText() }),
-    check: (engine, { name, bytes, checkOnly }) =>
-      engine.checkImage(name, new Uint8Array(bytes), checkOnly),
+    plan: (engine, { names, sizes }) => ({ tasks: engine.planChecks(names, sizes) }),
+    check: (engine, { name, size, bytes, checkOnly }) =>
+      engine.checkImage(name, size, new Uint8Array(bytes ?? 0), checkOnly),
+    checkChips: (engine, { names, sizes, bytes, repair }) =>
+      engine.checkChipSet(names, sizes, bytes.map((chip) => new Uint8Array(chip ?? 0)), repair),
+    unreadable: (engine, { name, reason }) => engine.unreadableFile(name, reason),
     selfTest: (engine) => ({ lines: engine.selfTestLines() }),
-    logFile: (engine, { text }) => ({ bytes: engine.logFileBytes(text) }),
+    // The text goes to the engine as UTF-8 from TextEncoder, which makes an unpaired
+    // surrogate U+FFFD and keeps the character after it.
+    logFile: (engine, { text }) => ({ bytes: engine.logFileBytes(new TextEncoder().encode(text)) }),
   };
 
   self.onmessage = async ({ data: request }) => {
@@ -18,7 +24,8 @@
     if (reply.lines) {
       reply.insertion = engine.panelInsertion(request.last ?? "", reply.lines);
     }
-    const arrays = [reply.image, reply.bytes, ...(reply.chips ?? []).map((chip) => chip.bytes)];
+    const chips = (reply.splits ?? []).flatMap((split) => split.chips);
+    const arrays = [reply.image, reply.bytes, ...chips.map((chip) => chip.bytes)];
     const transfer = arrays.filter(Boolean).map((array) => array.buffer);
     self.postMessage(reply, transfer);
   };

@@ -326,8 +326,10 @@ TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName
 }
 
 TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
+    // HI and LO start as an image in the machine's byte order does (60 2E).
+    const Bytes Hi{0x60, 1, 1, 1, 1, 1, 1, 1}, Lo{0x2E, 2, 2, 2, 2, 2, 2, 2};
     const std::vector<std::string> Chips =
-        WriteChips({"a_hi.bin", "a_lo.bin", "b.bin"}, {Bytes(8, 1), Bytes(8, 2), Bytes(6, 3)});
+        WriteChips({"a_hi.bin", "a_lo.bin", "b.bin"}, {Hi, Lo, Bytes(6, 3)});
     const std::string Out = Dir.File("out.img");
     CliRun Result = RunCli({"--join", Out, Chips[0], Chips[2]});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
@@ -346,18 +348,19 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
     // A joined image that is no image the checks know is written, and its check fails.
     Result = RunCli({"--join", Out, Chips[0], Chips[1]});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
-    EXPECT_EQ(Read(Out), (Bytes{1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(Read(Out), (Bytes{0x60, 0x2E, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
     for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
              {"--join", Out, Chips[1], Chips[0]}, {"--swap", Chips[0], Out}}) {
         Result = RunCli(Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
-        EXPECT_EQ(Result.Err, "quorvex-cli: " + Out +
+        const std::string Subject = Args[0] == "--swap" ? Chips[0] + " -> " + Out : Out;
+        EXPECT_EQ(Result.Err, "quorvex-cli: " + Subject +
                                   ": Cannot create file. It exists already; --force replaces it\n");
-        EXPECT_EQ(Read(Out)[0], 1);
+        EXPECT_EQ(Read(Out)[0], 0x60);
     }
     EXPECT_EQ(RunCli({"--swap", "--force", Chips[1], Out}).Status, cli::ExitOk);
-    EXPECT_EQ(Read(Out), Bytes(8, 2));
+    EXPECT_EQ(Read(Out), (Bytes{2, 0x2E, 2, 2, 2, 2, 2, 2}));
     EXPECT_EQ(FileCount(), 5u);  // no temporary file left behind
 }
 
@@ -376,7 +379,7 @@ TEST_F(ChipsCliTest, ChipSetWithOneWrongLaneIsCheckedAndRepairedInPlace) {
     EXPECT_NE(Result.Out.find("\nCRC mismatch for Third quarter!\n"), std::string::npos);
     EXPECT_EQ(ReadAll(Chips), WrongChips);
 
-    Result = RunCli(With({"--chips"}, Chips));
+    Result = RunCli(With({"--chips", "--repair"}, Chips));
     EXPECT_EQ(Result.Status, cli::ExitOk);
     EXPECT_NE(Result.Out.find("\nCRC mismatch for Third quarter! Fixing...\n"
                               "File successfully updated and saved.\n"),

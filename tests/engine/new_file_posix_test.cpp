@@ -1,14 +1,26 @@
-// New files that must not replace anything: chip files, joined and byte-swapped images. (The
-// replacing kind, log.txt, is tested with the log.)
+// New files on POSIX file systems, through the system-call seam: a set of files is written
+// all or none, nothing is left behind, and nothing that must stay is replaced. Each test runs
+// with files that have no name until they are whole (where the file system has them) and with
+// named temporaries, as on file systems without them. (log.txt is tested with the log.)
 #include "engine/new_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "testing/error_message.h"
+#include "testing/faulty_system_posix.h"
 #include "testing/temp_files.h"
 
 namespace quorvex {
@@ -16,6 +28,259 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
+using test::SystemCall;
+
+class NewFilesTest : public ::testing::TestWithParam<bool> {
+  protected:
+    NewFilesTest() {
+        test::WriteBytes(Hi, "old hi");
+        test::WriteBytes(Lo, "old lo");
+    }
+
+    bool Unnamed() const { return GetParam(); }
+
+    // Without unnamed files the O_TMPFILE open fails as it does where the system lacks them.
+    void Inject(std::function<int(const SystemCall&)> Fault) {
+        Calls.Fault = [this, Fault](const SystemCall& Call) {
+            return !Unnamed() && test::OpensUnnamed(Call) ? EOPNOTSUPP : Fault(Call);
+        };
+    }
+
+    // The two new chips, or the message of the error that stopped them.
+    std::string WriteBoth(ExistingFile IfExists = ExistingFile::Replace) {
+        const std::string NewHi = "new hi", NewLo = "new lo";
+        const std::vector<NewFile> Files{{Hi, AsBytes(NewHi)}, {Lo, AsBytes(NewLo)}};
+        return test::ErrorMessage([&] { WriteNewFiles(Files, IfExists); }).value_or("");
+    }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> Found;
+        for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
+            Found.insert(Entry.path().filename().string());
+        }
+        return Found;
+    }
+
+    void ExpectOldSetWhole() const {
+        EXPECT_EQ(ReadBytes(Hi), "old hi");
+        EXPECT_EQ(ReadBytes(Lo), "old lo");
+        EXPECT_EQ(Names(), (std::set<std::string>{"a_hi.bin", "a_lo.bin"}));
+    }
+
+    // How a temporary takes the name of Path: a link of the unnamed file, or a rename.
+    std::string Naming(const std::string& Path) const {
+        return (Unnamed() ? "link " : "rename ") + Path;
+    }
+
+    test::TempDir Dir;
+    std::string Hi = Dir.File("a_hi.bin"), Lo = Dir.File("a_lo.bin");
+    test::FaultySystemCalls Calls;
+};
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, NewFilesTest, ::testing::Values(true, false),
+                         [](const auto& Info) { return Info.param ? "Unnamed" : "Named"; });
+
+// Fails the Nth call (from 1) named Name.
+std::function<int(const SystemCall&)> FailNth(std::string Name, int N, int Error) {
+    return [Name, N, Error, Seen = 0](const SystemCall& Call) mutable {
+        return Call.Name == Name && ++Seen == N ? Error : 0;
+    };
+}
+
+TEST_P(NewFilesTest, AFailureBeforeTheNamesLeavesTheOldSetWholeAndNoTemporary) {
+    const struct {
+        const char* What;
+        std::function<int(const SystemCall&)> Fault;
+        std::size_t WriteLimit;
+        std::string Message;
+    } Cases[] = {
+        {"a full disk at the second chip", FailNth("write", 2, ENOSPC), SIZE_MAX,
+         "Cannot create file \"" + Lo + "\". No space left on device"},
+        {"a write that takes nothing", FailNth("write", 0, 0), 0,
+         "Cannot create file \"" + Hi + "\". Input/output error"},
+        {"a failed flush of the second chip", FailNth("fsync", 2, EIO), SIZE_MAX,
+         "Cannot create file \"" + Lo + "\". Input/output error"},
+        {"the first name refused", FailNth(Unnamed() ? "link" : "rename", 1, EACCES), SIZE_MAX,
+         "Cannot create file \"" + Hi + "\". Permission denied"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Inject(Case.Fault);
+        Calls.WriteLimit = Case.WriteLimit;
+        EXPECT_EQ(WriteBoth(), Case.Message);
+        ExpectOldSetWhole();
+    }
+}
+
+TEST_P(NewFilesTest, ShortWritesAreContinuedAndTheFilesFlushedBeforeTheirNamesAndFoldersAfter) {
+    fs::remove(Hi);
+    fs::remove(Lo);
+    Inject([](const SystemCall&) { return 0; });
+    Calls.WriteLimit = 2;
+    EXPECT_EQ(WriteBoth(ExistingFile::Keep), "");
+    EXPECT_EQ(ReadBytes(Hi), "new hi");
+    EXPECT_EQ(ReadBytes(Lo), "new lo");
+    EXPECT_EQ(Names(), (std::set<std::string>{"a_hi.bin", "a_lo.bin"}));
+    // Both files are on the disk before either takes its name, and the folder after both.
+    EXPECT_TRUE(Calls.Before("fsync file", Naming(Hi)));
+    EXPECT_FALSE(Calls.Before(Naming(Hi), "fsync file"));
+    EXPECT_TRUE(Calls.Before(Naming(Lo), "fsync folder"));
+}
+
+TEST_P(NewFilesTest, APublishThatFailsPartWaySaysWhichFilesAreNew) {
+    Inject([this](const SystemCall& Call) {
+        // Replacing, an unnamed file too takes its name by a rename from a hidden one.
+        return Call.Name == "rename" && Call.Path == Lo ? EIO : 0;
+    });
+    EXPECT_EQ(WriteBoth(),
+              "Cannot create file \"" + Lo + "\". Input/output error. New already: " + Hi);
+    EXPECT_EQ(ReadBytes(Hi), "new hi");
+    EXPECT_EQ(ReadBytes(Lo), "old lo");
+    EXPECT_EQ(Names(), (std::set<std::string>{"a_hi.bin", "a_lo.bin"}));
+}
+
+TEST_P(NewFilesTest, AFileThatAppearsBetweenTheCheckAndTheNameIsNotReplaced) {
+    fs::remove(Hi);
+    fs::remove(Lo);
+    Inject([this](const SystemCall& Call) {
+        if (Call.Path == Lo && (Call.Name == "link" || Call.Name == "rename")) {
+            test::WriteBytes(Lo, "theirs");
+        }
+        return 0;
+    });
+    EXPECT_EQ(WriteBoth(ExistingFile::Keep),
+              "Cannot create file \"" + Lo + "\". File exists. New already: " + Hi);
+    EXPECT_EQ(ReadBytes(Lo), "theirs");
+    EXPECT_EQ(Names(), (std::set<std::string>{"a_hi.bin", "a_lo.bin"}));
+}
+
+TEST_P(NewFilesTest, NewFilesHaveEveryPermissionLessTheUmask) {
+    Inject([](const SystemCall&) { return 0; });
+    for (const mode_t Mask : {mode_t{0}, mode_t{027}}) {
+        const mode_t Saved = ::umask(Mask);
+        EXPECT_EQ(WriteBoth(), "");
+        ::umask(Saved);
+        struct stat Status {};
+        ASSERT_EQ(::stat(Lo.c_str(), &Status), 0);
+        EXPECT_EQ(Status.st_mode & 07777, 0666 & ~Mask);
+    }
+}
+
+TEST_P(NewFilesTest, ANameOf255BytesWorks) {
+    Inject([](const SystemCall&) { return 0; });
+    const std::string Long = Dir.File(std::string(251, 'n') + ".bin");
+    for (const ExistingFile IfExists : {ExistingFile::Keep, ExistingFile::Replace}) {
+        EXPECT_NO_THROW(WriteNewFile(Long, AsBytes("chip"), IfExists));
+        EXPECT_EQ(ReadBytes(Long), "chip");
+    }
+    EXPECT_EQ(Names().size(), 3u);
+}
+
+// A signal while the files are written removes the temporaries and leaves the old set; one
+// while they take their names waits until all have them.
+TEST_P(NewFilesTest, AnEndingSignalLeavesAWholeSetAndNoTemporary) {
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const bool WhileNaming : {false, true}) {
+            SCOPED_TRACE(std::to_string(Signal) +
+                         (WhileNaming ? " while naming" : " while writing"));
+            test::WriteBytes(Hi, "old hi");
+            test::WriteBytes(Lo, "old lo");
+            const pid_t Child = ::fork();
+            if (Child == 0) {
+                const std::string At = WhileNaming ? "rename" : "fsync";
+                Inject([&](const SystemCall& Call) {
+                    if (Call.Name == At) {
+                        ::raise(Signal);
+                    }
+                    return 0;
+                });
+                WriteBoth();
+                ::_exit(0);
+            }
+            int Status = 0;
+            ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+            EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal);
+            if (WhileNaming) {
+                EXPECT_EQ(ReadBytes(Hi), "new hi");
+                EXPECT_EQ(ReadBytes(Lo), "new lo");
+                EXPECT_EQ(Names(), (std::set<std::string>{"a_hi.bin", "a_lo.bin"}));
+            } else {
+                ExpectOldSetWhole();
+            }
+        }
+    }
+}
+
+class TargetTest : public ::testing::Test {
+  protected:
+    std::string Refusal(const std::string& Path) {
+        const std::string Other = Dir.File("other.bin");
+        const std::vector<NewFile> Files{{Other, AsBytes("new")}, {Path, AsBytes("new")}};
+        const std::string Message = test::ErrorMessage<FileCreateError>([&] {
+                                        WriteNewFiles(Files, ExistingFile::Replace);
+                                    }).value_or("");
+        EXPECT_FALSE(fs::exists(Other)) << "nothing is written when one target is refused";
+        return Message;
+    }
+
+    test::TempDir Dir;
+};
+
+TEST_F(TargetTest, AHeldFileAFolderAFifoAndAFileWithoutWriteAreNotReplaced) {
+    const std::string Path = Dir.File("a_lo.bin");
+    const std::string InUse = "Cannot create file \"" + Path + "\". " + InUseText;
+    test::WriteBytes(Path, "old");
+    for (const int Lock : {LOCK_EX, F_OFD_SETLK}) {
+        const int Other = ::open(Path.c_str(), O_RDWR);
+        struct flock Range {};
+        Range.l_type = F_RDLCK;
+        ASSERT_EQ(Lock == LOCK_EX ? ::flock(Other, LOCK_SH) : ::fcntl(Other, F_OFD_SETLK, &Range),
+                  0);
+        EXPECT_EQ(Refusal(Path), InUse);
+        ::close(Other);
+    }
+    // lockf's lock belongs to a process, so another process holds it.
+    int Ready[2];
+    ASSERT_EQ(::pipe(Ready), 0);
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const int Other = ::open(Path.c_str(), O_RDWR);
+        if (Other < 0 || ::lockf(Other, F_LOCK, 0) != 0 || ::write(Ready[1], "x", 1) != 1) {
+            ::_exit(1);
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    char Byte = 0;
+    ASSERT_EQ(::read(Ready[0], &Byte, 1), 1);
+    EXPECT_EQ(Refusal(Path), InUse);
+    ::kill(Child, SIGKILL);
+    ::waitpid(Child, nullptr, 0);
+    ::close(Ready[0]);
+    ::close(Ready[1]);
+
+    // Refused for root too, who may write any file.
+    fs::permissions(Path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Refusal(Path), "Cannot create file \"" + Path + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(Path), "old");
+    fs::remove(Path);
+
+    ASSERT_EQ(::mkfifo(Path.c_str(), 0666), 0);
+    EXPECT_EQ(Refusal(Path), "Cannot create file \"" + Path + "\". Not a regular file");
+    fs::remove(Path);
+    fs::create_directory(Path);
+    EXPECT_EQ(Refusal(Path), "Cannot create file \"" + Path + "\". Is a directory");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(TargetTest, OneNameTwiceIsRefusedBeforeAnythingIsWritten) {
+    const std::string Path = Dir.File("a_hi.bin");
+    const std::vector<NewFile> Twice{{Path, AsBytes("one")}, {Path, AsBytes("two")}};
+    EXPECT_EQ(
+        test::ErrorMessage<FileCreateError>([&] { WriteNewFiles(Twice, ExistingFile::Replace); }),
+        "Cannot create file \"" + Path + "\". The name is given twice in one run");
+    EXPECT_FALSE(fs::exists(Path));
+}
 
 TEST(WriteNewFile, KeepRefusesAnythingAtThePathAndLeavesItAsItWas) {
     const test::TempDir Dir;

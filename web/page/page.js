@@ -1,16 +1,20 @@
 // The page: the window's three commands over the engine in a worker, the log panel, the
-// downloads and the drop zone. Every text of the log comes from the engine.
+// outcome of each check with its downloads, and the drop zone. Every text of the log comes
+// from the engine.
 "use strict";
 
 (() => {
   const byId = (id) => document.getElementById(id);
   const log = byId("log");
   const imageFile = byId("image-file");
+  const checkFix = byId("check-fix");
   const checkOnly = byId("check-only");
+  const working = byId("working");
   const outcome = byId("outcome");
-  const outcomeText = byId("outcome-text");
-  const downloadImage = byId("download-image");
-  const downloadChips = byId("download-chips");
+  const outcomeList = byId("outcome-list");
+  const resultTemplate = byId("result-template");
+  const imageInfo = byId("image-info");
+  const imageInfoList = byId("image-info-list");
   const dropOverlay = byId("drop-overlay");
 
   // engine.js holds the worker as a function; its text becomes the worker's script.
@@ -27,9 +31,8 @@
   // A browser without WebAssembly, or one that refuses the worker, gets told instead of a page
   // that silently does nothing.
   worker.onerror = () => {
-    outcomeText.textContent = "The checking engine could not start in this browser.";
-    outcome.dataset.outcome = "error";
-    outcome.hidden = false;
+    clearOutcome();
+    addResult({ outcome: "error", text: "The checking engine could not start in this browser." });
   };
 
   function ask(command, fields = {}, transfer = []) {
@@ -53,6 +56,7 @@
       } finally {
         log.readOnly = false;
         document.body.removeAttribute("aria-busy");
+        working.hidden = true;
         // How many commands are done, for whoever waits for one (the page's test).
         finished += 1;
         document.body.dataset.finished = String(finished);
@@ -81,56 +85,231 @@
     setTimeout(() => URL.revokeObjectURL(url), 60_000);
   }
 
-  let repaired = null;
-  let chips = [];
+  // Nothing of an earlier command stays on screen once the next one starts.
+  function clearOutcome() {
+    outcome.hidden = true;
+    outcomeList.replaceChildren();
+    delete outcome.dataset.outcome;
+    showInfo("");
+  }
 
-  function showOutcome(name, reply) {
-    repaired = reply.outcome === "repaired" ? { name, image: reply.image } : null;
-    chips = reply.chips ?? [];
-    downloadImage.hidden = repaired === null;
-    downloadChips.hidden = chips.length === 0;
-    downloadChips.textContent = `Download the ${chips.length} chip files`;
-    const texts = {
-      correct: `${name}: every control sum is correct.`,
-      repaired: `${name}: the control sums were repaired in this page's copy. The file on your ` +
-        "disk is unchanged until you download the repaired image and keep it.",
-      wrong: `${name}: a control sum is wrong. Nothing was changed; turn off "Check only" ` +
-        "to repair it.",
-      error: `${name} could not be checked; the log says why.`,
+  // The identity of the last image read, as quorvex-cli --info shows it: one "Label: value"
+  // line of the engine's each (the sums' own lines indented under theirs).
+  function showInfo(text) {
+    const lines = text.split("\n").filter((line) => line.includes(": "));
+    imageInfoList.replaceChildren(...lines.map((line) => {
+      const at = line.indexOf(": ");
+      const row = document.createElement("div");
+      row.className = line.startsWith(" ") ? "sub" : "";
+      const label = document.createElement("dt");
+      const value = document.createElement("dd");
+      label.textContent = line.slice(0, at).trim();
+      value.textContent = line.slice(at + 2);
+      row.append(label, value);
+      return row;
+    }));
+    imageInfo.hidden = lines.length === 0;
+  }
+
+  // The ids of the outcome's controls name those of the last check, whose line is the last.
+  const latestIds = ["download-image", "download-chips", "download-repaired-chips", "lanes"];
+  function markLatest(result) {
+    for (const id of latestIds) {
+      byId(id)?.removeAttribute("id");
+    }
+    const repaired = result.dataset.outcome === "repaired";
+    result.querySelector(".download-image").id = "download-image";
+    result.querySelector(".download-chips").id =
+      repaired ? "download-repaired-chips" : "download-chips";
+    result.querySelector(".lanes").id = "lanes";
+  }
+
+  const outcomeTexts = {
+    correct: (title) => `${title}: every control sum is correct.`,
+    repaired: (title) => `${title}: the control sums were repaired in this page's copy. The ` +
+      "file on your disk is unchanged until you download the repaired image and keep it.",
+    wrong: (title) => `${title}: a control sum is wrong. Nothing was changed; turn off ` +
+      '"Check only" to repair it.',
+    error: (title) => `${title} could not be checked; the log says why.`,
+    unsummed: (title) => `${title}: TOS 1.x carries no control sum, so there is nothing to ` +
+      "check or repair.",
+  };
+
+  // A chip set is only checked unless its repair is asked for; a repair changes the page's
+  // copies of the chips alone.
+  const chipSetTexts = {
+    repaired: (title) => `${title}: the control sums were repaired in this page's copies of ` +
+      "the chips. The files on your disk are unchanged until you download the repaired chip " +
+      "files and keep them.",
+    wrong: (title) => `${title}: a control sum is wrong. Chip dumps are only checked; nothing ` +
+      "was changed.",
+  };
+
+  function describeChips(chips, repaired) {
+    const names = chips.map((chip) => chip.name).join(", ");
+    return ` ${repaired ? "The repaired image's" : "Its"} chip files are ready: ${names}. ` +
+      "The browser may ask once whether this page may download several files.";
+  }
+
+  // One line of the outcome list: what became of one check, with its downloads. An image
+  // whose route has chips of its own offers them at once; one whose sum covers a region
+  // offers them once a number of chips is chosen, as the command line wants --lanes for it.
+  function addResult(reply, title = reply.title) {
+    const result = resultTemplate.content.firstElementChild.cloneNode(true);
+    const text = result.querySelector(".result-text");
+    const downloadImage = result.querySelector(".download-image");
+    const downloadChips = result.querySelector(".download-chips");
+    const laneChoice = result.querySelector(".lane-choice");
+    const lanes = result.querySelector(".lanes");
+    const repaired = reply.outcome === "repaired";
+    const splits = reply.splits ?? [];
+    const repairChips = result.querySelector(".repair-chips");
+    const texts = reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
+    const summary = reply.text ?? texts[reply.outcome](title);
+    result.dataset.outcome = reply.outcome;
+
+    const chosenSplit = () =>
+      splits.length === 1 ? splits[0] : splits.find((split) => String(split.lanes) === lanes.value);
+    const showChips = () => {
+      const chips = chosenSplit()?.chips ?? [];
+      downloadChips.hidden = chips.length === 0;
+      downloadChips.textContent = reply.chipSet ? `Download the ${chips.length} repaired chip files`
+        : `Download the ${repaired ? "repaired image's " : ""}${chips.length} chip files`;
+      text.textContent =
+        summary + (chips.length && !reply.chipSet ? describeChips(chips, repaired) : "");
     };
-    const chipNames = chips.map((chip) => chip.name).join(", ");
-    outcomeText.textContent =
-      texts[reply.outcome] +
-      (chips.length ? ` Its chip files are ready: ${chipNames}. The browser may ask once ` +
-        "whether this page may download several files." : "");
+
+    downloadImage.hidden = !repaired || reply.chipSet;
+    repairChips.hidden = !reply.repair;
+    repairChips.addEventListener("click", () => reply.repair());
+    downloadImage.addEventListener("click", () => saveAs(reply.name, reply.image));
+    laneChoice.hidden = splits.length < 2;
+    for (const split of splits) {
+      const option = document.createElement("option");
+      option.value = String(split.lanes);
+      option.textContent = `${split.lanes} chips of ${split.chips[0].bytes.length / 1024} KB`;
+      lanes.append(option);
+    }
+    lanes.addEventListener("change", showChips);
+    downloadChips.addEventListener("click", () => {
+      for (const chip of chosenSplit()?.chips ?? []) {
+        saveAs(chip.name, chip.bytes);
+      }
+    });
+    showChips();
+
+    outcomeList.append(result);
+    markLatest(result);
     outcome.dataset.outcome = reply.outcome;
-    outcome.dataset.milliseconds = reply.milliseconds.toFixed(1);
-    outcome.dataset.roundTripMilliseconds = reply.roundTrip.toFixed(1);
+    outcome.dataset.milliseconds = (reply.milliseconds ?? 0).toFixed(1);
+    outcome.dataset.roundTripMilliseconds = (reply.roundTrip ?? 0).toFixed(1);
     outcome.hidden = false;
   }
 
-  function checkImage(file) {
+  // A read that takes a while shows what the page is doing; a quick one never flickers (the
+  // status shows after a short delay, in the style sheet).
+  function showWorking(text) {
+    working.textContent = text;
+    working.hidden = false;
+  }
+
+  // The bytes of one file, null when the plan does not read it, or the reply of the engine
+  // for a file that cannot be read: a folder, or one that the browser fails to read.
+  async function readFile({ file, folder }, read) {
+    if (folder) {
+      return { failed: await logged("unreadable", { name: file.name, reason: "Is a directory" }) };
+    }
+    if (!read) {
+      return { bytes: null };
+    }
+    showWorking(`Reading ${file.name}\u2026`);
+    try {
+      return { bytes: await file.arrayBuffer() };
+    } catch (error) {
+      return { failed: await logged("unreadable", { name: file.name, reason: error.message }) };
+    }
+  }
+
+  // The reply of the engine for one task of the plan: an image, or a chip set checked as the
+  // image it makes. A file whose size no image has is not read at all: the engine refuses its
+  // size from the size alone, as the command line does.
+  async function checkTask(entries, read, { repair = false } = {}) {
+    const contents = [];
+    for (const entry of entries) {
+      const content = await readFile(entry, read);
+      if (content.failed) {
+        return content.failed;
+      }
+      contents.push(content.bytes);
+    }
+    const names = entries.map(({ file }) => file.name);
+    const sizes = entries.map(({ file }) => file.size);
+    showWorking(`Checking ${names.join(" + ")}\u2026`);
+    const transfer = contents.filter(Boolean);
+    const sent = performance.now();
+    const reply = entries.length > 1
+      ? await logged("checkChips", { names, sizes, bytes: contents, repair }, transfer)
+      : await logged("check", {
+        name: names[0],
+        size: sizes[0],
+        bytes: contents[0],
+        checkOnly: checkOnly.checked,
+      }, transfer);
+    reply.roundTrip = performance.now() - sent;
+    reply.name = names[0];
+    reply.chipSet = entries.length > 1;
+    // A chip set with a wrong sum is repaired only when asked, from its outcome line.
+    if (reply.chipSet && reply.outcome === "wrong") {
+      reply.repair = () => run(async () => {
+        clearOutcome();
+        const repaired = await checkTask(entries, read, { repair: true });
+        addResult(repaired);
+        showInfo(repaired.info ?? "");
+      });
+    }
+    return reply;
+  }
+
+  // Files chosen or dropped together are checked one by one in their order, each with its own
+  // lines in the log and its own line in the outcome; a chip set's files are checked together.
+  function checkFiles(entries) {
     return run(async () => {
-      const bytes = await file.arrayBuffer();
-      const sent = performance.now();
-      const reply = await logged(
-        "check", { name: file.name, bytes, checkOnly: checkOnly.checked }, [bytes]);
-      reply.roundTrip = performance.now() - sent;
-      showOutcome(file.name, reply);
+      clearOutcome();
+      const files = entries.map(({ file }) => file);
+      const { tasks } = await ask("plan", {
+        names: files.map((file) => file.name),
+        sizes: files.map((file) => file.size),
+      });
+      for (const task of tasks) {
+        const reply = await checkTask(task.files.map((index) => entries[index]), task.read);
+        addResult(reply);
+        showInfo(reply.info ?? "");
+      }
     });
   }
 
-  byId("check-fix").addEventListener("click", () => imageFile.click());
+  checkFix.addEventListener("click", () => imageFile.click());
   imageFile.addEventListener("change", () => {
-    const [file] = imageFile.files;
+    const files = [...imageFile.files];
     // Cleared, so that choosing the same file again is a change too.
     imageFile.value = "";
-    if (file) {
-      checkImage(file);
+    if (files.length) {
+      checkFiles(files.map((file) => ({ file, folder: false })));
     }
   });
 
-  byId("test-crc").addEventListener("click", () => run(() => logged("selfTest")));
+  // The command says what it will do.
+  const showCommand = () => {
+    checkFix.textContent = checkOnly.checked ? "Check" : "Check and fix CRC";
+  };
+  checkOnly.addEventListener("change", showCommand);
+  showCommand();
+
+  byId("test-crc").addEventListener("click", () =>
+    run(async () => {
+      clearOutcome();
+      await logged("selfTest");
+    }));
 
   byId("save-log").addEventListener("click", () =>
     run(async () => {
@@ -138,19 +317,7 @@
       saveAs("log.txt", bytes, "text/plain");
     }));
 
-  downloadImage.addEventListener("click", () => {
-    if (repaired) {
-      saveAs(repaired.name, repaired.image);
-    }
-  });
-
-  downloadChips.addEventListener("click", () => {
-    for (const chip of chips) {
-      saveAs(chip.name, chip.bytes);
-    }
-  });
-
-  // The whole page takes a dropped image; the overlay shows while files are dragged over it.
+  // The whole page takes dropped files; the overlay shows while files are dragged over it.
   let dragDepth = 0;
   const carriesFiles = (event) => event.dataTransfer?.types.includes("Files");
   document.addEventListener("dragenter", (event) => {
@@ -178,9 +345,14 @@
     event.preventDefault();
     dragDepth = 0;
     dropOverlay.hidden = true;
-    const [file] = event.dataTransfer.files;
-    if (file) {
-      checkImage(file);
+    // A dropped folder comes as a file too; only its entry tells what it is, and only now.
+    const items = [...event.dataTransfer.items].filter((item) => item.kind === "file");
+    const entries = items.map((item) => ({
+      file: item.getAsFile(),
+      folder: item.webkitGetAsEntry?.()?.isDirectory ?? false,
+    })).filter(({ file }) => file);
+    if (entries.length) {
+      checkFiles(entries);
     }
   });
 

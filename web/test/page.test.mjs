@@ -90,8 +90,8 @@ async function choose(page, name, { checkOnly = false } = {}) {
     text: outcome.textContent,
     milliseconds: Number(outcome.dataset.milliseconds),
     roundTrip: Number(outcome.dataset.roundTripMilliseconds),
-    downloadImage: !document.getElementById("download-image").hidden,
-    downloadChips: !document.getElementById("download-chips").hidden,
+    downloadImage: !(document.getElementById("download-image")?.hidden ?? true),
+    downloadChips: !(document.getElementById("download-chips")?.hidden ?? true),
   }));
 }
 
@@ -102,6 +102,32 @@ async function until(condition, what) {
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
+
+// quorvex-cli with Args in Folder, where the files are named as the page names them.
+function cliIn(folder, args) {
+  const run = spawnSync(path.join(nativeBin, "quorvex-cli"), args,
+    { cwd: folder, encoding: "utf8" });
+  return { output: run.stdout, status: run.status };
+}
+
+// Drops the files at Paths on the page together and waits until it has checked them.
+async function drop(page, paths) {
+  const session = await page.createCDPSession();
+  const data = { items: [], files: paths, dragOperationsMask: 1 };
+  await command(page, async () => {
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
+    }
+  });
+}
+
+// The outcome's lines, one for each check of the last command, and whether any download
+// shows.
+const outcomeLines = (page) => page.$$eval("#outcome-list > li", (items) => items.map((item) => ({
+  outcome: item.dataset.outcome,
+  text: item.querySelector(".result-text").textContent,
+  downloads: [...item.querySelectorAll("button")].filter((button) => !button.hidden).length,
+})));
 
 // The next Count downloads that Action starts, once complete: [{name, bytes}].
 async function downloaded(count, action) {
@@ -310,6 +336,288 @@ test("a phone-sized viewport needs no sideways scrolling", async () => {
   const fits = await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
   await page.screenshot({ path: path.join(outputFolder, "phone-dark.png"), fullPage: true });
   assert.ok(fits);
+});
+
+test("files dropped together are checked in their order, each with its own outcome line",
+  async () => {
+    const page = await openPage();
+    const names = ["tos404.img", "tos206-ok.img", "emutos.img"];
+    await drop(page, names.map((name) => path.join(imageFolder, name)));
+    const expected = names.map((name) => cli(name).output).join("");
+    assert.equal(await logText(page), `${greeting}\n${expected}`);
+    const lines = await outcomeLines(page);
+    assert.deepEqual(lines.map((line) => line.outcome), ["repaired", "correct", "error"]);
+    names.forEach((name, k) => assert.ok(lines[k].text.startsWith(name), lines[k].text));
+    // The repaired image and the good image's chips each keep their own downloads.
+    const [repaired] = await downloaded(1, () =>
+      page.click("#outcome-list > li:first-child .download-image"));
+    assert.ok(repaired.bytes.equals(cli("tos404.img").image));
+
+    // Two images of one size that chips could have, named as images: two images, no chip set.
+    await drop(page, ["tos206-ok.img", "tos206.img"].map((name) => path.join(imageFolder, name)));
+    assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome),
+      ["correct", "repaired"]);
+    const both = cli("tos206-ok.img").output + cli("tos206.img").output;
+    assert.ok((await logText(page)).endsWith(both));
+  });
+
+// The chips that quorvex-cli --split writes for the image that quorvex-cli leaves in Folder.
+function cliChips(name, lanes) {
+  const folder = fs.mkdtempSync(path.join(scratch, "split-"));
+  fs.writeFileSync(path.join(folder, name), cli(name).image);
+  const split = cliIn(folder, ["--split", ...(lanes ? ["--lanes", String(lanes)] : []), name]);
+  assert.equal(split.status, 0, split.output);
+  return new Map(fs.readdirSync(folder).filter((file) => file !== name)
+    .map((file) => [file, fs.readFileSync(path.join(folder, file))]));
+}
+
+test("chip files are offered after a repair and for a chosen lane count, as --split writes them",
+  async () => {
+    const page = await openPage();
+    const cases = [
+      { name: "tos206.img", button: "#download-repaired-chips" },
+      { name: "tos306-swapped.img", button: "#download-repaired-chips" },
+      { name: "tos404-ok.img", lanes: 2, button: "#download-chips" },
+      { name: "tos404.img", lanes: 4, button: "#download-repaired-chips" },
+      { name: "stbook206.img", lanes: 2, button: "#download-repaired-chips" },
+    ];
+    for (const { name, lanes, button } of cases) {
+      const shown = await choose(page, name);
+      assert.equal(shown.downloadImage, shown.outcome === "repaired", name);
+      assert.equal(await page.$eval("#lanes", (select) => !select.closest("label").hidden),
+        Boolean(lanes), name);
+      if (lanes) {
+        // An image whose sum covers a region has no chips until a number of them is chosen,
+        // here from the keyboard.
+        assert.ok(await page.$eval(button, (shown) => shown.hidden), `${name}: chips unasked`);
+        await page.focus("#lanes");
+        await page.keyboard.press(lanes === 2 ? "ArrowDown" : "End");
+        assert.equal(await page.$eval("#lanes", (select) => select.value), String(lanes));
+      }
+      const expected = cliChips(name, lanes);
+      await page.focus(button);
+      const files = await downloaded(expected.size, () => page.keyboard.press("Enter"));
+      assert.deepEqual(files.map((file) => file.name).sort(), [...expected.keys()].sort(), name);
+      for (const file of files) {
+        assert.ok(file.bytes.equals(expected.get(file.name)), `${file.name} bytes`);
+      }
+    }
+    assert.deepEqual(page.errors, []);
+  });
+
+test("nothing stale: a folder, a file too big to read and a self-test after a good image",
+  async () => {
+    const page = await openPage();
+    const folder = path.join(cliFolder, "a folder");
+    fs.mkdirSync(folder, { recursive: true });
+    // Sparse: the page must refuse their sizes without reading them.
+    const big = { "huge.img": 3 * 2 ** 30, "large.img": 2 ** 30 };
+    for (const [name, size] of Object.entries(big)) {
+      fs.closeSync(fs.openSync(path.join(cliFolder, name), "w"));
+      fs.truncateSync(path.join(cliFolder, name), size);
+    }
+    // Which files the page reads.
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      window.filesRead = [];
+      Blob.prototype.arrayBuffer = function arrayBuffer() {
+        window.filesRead.push(this.name);
+        return read.call(this);
+      };
+    });
+    let expected = `${greeting}\n`;
+    const steps = [
+      { name: "tos206-ok.img", act: () => choose(page, "tos206-ok.img"), outcome: "correct" },
+      { name: "a folder", act: () => drop(page, [folder]), outcome: "error" },
+      { name: "huge.img", act: () => choose(page, "../cli/huge.img"), outcome: "error" },
+      { name: "large.img", act: () => choose(page, "../cli/large.img"), outcome: "error" },
+    ];
+    for (const step of steps) {
+      const started = Date.now();
+      await step.act();
+      const took = Date.now() - started;
+      expected += step.name === "tos206-ok.img" ? cli(step.name).output
+        : cliIn(cliFolder, [step.name]).output;
+      assert.equal(await logText(page), expected, step.name);
+      const lines = await outcomeLines(page);
+      assert.deepEqual(lines.map((line) => line.outcome), [step.outcome], step.name);
+      assert.equal(lines[0].downloads, step.outcome === "correct" ? 1 : 0, step.name);
+      assert.ok(took < 3000, `${step.name} took ${took} ms`);
+    }
+    assert.deepEqual(await page.evaluate(() => window.filesRead), ["tos206-ok.img"]);
+
+    await command(page, () => page.click("#test-crc"));
+    assert.equal(await page.$eval("#outcome", (outcome) => outcome.hidden), true);
+    await setCheckOnly(page, true);
+    assert.equal(await page.$eval("#check-fix", (button) => button.textContent), "Check");
+    await setCheckOnly(page, false);
+    assert.equal(await page.$eval("#check-fix", (button) => button.textContent),
+      "Check and fix CRC");
+  });
+
+test("control characters in names are escaped as quorvex-cli escapes them, in log.txt too",
+  async () => {
+    const page = await openPage();
+    const names = ["esc\u001b[31mred.img", "line\nfeed.img", "c1\u0085next.img"];
+    for (const name of names) {
+      fs.copyFileSync(path.join(imageFolder, "tos206-ok.img"), path.join(imageFolder, name));
+    }
+    await drop(page, names.map((name) => path.join(imageFolder, name)));
+    const lines = names.map((name) => cli(name).output).join("");
+    for (const shown of ["esc\\x1B[31mred.img\n", "line\\x0Afeed.img\n", "c1\\u0085next.img\n"]) {
+      assert.ok(lines.includes(`File name: ${shown}`), shown);
+    }
+    assert.equal(await logText(page), `${greeting}\n${lines}`);
+    const titles = (await outcomeLines(page)).map((line) => line.text.split(":")[0]);
+    assert.deepEqual(titles, ["esc\\x1B[31mred.img", "line\\x0Afeed.img", "c1\\u0085next.img"]);
+
+    // A lone surrogate typed into the log becomes U+FFFD and keeps the character after it.
+    await page.$eval("#log", (log) => {
+      log.value += "\ud800x \udc00y";
+    });
+    const [saved] = await downloaded(1, () => page.click("#save-log"));
+    const expected = Buffer.concat([
+      Buffer.from([0xef, 0xbb, 0xbf]),
+      Buffer.from(`${greeting}\n${lines}\ufffdx \ufffdy`.replaceAll("\n", "\r\n"), "utf8"),
+    ]);
+    assert.ok(saved.bytes.equals(expected), `log.txt is:\n${saved.bytes.toString("latin1")}`);
+  });
+
+test("chips given together are checked as the image they make, as quorvex-cli --chips does",
+  async () => {
+    const page = await openPage();
+    const chipFolder = fs.mkdtempSync(path.join(scratch, "chips-"));
+    const write = (name, bytes) => {
+      fs.writeFileSync(path.join(chipFolder, name), bytes);
+      return name;
+    };
+    const [goodHi, goodLo] = lanes(fs.readFileSync(path.join(imageFolder, "tos206-ok.img")), 2);
+    const [badHi, badLo] = lanes(fs.readFileSync(path.join(imageFolder, "tos206.img")), 2);
+    const four = lanes(fs.readFileSync(path.join(imageFolder, "tos306-ok.img")), 4);
+    const sets = [
+      // Given LO first: the names put HI first.
+      { given: [write("good_lo.bin", goodLo), write("good_hi.bin", goodHi)], outcome: "correct" },
+      { given: [write("bad_LO.BIN", badLo), write("bad_HI.BIN", badHi)], outcome: "wrong" },
+      { given: [2, 0, 3, 1].map((k) => write(`t306_${k}.bin`, four[k])), outcome: "correct" },
+      // Names that tell no order: taken as given, here the wrong way round, and refused.
+      { given: [write("first.bin", goodLo), write("second.bin", goodHi)], outcome: "error" },
+    ];
+    let expected = `${greeting}\n`;
+    for (const { given, outcome } of sets) {
+      await drop(page, given.map((name) => path.join(chipFolder, name)));
+      const ordered = /_(hi|lo|\d)\./i.test(given[0]) ? [...given].sort(
+        (a, b) => a.toLowerCase() < b.toLowerCase() ? -1 : 1) : given;
+      const reference = cliIn(chipFolder, ["--check", "--chips", ...ordered]);
+      expected += reference.output;
+      assert.equal(await logText(page), expected, given.join(" "));
+      const [line] = await outcomeLines(page);
+      assert.ok(line.text.startsWith(ordered.join(" + ")), line.text);
+      assert.equal(line.outcome, outcome, given.join(" "));
+      assert.ok(outcomeOfStatus[reference.status].includes(line.outcome), line.outcome);
+    }
+    assert.match(expected, /\nWrong sum in chip file bad_(HI|LO)\.BIN\.\n/);
+    assert.match(expected,
+      /\nError: The chips do not make an image .* given in reverse\b[^\n]*\n$/);
+
+    // The bad pair again, repaired when asked: the chips as quorvex-cli --chips --repair leaves
+    // them.
+    await drop(page, ["bad_HI.BIN", "bad_LO.BIN"].map((name) => path.join(chipFolder, name)));
+    expected += cliIn(chipFolder, ["--check", "--chips", "bad_HI.BIN", "bad_LO.BIN"]).output;
+    await command(page, () => page.click("#outcome-list .repair-chips"));
+    expected += cliIn(chipFolder, ["--chips", "--repair", "bad_HI.BIN", "bad_LO.BIN"]).output;
+    assert.equal(await logText(page), expected);
+    assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["repaired"]);
+    const files = await downloaded(2, () => page.click("#download-repaired-chips"));
+    for (const file of files) {
+      assert.ok(file.bytes.equals(fs.readFileSync(path.join(chipFolder, file.name))), file.name);
+    }
+    const before = { "bad_HI.BIN": badHi, "bad_LO.BIN": badLo };
+    assert.ok(files.some((file) => !file.bytes.equals(before[file.name])),
+      "a repair changes a chip");
+  });
+
+// The identity that the page shows, as the lines of quorvex-cli --info.
+const shownInfo = (page) => page.$$eval("#image-info-list > div", (rows) => rows.map((row) =>
+  `${row.className === "sub" ? "  " : ""}${row.querySelector("dt").textContent}: ` +
+  row.querySelector("dd").textContent));
+const infoLines = (output) => output.split("\n").filter((line) => line.includes(": "));
+
+test("the image's identity is shown as quorvex-cli --info shows it, for a chip set too",
+  async () => {
+    const page = await openPage();
+    const folder = fs.mkdtempSync(path.join(scratch, "identity-"));
+    // A TOS 2.06 header with a build date, Germany and PAL, its sums repaired by quorvex-cli.
+    const image = fs.readFileSync(path.join(imageFolder, "tos206-ok.img"));
+    Buffer.from([0x00, 0xe0, 0x00, 0x00]).copy(image, 0x08);
+    Buffer.from([0x11, 0x14, 0x19, 0x91, 0x00, 0x03]).copy(image, 0x18);
+    fs.writeFileSync(path.join(folder, "known.img"), image);
+    assert.equal(cliIn(folder, ["known.img"]).status, 0);
+    assert.equal(cliIn(folder, ["--split", "known.img"]).status, 0);
+    const info = infoLines(cliIn(folder, ["--info", "known.img"]).output);
+    for (const line of ["Byte order: normal", "TOS version: 2.06", "Build date: 1991-11-14",
+      "Country: Germany (de, 1)", "Video standard: PAL", "Sums: 2 lanes"]) {
+      assert.ok(info.includes(line), `--info shows ${line}`);
+    }
+
+    await choose(page, path.relative(imageFolder, path.join(folder, "known.img")));
+    assert.deepEqual(await shownInfo(page), info);
+    // For a chip set, the image they make, under the chips' names.
+    await drop(page, ["known_lo.bin", "known_hi.bin"].map((name) => path.join(folder, name)));
+    assert.deepEqual(await shownInfo(page),
+      ["File: known_hi.bin + known_lo.bin", ...info.filter((line) => !line.startsWith("File:"))]);
+    await page.$eval("#log", (log) => {
+      log.scrollTop = log.scrollHeight;
+    });
+    await page.screenshot({ path: path.join(outputFolder, "chip-set.png"), fullPage: true });
+    // Nothing stale: a file that is not read has no identity to show.
+    await command(page, () => page.click("#test-crc"));
+    assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
+  });
+
+test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", async () => {
+  const page = await openPage();
+  const folder = fs.mkdtempSync(path.join(scratch, "six-"));
+  fs.writeFileSync(path.join(folder, "t104.img"),
+    fs.readFileSync(path.join(imageFolder, "tos104.img")).subarray(0, 196608));
+  assert.equal(cliIn(folder, ["--split", "t104.img"]).status, 0);
+  const chips = ["hi0", "lo0", "hi1", "lo1", "hi2", "lo2"].map((part) => `t104_${part}.bin`);
+  await drop(page, [3, 0, 5, 1, 4, 2].map((k) => path.join(folder, chips[k])));
+  // The lines of quorvex-cli --join for what they make, under the chips' names.
+  const joined = cliIn(folder, ["--join", "out.img", ...chips]);
+  assert.equal(joined.status, 0, joined.output);
+  const expected = joined.output.replace(/^6 chips joined into out\.img\.\n/m, "")
+    .replace("File name: out.img", `File name: ${chips.join(" + ")}`);
+  assert.match(expected, /carries no control sum/);
+  assert.equal(await logText(page), `${greeting}\n${expected}`);
+  assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["unsummed"]);
+  assert.deepEqual((await shownInfo(page)).slice(1),
+    infoLines(cliIn(folder, ["--info", "t104.img"]).output).slice(1));
+});
+
+// axe-core's serious and critical findings on the page as it stands.
+async function accessibilityProblems(page) {
+  const source = fs.readFileSync(
+    path.join(root, "web", "node_modules", "axe-core", "axe.min.js"), "utf8");
+  await page.evaluate(source);
+  const results = await page.evaluate(() => axe.run(document));
+  return results.violations
+    .filter((violation) => ["serious", "critical"].includes(violation.impact))
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
+}
+
+test("axe-core finds no serious problem, light or dark, before and after checks", async () => {
+  for (const scheme of ["light", "dark"]) {
+    const page = await openPage();
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    assert.deepEqual(await accessibilityProblems(page), [], `${scheme}, before a check`);
+    await drop(page, ["tos404.img", "tos404-ok.img", "tos206-ok.img", "emutos.img"]
+      .map((name) => path.join(imageFolder, name)));
+    await page.$eval("#lanes", (select) => {
+      select.value = "2";
+      select.dispatchEvent(new Event("change"));
+    });
+    assert.deepEqual(await accessibilityProblems(page), [], `${scheme}, after checks`);
+  }
 });
 
 // Runs last: it judges every request that the pages of all the tests above made.

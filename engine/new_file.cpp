@@ -1,0 +1,77 @@
+// The order in which a set of new files is made, the same on every system.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/image_file.h"
+#include "engine/staged_file.h"
+
+namespace quorvex {
+
+namespace {
+
+void RequireDistinctPaths(std::span<const NewFile> Files) {
+    std::set<std::string> Seen;
+    for (const NewFile& File : Files) {
+        if (!Seen.insert(File.Path).second) {
+            throw FileCreateError(File.Path, "The name is given twice in one run");
+        }
+    }
+}
+
+std::string Listed(std::span<const NewFile> Files) {
+    std::string List;
+    for (const NewFile& File : Files) {
+        List += (List.empty() ? "" : ", ") + File.Path;
+    }
+    return List;
+}
+
+class SignalsHeld {
+  public:
+    SignalsHeld() { HoldEndingSignals(); }
+    ~SignalsHeld() { ReleaseEndingSignals(); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
+// Gives every staged file its name with the ending signals held; a failure after some took
+// theirs names those, as they are new already.
+void PublishAll(std::vector<std::unique_ptr<StagedFile>>& Staged, std::span<const NewFile> Files) {
+    const SignalsHeld Held;
+    for (std::size_t K = 0; K < Staged.size(); ++K) {
+        try {
+            Staged[K]->Publish();
+        } catch (const FileCreateError& Error) {
+            if (K == 0) {
+                throw;
+            }
+            throw Exception(Error.Message() + ". New already: " + Listed(Files.first(K)));
+        }
+    }
+}
+
+}  // namespace
+
+void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
+    RequireDistinctPaths(Files);
+    std::vector<std::unique_ptr<StagedFile>> Staged;
+    for (const NewFile& File : Files) {
+        Staged.push_back(StageNewFile(File.Path, IfExists));
+    }
+    for (std::size_t K = 0; K < Files.size(); ++K) {
+        Staged[K]->Write(Files[K].Bytes);
+    }
+    PublishAll(Staged, Files);
+    std::set<std::string> Folders;
+    for (const NewFile& File : Files) {
+        if (Folders.insert(File.Path.substr(0, File.Path.size() - FileNameOnly(File.Path).size()))
+                .second) {
+            SyncFolderOf(File.Path);
+        }
+    }
+}
+
+}  // namespace quorvex

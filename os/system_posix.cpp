@@ -1,0 +1,129 @@
+#include "os/system_posix.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace quorvex::posix {
+
+namespace {
+
+// The one retry after a signal: Call again while it fails with EINTR.
+template <typename Call>
+auto RetryOnSignal(Call Attempt) {
+    auto Result = Attempt();
+    while (Result < 0 && errno == EINTR) {
+        Result = Attempt();
+    }
+    return Result;
+}
+
+SystemCalls RealCalls;
+SystemCalls* Current = &RealCalls;
+
+}  // namespace
+
+int SystemCalls::OpenAt(int Folder, const char* Path, int Flags, mode_t Mode) {
+    return RetryOnSignal([&] { return ::openat(Folder, Path, Flags, Mode); });
+}
+
+// A close that a signal interrupts has released the descriptor on Linux: never retried.
+int SystemCalls::Close(int Descriptor) {
+    return ::close(Descriptor);
+}
+
+int SystemCalls::FStat(int Descriptor, struct stat* Status) {
+    return ::fstat(Descriptor, Status);
+}
+
+int SystemCalls::LStat(const char* Path, struct stat* Status) {
+    return ::lstat(Path, Status);
+}
+
+ssize_t SystemCalls::Read(int Descriptor, void* Buffer, std::size_t Size) {
+    return RetryOnSignal([&] { return ::read(Descriptor, Buffer, Size); });
+}
+
+ssize_t SystemCalls::PRead(int Descriptor, void* Buffer, std::size_t Size, off_t Offset) {
+    return RetryOnSignal([&] { return ::pread(Descriptor, Buffer, Size, Offset); });
+}
+
+ssize_t SystemCalls::Write(int Descriptor, const void* Bytes, std::size_t Size) {
+    return RetryOnSignal([&] { return ::write(Descriptor, Bytes, Size); });
+}
+
+ssize_t SystemCalls::PWrite(int Descriptor, const void* Bytes, std::size_t Size, off_t Offset) {
+    return RetryOnSignal([&] { return ::pwrite(Descriptor, Bytes, Size, Offset); });
+}
+
+int SystemCalls::FSync(int Descriptor) {
+    return RetryOnSignal([&] { return ::fsync(Descriptor); });
+}
+
+int SystemCalls::FLock(int Descriptor, int Operation) {
+    return RetryOnSignal([&] { return ::flock(Descriptor, Operation); });
+}
+
+int SystemCalls::RecordLock(int Descriptor, int Command, struct flock* Range) {
+    return RetryOnSignal([&] { return ::fcntl(Descriptor, Command, Range); });
+}
+
+int SystemCalls::LinkAt(int FromFolder, const char* From, int ToFolder, const char* To, int Flags) {
+    return ::linkat(FromFolder, From, ToFolder, To, Flags);
+}
+
+int SystemCalls::Unlink(const char* Path) {
+    return ::unlink(Path);
+}
+
+SystemCalls& System() {
+    return *Current;
+}
+
+ScopedSystemCalls::ScopedSystemCalls(SystemCalls& Calls) : Previous_(Current) {
+    Current = &Calls;
+}
+
+ScopedSystemCalls::~ScopedSystemCalls() {
+    Current = Previous_;
+}
+
+int WriteAll(int Descriptor, std::span<const std::uint8_t> Bytes, std::int64_t Offset) {
+    std::size_t Done = 0;
+    while (Done < Bytes.size()) {
+        const std::span<const std::uint8_t> Rest = Bytes.subspan(Done);
+        const ssize_t Count =
+            Offset < 0
+                ? System().Write(Descriptor, Rest.data(), Rest.size())
+                : System().PWrite(Descriptor, Rest.data(), Rest.size(),
+                                  static_cast<off_t>(Offset + static_cast<std::int64_t>(Done)));
+        if (Count < 0) {
+            return errno;
+        }
+        if (Count == 0 || static_cast<std::size_t>(Count) > Rest.size()) {
+            return EIO;
+        }
+        Done += static_cast<std::size_t>(Count);
+    }
+    return 0;
+}
+
+ssize_t ReadFull(int Descriptor, std::span<std::uint8_t> Buffer) {
+    std::size_t Done = 0;
+    while (Done < Buffer.size()) {
+        const ssize_t Count = System().Read(Descriptor, Buffer.data() + Done, Buffer.size() - Done);
+        if (Count < 0) {
+            return -1;
+        }
+        if (Count == 0) {
+            break;
+        }
+        Done += static_cast<std::size_t>(Count);
+    }
+    return static_cast<ssize_t>(Done);
+}
+
+}  // namespace quorvex::posix

@@ -1,0 +1,63 @@
+// The system calls that the file modules make, behind one interface that a test can replace to
+// make any of them fail or come up short. Each call returns what the system call returns (-1
+// with errno set on failure); the real ones are retried once they are interrupted by a signal,
+// here and nowhere else. Knows nothing of the rest of the program.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quorvex::posix {
+
+class SystemCalls {
+  public:
+    virtual ~SystemCalls() = default;
+    // open(2) relative to a folder (AT_FDCWD for the current one).
+    virtual int OpenAt(int Folder, const char* Path, int Flags, mode_t Mode);
+    virtual int Close(int Descriptor);
+    virtual int FStat(int Descriptor, struct stat* Status);
+    virtual int LStat(const char* Path, struct stat* Status);
+    virtual ssize_t Read(int Descriptor, void* Buffer, std::size_t Size);
+    virtual ssize_t PRead(int Descriptor, void* Buffer, std::size_t Size, off_t Offset);
+    virtual ssize_t Write(int Descriptor, const void* Bytes, std::size_t Size);
+    virtual ssize_t PWrite(int Descriptor, const void* Bytes, std::size_t Size, off_t Offset);
+    // fsync(2), of a file or of a folder.
+    virtual int FSync(int Descriptor);
+    // flock(2), and fcntl(2) with a struct flock (F_OFD_SETLK, F_OFD_GETLK, ...).
+    virtual int FLock(int Descriptor, int Operation);
+    virtual int RecordLock(int Descriptor, int Command, struct flock* Range);
+    // linkat(2); the moment a link or rename gives a file its final name.
+    virtual int LinkAt(int FromFolder, const char* From, int ToFolder, const char* To, int Flags);
+    // rename(2), or with NoReplace a rename that fails with EEXIST when To is taken.
+    virtual int Rename(const char* From, const char* To, bool NoReplace);
+    virtual int Unlink(const char* Path);
+};
+
+// The calls in use: the system's own unless a test has put others in their place.
+SystemCalls& System();
+
+// Puts Calls in place of the system's own for as long as it lives (tests only; one at a time).
+class ScopedSystemCalls {
+  public:
+    explicit ScopedSystemCalls(SystemCalls& Calls);
+    ~ScopedSystemCalls();
+    ScopedSystemCalls(const ScopedSystemCalls&) = delete;
+    ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
+
+  private:
+    SystemCalls* Previous_;
+};
+
+// Writes all of Bytes to Descriptor (at Offset when it is not negative), continuing after short
+// writes: 0, or the errno of the failure (EIO for a write that took nothing).
+int WriteAll(int Descriptor, std::span<const std::uint8_t> Bytes, std::int64_t Offset = -1);
+
+// Reads from Descriptor until Buffer is full or the file ends: the bytes read, or -1 with errno.
+ssize_t ReadFull(int Descriptor, std::span<std::uint8_t> Buffer);
+
+}  // namespace quorvex::posix

@@ -1,0 +1,98 @@
+#include "os/temporary_names_posix.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+namespace quorvex::posix {
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// A fixed table, as the handler may neither allocate nor take a lock.
+struct Slot {
+    std::atomic<bool> Used{false};
+    char Path[PATH_MAX] = {};
+};
+Slot Slots[16];
+std::atomic<bool> HandlersInstalled{false};
+sigset_t SavedMask;
+
+void RemoveAndEnd(int Signal) {
+    for (Slot& Entry : Slots) {
+        if (Entry.Used.load()) {
+            ::unlink(Entry.Path);
+        }
+    }
+    ::signal(Signal, SIG_DFL);
+    ::raise(Signal);
+}
+
+void InstallHandlers() {
+    if (HandlersInstalled.exchange(true)) {
+        return;
+    }
+    for (const int Signal : EndingSignals) {
+        struct sigaction Current {};
+        if (::sigaction(Signal, nullptr, &Current) != 0 || Current.sa_handler != SIG_DFL ||
+            (Current.sa_flags & SA_SIGINFO) != 0) {
+            continue;  // ignored, or handled by someone else
+        }
+        struct sigaction Action {};
+        Action.sa_handler = RemoveAndEnd;
+        sigemptyset(&Action.sa_mask);
+        for (const int Other : EndingSignals) {
+            sigaddset(&Action.sa_mask, Other);
+        }
+        ::sigaction(Signal, &Action, nullptr);
+    }
+}
+
+sigset_t EndingSet() {
+    sigset_t Set;
+    sigemptyset(&Set);
+    for (const int Signal : EndingSignals) {
+        sigaddset(&Set, Signal);
+    }
+    return Set;
+}
+
+}  // namespace
+
+void RememberTemporary(const std::string& Path) {
+    InstallHandlers();
+    if (Path.size() >= PATH_MAX) {
+        return;
+    }
+    for (Slot& Entry : Slots) {
+        if (!Entry.Used.load()) {
+            std::memcpy(Entry.Path, Path.c_str(), Path.size() + 1);
+            Entry.Used.store(true);
+            return;
+        }
+    }
+}
+
+void ForgetTemporary(const std::string& Path) {
+    for (Slot& Entry : Slots) {
+        if (Entry.Used.load() && Path == Entry.Path) {
+            Entry.Used.store(false);
+            return;
+        }
+    }
+}
+
+void BlockEndingSignals() {
+    const sigset_t Set = EndingSet();
+    ::sigprocmask(SIG_BLOCK, &Set, &SavedMask);
+}
+
+void UnblockEndingSignals() {
+    ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+}
+
+}  // namespace quorvex::posix
