@@ -39,7 +39,10 @@ std::string ExpectedOrder(std::size_t ChipCount) {
 std::string PairsReversed(std::size_t ChipCount) {
     std::string Order;
     for (std::size_t K = 0; K < ChipCount; ++K) {
-        Order += (K == 0 ? "" : " ") + std::to_string(K ^ 1);
+        if (K != 0) {
+            Order.push_back(' ');
+        }
+        Order.append(std::to_string(K ^ 1));
     }
     return Order;
 }
