@@ -35,6 +35,18 @@ std::string ExpectedOrder(std::size_t ChipCount) {
     return ChipCount == 2 ? "HI, then LO" : "chip 0 first, then the others in their order";
 }
 
+// "1 0 3 2" for four chips, "1 0 3 2 5 4" for six.
+std::string PairsReversed(std::size_t ChipCount) {
+    std::string Order;
+    for (std::size_t K = 0; K < ChipCount; ++K) {
+        if (K != 0) {
+            Order.push_back(' ');
+        }
+        Order.append(std::to_string(K ^ 1));
+    }
+    return Order;
+}
+
 // Whether the chips given with each pair exchanged make an image whose sums are all right.
 bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
     if (Image.size() < 2 || Image[0] != 0x2E || Image[1] != 0x60) {
@@ -63,7 +75,8 @@ void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCo
         ExpectedOrder(ChipCount) + ".";
     if (ExchangedPairsFit(Image)) {
         Message += ChipCount == 2 ? " They seem to be given in reverse (LO, then HI)."
-                                  : " They seem to be given with each pair reversed (1 0 3 2).";
+                                  : " They seem to be given with each pair reversed (" +
+                                        PairsReversed(ChipCount) + ").";
     }
     throw ImageError(Message);
 }

@@ -35,8 +35,8 @@ class ChipSetStream : public ImageStream {
 // Raises ImageError unless Image, the bytes that ChipCount chips make in the order they were
 // given, is in the machine's byte order (it starts with 60 2E): the message names the order
 // expected (HI, then LO; chip 0 first) and, when the chips with each pair exchanged make an
-// image whose sums are right, says that they seem to be given in reverse. Chips are always in the machine's order, so a byte-swapped
-// set is a set given in the wrong order.
+// image whose sums are right, says that they seem to be given in reverse. Chips are always in the
+// machine's order, so a byte-swapped set is a set given in the wrong order.
 void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCount);
 
 // The chip (0 to ChipCount - 1) that holds image byte Offset: lane k is chip k.

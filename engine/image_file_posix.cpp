@@ -153,6 +153,16 @@ std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
     if (S_ISREG(Status.st_mode) || S_ISDIR(Status.st_mode)) {
         return AdoptImageFile(File, Status, Path, false);
     }
+    if (S_ISFIFO(Status.st_mode)) {
+        // Opened without waiting, a FIFO reads as ended until a writer comes: as a reader that
+        // waits for one, it gives what the writer sends.
+        OpenDescriptor Waiting(posix::AboveStandardDescriptors(
+            System().OpenAt(AT_FDCWD, Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0)));
+        if (Waiting.Get() < 0) {
+            throw FileOpenError(Path, SystemText(errno));
+        }
+        return ReadToEnd(Waiting.Get(), Path);
+    }
     return ReadToEnd(File.Get(), Path);
 }
 

@@ -47,6 +47,9 @@ class FaultySystemCalls : public posix::SystemCalls {
     int OpenAt(int Folder, const char* Path, int Flags, mode_t Mode) override {
         return Pass({"open", Path, Flags}) ? SystemCalls::OpenAt(Folder, Path, Flags, Mode) : -1;
     }
+    ssize_t PRead(int Descriptor, void* Buffer, std::size_t Size, off_t Offset) override {
+        return Pass({"pread", {}}) ? SystemCalls::PRead(Descriptor, Buffer, Size, Offset) : -1;
+    }
     ssize_t Write(int Descriptor, const void* Bytes, std::size_t Size) override {
         return Pass({"write", {}}) ? SystemCalls::Write(Descriptor, Bytes, Capped(Size)) : -1;
     }

@@ -10,13 +10,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/chip_commands.h"
+#include "cli/cli.h"
+#include "engine/chips.h"
 #include "testing/child_output.h"
+#include "testing/faulty_system_posix.h"
 #include "testing/image_builder.h"
+#include "testing/recording_log.h"
 #include "testing/temp_files.h"
 
 namespace quorvex {
@@ -186,6 +194,117 @@ TEST(CliProcess, KilledAtAnyMomentEveryImageIsOriginalOrRepaired) {
         EXPECT_LE(SuccessLines, Repaired);
         EXPECT_GE(SuccessLines + 1, Repaired);
     }
+}
+
+struct ShellRun {
+    int Status;
+    std::string Out;
+};
+
+// Runs Command in sh with quorvex-cli as $Q, as a script pipes into it.
+ShellRun Shell(const std::string& Command) {
+    const std::string Line = "Q='" QUORVEX_CLI_PATH "'; " + Command + " 2>&1";
+    FILE* Pipe = ::popen(Line.c_str(), "r");
+    std::string Out;
+    char Buffer[4096];
+    for (std::size_t Count; (Count = std::fread(Buffer, 1, sizeof Buffer, Pipe)) > 0;) {
+        Out.append(Buffer, Count);
+    }
+    const int Status = ::pclose(Pipe);
+    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Out};
+}
+
+// Standard input and a FIFO are read to their end for a check; only files are repaired.
+TEST(CliProcess, ACheckReadsStandardInputAndPipesToTheirEnd) {
+    const test::TempDir Dir;
+    const std::string Image =
+        test::WriteImage(Dir, "tos.img", test::MakeImage({.Kind = Layout::TwoLane}));
+    for (const char* Name : {"-", "/dev/stdin"}) {
+        const ShellRun Run = Shell("cat '" + Image + "' | \"$Q\" --check " + Name);
+        EXPECT_EQ(Run.Status, 0) << Run.Out;
+        EXPECT_NE(
+            Run.Out.find(std::string("\nFile name: ") + "stdin" + "\nFile size: 262144 bytes\n"),
+            std::string::npos)
+            << Run.Out;
+        EXPECT_NE(Run.Out.find("\nCRC is already correct.\n"), std::string::npos);
+    }
+    // More than any image is refused by the size check, after a bounded read.
+    const ShellRun Endless = Shell("head -c 1000000 /dev/zero | \"$Q\" --check -");
+    EXPECT_EQ(Endless.Status, 2);
+    EXPECT_NE(Endless.Out.find("File size: 524289 bytes\n"), std::string::npos) << Endless.Out;
+    const ShellRun Repair = Shell("cat '" + Image + "' | \"$Q\" /dev/stdin");
+    EXPECT_EQ(Repair.Status, 2);
+    EXPECT_NE(Repair.Out.find("Cannot open file \"/dev/stdin\". Not a regular file"),
+              std::string::npos)
+        << Repair.Out;
+}
+
+// A pipe's size says nothing of its bytes: swap and join refuse it and write nothing, neither
+// a new OUT nor, with --force, over an old one.
+TEST(CliProcess, SwapAndJoinOfAPipeWriteNothing) {
+    const test::TempDir Dir;
+    const std::string Image = test::WriteImage(Dir, "tos.img", test::MakeImage({}));
+    const std::string Out = Dir.File("out.img");
+    for (const std::string& Force : {std::string(), std::string(" --force")}) {
+        if (!Force.empty()) {
+            test::WriteBytes(Out, "old");
+        }
+        for (const std::string& Args :
+             std::vector<std::string>{"--swap /dev/stdin '" + Out + "'",
+                                      "--join '" + Out + "' /dev/stdin '" + Image + "'",
+                                      "--swap /proc/self/status '" + Out + "'"}) {
+            const ShellRun Run = Shell("cat '" + Image + "' | \"$Q\" " + Args + Force);
+            EXPECT_EQ(Run.Status, 2) << Args << Force;
+            EXPECT_NE(Run.Out.find("Not a regular file"), std::string::npos) << Args << Run.Out;
+            EXPECT_EQ(std::filesystem::exists(Out), !Force.empty());
+            EXPECT_EQ(test::ReadBytes(Out), Force.empty() ? "" : "old");
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+// A writer that takes no lock changes the image between two reads: the chips are the bytes
+// that were checked.
+TEST(CliProcess, SplitSplitsTheBytesItChecked) {
+    const test::TempDir Dir;
+    const Bytes Right = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::string Image = test::WriteImage(Dir, "tos.img", Right);
+    test::FaultySystemCalls Calls;
+    int Reads = 0;
+    Calls.Fault = [&](const test::SystemCall& Call) {
+        if (Call.Name == "pread" && ++Reads == 2) {
+            Bytes Other = Right;
+            Other[1000] ^= 0xFF;
+            test::WriteBytes(Image, Other);  // after the first read
+        }
+        return 0;
+    };
+    test::RecordingLog Log;
+    EXPECT_EQ(cli::SplitImageFile(Image, 0, ExistingFile::Keep, Log), CheckOutcome::SumsCorrect);
+    const std::vector<Bytes> Chips = SplitChips(Right, 2);
+    EXPECT_EQ(test::ReadImage(Dir.File("tos_hi.bin")), Chips[0]);
+    EXPECT_EQ(test::ReadImage(Dir.File("tos_lo.bin")), Chips[1]);
+}
+
+// A FIFO at the second chip's name stops a split before the first chip is replaced.
+TEST(CliProcess, ASplitThatCannotWriteEveryChipKeepsTheOldSet) {
+    const test::TempDir Dir;
+    const std::string Image =
+        test::WriteImage(Dir, "tos.img", test::MakeImage({.Kind = Layout::TwoLane}));
+    test::WriteBytes(Dir.File("tos_hi.bin"), "old hi");
+    ASSERT_EQ(::mkfifo(Dir.File("tos_lo.bin").c_str(), 0666), 0);
+    const ShellRun Run = Shell("\"$Q\" --split --force '" + Image + "'");
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_NE(
+        Run.Out.find("Cannot create file \"" + Dir.File("tos_lo.bin") + "\". Not a regular file"),
+        std::string::npos)
+        << Run.Out;
+    EXPECT_EQ(test::ReadBytes(Dir.File("tos_hi.bin")), "old hi");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 }  // namespace

@@ -165,5 +165,29 @@ TEST(CliRoundTrip, SplitJoinAndSwapGiveBackTheImage) {
     fs::remove_all(Dir);
 }
 
+// A chip that another program holds stops a split before any chip is replaced, and a device
+// is no input: nothing is written either way.
+TEST(CliRoundTrip, AHeldChipAndADeviceAsInputWriteNothing) {
+    const fs::path Dir = fs::temp_directory_path() / L"quorvex-cli-held";
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    test::WriteBytes(Dir / L"tos206.img", test::MakeImage({.Kind = test::Layout::TwoLane}));
+    test::WriteBytes(Dir / L"tos206_hi.bin", std::string("old hi"));
+    test::WriteBytes(Dir / L"tos206_lo.bin", std::string("old lo"));
+    const HANDLE Held = ::CreateFileW((Dir / L"tos206_lo.bin").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(Held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(RunCli(L"--split --force tos206.img", Dir), 2u);
+    ::CloseHandle(Held);
+    EXPECT_EQ(test::ReadBytes(Dir / L"tos206_hi.bin"), "old hi");
+    EXPECT_EQ(test::ReadBytes(Dir / L"tos206_lo.bin"), "old lo");
+
+    EXPECT_EQ(RunCli(L"--swap NUL out.img", Dir), 2u);
+    EXPECT_EQ(RunCli(L"--join out.img NUL tos206_hi.bin", Dir), 2u);
+    EXPECT_FALSE(fs::exists(Dir / L"out.img"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+    fs::remove_all(Dir);
+}
+
 }  // namespace
 }  // namespace quorvex

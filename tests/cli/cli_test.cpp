@@ -145,6 +145,9 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
         {{"--chips", "a.bin", "b.bin", "c.bin"}, "--chips takes 2 or 4 chip files"},
         {{"--swap", "in.img"}, "--swap takes IN and OUT"},
         {{"--info"}, "no image given"},
+        {{"-"}, "- (standard input) goes with --check only: a repair needs a file"},
+        {{"--repair", "x.img"}, "--repair goes with --chips only"},
+        {{"--check", "--chips", "--repair", "a", "b"}, "--check and --repair exclude each other"},
         {{"--\x1b[2J"}, "unknown option '--\\x1B[2J'"},
     };
     for (const auto& Case : Usage) {
@@ -378,6 +381,14 @@ TEST_F(ChipsCliTest, ChipSetWithOneWrongLaneIsCheckedAndRepairedInPlace) {
               std::string::npos);
     EXPECT_NE(Result.Out.find("\nCRC mismatch for Third quarter!\n"), std::string::npos);
     EXPECT_EQ(ReadAll(Chips), WrongChips);
+    // Dumps are evidence: without --repair nothing is written, and the chip is named.
+    const CliRun Plain = RunCli(With({"--chips"}, Chips));
+    EXPECT_EQ(Plain.Status, cli::ExitWrongSum);
+    EXPECT_EQ(Plain.Out, Result.Out);
+    EXPECT_TRUE(Plain.Out.ends_with(
+        "\nCRC mismatch for Third quarter!\nWrong sum in chip file tos306_2.bin.\n"))
+        << Plain.Out;
+    EXPECT_EQ(ReadAll(Chips), WrongChips);
 
     Result = RunCli(With({"--chips", "--repair"}, Chips));
     EXPECT_EQ(Result.Status, cli::ExitOk);
@@ -389,6 +400,51 @@ TEST_F(ChipsCliTest, ChipSetWithOneWrongLaneIsCheckedAndRepairedInPlace) {
     Result = RunCli({"--chips", Chips[0], Chips[1], Chips[2], Dir.File("missing.bin")});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_TRUE(Result.Out.starts_with("Error: Cannot open file")) << Result.Out;
+}
+
+// Chips always hold the machine's byte order, so a set that makes a byte-swapped image is a
+// set given in the wrong order: refused before anything is written.
+TEST_F(ChipsCliTest, ChipsOutOfOrderAreRefusedAndNothingIsWritten) {
+    const Bytes Wrong = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b10});
+    const std::vector<Bytes> WrongChips = SplitChips(Wrong, 2);
+    const std::vector<std::string> Chips = WriteChips({"t_hi.bin", "t_lo.bin"}, WrongChips);
+    const std::string Out = Dir.File("out.img");
+    const std::string Refusal =
+        "The chips do not make an image in the machine's byte order (starting with 60 2E): "
+        "give them HI, then LO.";
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--chips", Chips[1], Chips[0]},
+                                               {"--chips", "--repair", Chips[1], Chips[0]},
+                                               {"--join", Out, Chips[1], Chips[0]}}) {
+        const CliRun Result = RunCli(Args);
+        EXPECT_EQ(Result.Status, cli::ExitFailure);
+        EXPECT_EQ(Result.Out, "Error: " + Refusal + "\n");
+        EXPECT_EQ(ReadAll(Chips), WrongChips);
+        EXPECT_FALSE(std::filesystem::exists(Out));
+    }
+    // Exchanged, right chips make a right image: then they seem to be given in reverse.
+    const std::vector<std::string> Right = WriteChips(
+        {"r_hi.bin", "r_lo.bin"}, SplitChips(test::MakeImage({.Kind = Layout::TwoLane}), 2));
+    EXPECT_EQ(RunCli({"--chips", Right[1], Right[0]}).Out,
+              "Error: " + Refusal + " They seem to be given in reverse (LO, then HI).\n");
+    const std::vector<Bytes> Four = SplitChips(test::MakeImage({.Kind = Layout::FourLane}), 4);
+    const std::vector<std::string> Quarters =
+        WriteChips({"q_0.bin", "q_1.bin", "q_2.bin", "q_3.bin"}, Four);
+    EXPECT_NE(RunCli({"--chips", Quarters[1], Quarters[0], Quarters[3], Quarters[2]})
+                  .Out.find("give them chip 0 first, then the others in their order. They seem "
+                            "to be given with each pair reversed (1 0 3 2)."),
+              std::string::npos);
+}
+
+TEST_F(ChipsCliTest, TwoImagesOfOneStemAreRefusedBeforeAnyChipIsWritten) {
+    const Bytes Image = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::string Img = Write("tos.img", Image), Rom = Write("tos.rom", Image);
+    const CliRun Result = RunCli({"--split", "--force", Img, Rom});
+    EXPECT_EQ(Result.Status, cli::ExitFailure);
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Rom +
+                              ": Its chip files would have the names of another image's of this "
+                              "run; no chip file written.\n");
+    EXPECT_EQ(FileCount(), 2u);
 }
 
 TEST_F(ChipsCliTest, SwapTwiceGivesTheOriginal) {

@@ -17,6 +17,7 @@
 #include "engine/errors.h"
 #include "engine/process.h"
 #include "testing/error_message.h"
+#include "testing/faulty_system_posix.h"
 #include "testing/image_builder.h"
 #include "testing/recording_log.h"
 #include "testing/temp_files.h"
@@ -133,6 +134,37 @@ TEST_F(ImageFileTest, CheckOnlyOpensReadOnlyFilesAndNeverWrites) {
     // Refused for repair even for root, who may open any file for writing.
     EXPECT_EQ(Fail(Path, Log), "Cannot open file \"" + Path + "\". Permission denied");
     EXPECT_EQ(Read(Path), Wrong);
+}
+
+TEST_F(ImageFileTest, TheRepairIsOnTheDiskBeforeItsSuccessLine) {
+    const std::string Path = Write("tos.img", test::MakeImage({.WrongSums = 1}));
+    test::FaultySystemCalls Calls;
+    Calls.Fault = [](const test::SystemCall& Call) { return Call.Name == "fsync" ? EIO : 0; };
+    test::RecordingLog Log;
+    EXPECT_EQ(Fail(Path, Log), "Stream write error: Input/output error");
+    EXPECT_EQ(Log.Lines.back(), "CRC mismatch! Fixing...");
+    Calls.Fault = [](const test::SystemCall&) { return 0; };
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsCorrect);
+}
+
+// A FIFO's size says nothing of what it holds: a repair refuses it at once, without waiting
+// for a writer, and a check reads it to its end.
+TEST_F(ImageFileTest, AFifoIsRefusedForARepairAndReadToItsEndForACheck) {
+    const std::string Path = Dir.File("tos.img");
+    ASSERT_EQ(::mkfifo(Path.c_str(), 0666), 0);
+    test::RecordingLog Log;
+    EXPECT_EQ(Fail(Path, Log), "Cannot open file \"" + Path + "\". Not a regular file");
+    const pid_t Writer = ::fork();
+    if (Writer == 0) {
+        const Bytes Image = test::MakeImage({.Kind = test::Layout::TwoLane});
+        const int Fifo = ::open(Path.c_str(), O_WRONLY);
+        const bool Written =
+            Fifo >= 0 && ::write(Fifo, Image.data(), Image.size()) == ssize_t(Image.size());
+        ::_exit(Written ? 0 : 1);
+    }
+    EXPECT_EQ(ProcessFile(Path, Log, RepairMode::CheckOnly), CheckOutcome::SumsCorrect);
+    EXPECT_EQ(Log.Lines[2], "File size: 262144 bytes");
+    ::waitpid(Writer, nullptr, 0);
 }
 
 TEST(FileNameOnly, IsThePartAfterTheLastSlash) {

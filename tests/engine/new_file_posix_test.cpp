@@ -176,6 +176,27 @@ TEST_P(NewFilesTest, ANameOf255BytesWorks) {
     EXPECT_EQ(Names().size(), 3u);
 }
 
+// Started with standard output closed, as cron may start it: a new file never takes descriptor
+// 1, where output meant for the terminal would land in it.
+TEST_P(NewFilesTest, ANewFileStaysOffTheStandardDescriptors) {
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(STDOUT_FILENO);
+        Inject([](const SystemCall& Call) {
+            if (Call.Name == "fsync") {
+                (void)!::write(STDOUT_FILENO, "leak", 4);
+            }
+            return 0;
+        });
+        ::_exit(WriteBoth().empty() ? 0 : 1);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    EXPECT_EQ(ReadBytes(Hi), "new hi");
+    EXPECT_EQ(ReadBytes(Lo), "new lo");
+}
+
 // A signal while the files are written removes the temporaries and leaves the old set; one
 // while they take their names waits until all have them.
 TEST_P(NewFilesTest, AnEndingSignalLeavesAWholeSetAndNoTemporary) {

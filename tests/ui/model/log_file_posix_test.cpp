@@ -1,5 +1,6 @@
 #include "ui/model/log_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -109,6 +110,21 @@ TEST(WriteNewFile, FailedCreateLeavesTheOldFileUntouched) {
         EXPECT_THROW(WriteNewFile(Path, "new"), FileCreateError);
         ::close(Holder);
     }
+    EXPECT_EQ(ReadBytes(Path), "old log\r\n");
+    {
+        // A record lock (fcntl, lockf, OFD) holds it as well as flock does.
+        const int Holder = ::open(Path.c_str(), O_RDONLY);
+        struct flock Range {};
+        Range.l_type = F_RDLCK;
+        ASSERT_EQ(::fcntl(Holder, F_OFD_SETLK, &Range), 0);
+        EXPECT_EQ(test::ErrorMessage<FileCreateError>([&] { WriteNewFile(Path, "new"); }),
+                  "Cannot create file \"" + Path + "\". " + InUseText);
+        ::close(Holder);
+    }
+    // A log.txt whose mode grants no write stays, for root too.
+    std::filesystem::permissions(Path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(test::ErrorMessage<FileCreateError>([&] { WriteNewFile(Path, "new"); }),
+              "Cannot create file \"" + Path + "\". Permission denied");
     EXPECT_EQ(ReadBytes(Path), "old log\r\n");
 
     const std::string Missing = Dir.File("gone/log.txt");

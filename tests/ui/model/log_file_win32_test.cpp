@@ -67,16 +67,17 @@ TEST_F(Win32LogFile, AFileHeldOpenOrAMissingFolderIsACreateError) {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(Held, INVALID_HANDLE_VALUE);
     const std::string InMissingFolder = win32::WideToUtf8((Dir / L"no" / L"log.txt").wstring());
-    // The new log cannot be moved over a file that another program holds open.
+    // A file that another program holds open is not replaced, as an image it holds is not
+    // repaired.
     const struct {
         std::string Target;
-        DWORD Code;
-    } Cases[] = {{Path, ERROR_ACCESS_DENIED}, {InMissingFolder, ERROR_PATH_NOT_FOUND}};
+        std::string Reason;
+    } Cases[] = {{Path, InUseText},
+                 {InMissingFolder, TrimSystemText(win32::SystemText(ERROR_PATH_NOT_FOUND))}};
     for (const auto& Case : Cases) {
         EXPECT_EQ(
             test::ErrorMessage<FileCreateError>([&] { WriteNewFile(Case.Target, "new\r\n"); }),
-            "Cannot create file \"" + Case.Target + "\". " +
-                TrimSystemText(win32::SystemText(Case.Code)));
+            "Cannot create file \"" + Case.Target + "\". " + Case.Reason);
     }
     ::CloseHandle(Held);
     EXPECT_EQ(ReadAll(Dir / L"log.txt"), "kept\r\n");
