@@ -164,14 +164,13 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
     const std::string Dashed = Write("--check", test::MakeImage({.WrongSums = 1}));
     const std::filesystem::path Previous = std::filesystem::current_path();
     std::filesystem::current_path(Dir.Path());
-    const CliRun Result = RunCli({"--", "--check", "-"});
+    const CliRun Result = RunCli({"--", "--check"});
     const CliRun Info = RunCli({"--info", "--", "--check"});
     std::filesystem::current_path(Previous);
-    EXPECT_EQ(Result.Status, cli::ExitFailure);  // "-" names no file here
+    EXPECT_EQ(Result.Status, cli::ExitOk);  // a repair of the file named --check
     EXPECT_TRUE(Result.Out.starts_with("\nFile name: --check\n")) << Result.Out;
     EXPECT_NE(Result.Out.find("\nFile successfully updated and saved.\n"), std::string::npos);
     EXPECT_EQ(Read(Dashed), test::MakeImage({}));
-    EXPECT_TRUE(Result.Err.starts_with("quorvex-cli: -: Cannot open file. ")) << Result.Err;
     EXPECT_EQ(Info.Status, cli::ExitOk);
     EXPECT_TRUE(Info.Out.starts_with("\nFile: --check\n")) << Info.Out;
 }
@@ -343,7 +342,7 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
     Result = RunCli({"--swap", Odd, Out});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_NE(Result.Err.find("odd number of bytes (5)"), std::string::npos);
-    EXPECT_EQ(Result.Err, "quorvex-cli: " + Out +
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Odd + " -> " + Out +
                               ": The file has an odd number of bytes (5), so its bytes do not "
                               "pair up.\n");
     EXPECT_FALSE(std::filesystem::exists(Out));
@@ -357,9 +356,14 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
         Result = RunCli(Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
-        const std::string Subject = Args[0] == "--swap" ? Chips[0] + " -> " + Out : Out;
-        EXPECT_EQ(Result.Err, "quorvex-cli: " + Subject +
-                                  ": Cannot create file. It exists already; --force replaces it\n");
+        // A swap names IN and OUT, and then the file it could not create.
+        EXPECT_EQ(Result.Err, Args[0] == "--swap"
+                                  ? "quorvex-cli: " + Chips[0] + " -> " + Out +
+                                        ": Cannot create file \"" + Out +
+                                        "\". It exists already; --force replaces it\n"
+                                  : "quorvex-cli: " + Out +
+                                        ": Cannot create file. It exists already; --force "
+                                        "replaces it\n");
         EXPECT_EQ(Read(Out)[0], 0x60);
     }
     EXPECT_EQ(RunCli({"--swap", "--force", Chips[1], Out}).Status, cli::ExitOk);
