@@ -2,28 +2,31 @@
 // away while a repair may write the file; an inspection shares with other readers.
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/image_file.h"
 #include "engine/memory_stream.h"
-#include "os/io_win32.h"
+#include "os/system_win32.h"
 #include "os/utf16_win32.h"
 
 namespace quorvex {
 
 namespace {
 
+using win32::System;
+
 class Win32ImageFile : public ImageStream {
   public:
     explicit Win32ImageFile(HANDLE File) : File_(File) {}
-    ~Win32ImageFile() override { ::CloseHandle(File_); }
+    ~Win32ImageFile() override { System().Close(File_); }
     Win32ImageFile(const Win32ImageFile&) = delete;
     Win32ImageFile& operator=(const Win32ImageFile&) = delete;
 
     std::int64_t Size() override {
         LARGE_INTEGER Size{};
-        if (!::GetFileSizeEx(File_, &Size)) {
+        if (!System().Size(File_, &Size)) {
             throw Exception(TrimSystemText(win32::LastSystemText()));
         }
         return Size.QuadPart;
@@ -32,7 +35,7 @@ class Win32ImageFile : public ImageStream {
     std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
         OVERLAPPED At = AtOffset(Offset);
         DWORD Count = 0;
-        if (!::ReadFile(File_, Buffer.data(), win32::IoChunk(Buffer.size()), &Count, &At)) {
+        if (!System().Read(File_, Buffer.data(), win32::IoChunk(Buffer.size()), &Count, &At)) {
             return 0;
         }
         return Count;
@@ -41,14 +44,14 @@ class Win32ImageFile : public ImageStream {
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
         OVERLAPPED At = AtOffset(Offset);
         DWORD Count = 0;
-        if (!::WriteFile(File_, Bytes.data(), win32::IoChunk(Bytes.size()), &Count, &At)) {
+        if (!System().Write(File_, Bytes.data(), win32::IoChunk(Bytes.size()), &Count, &At)) {
             throw StreamWriteError(win32::LastSystemText());
         }
         return Count;
     }
 
     void Flush() override {
-        if (!::FlushFileBuffers(File_)) {
+        if (!System().Flush(File_)) {
             throw StreamWriteError(win32::LastSystemText());
         }
     }
@@ -68,21 +71,21 @@ class Win32ImageFile : public ImageStream {
 
 bool IsDirectory(HANDLE File) {
     BY_HANDLE_FILE_INFORMATION Info{};
-    return ::GetFileInformationByHandle(File, &Info) &&
+    return System().Information(File, &Info) &&
            (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 HANDLE OpenExisting(const std::string& Path, bool Writing) {
     const DWORD Access = Writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD Share = Writing ? 0 : FILE_SHARE_READ;
-    const HANDLE File = ::CreateFileW(win32::Utf8ToWide(Path).c_str(), Access, Share, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE File = System().Open(win32::Utf8ToWide(Path).c_str(), Access, Share, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL);
     if (File == INVALID_HANDLE_VALUE) {
         throw FileOpenError(Path, win32::LastSystemText());
     }
     // Windows refuses directories without backup semantics already; this keeps it so.
     if (IsDirectory(File)) {
-        ::CloseHandle(File);
+        System().Close(File);
         throw FileOpenError(Path, win32::SystemText(ERROR_ACCESS_DENIED));
     }
     return File;
@@ -91,23 +94,11 @@ HANDLE OpenExisting(const std::string& Path, bool Writing) {
 // Reads File to its end, StreamedReadLimit bytes at most; a pipe whose writer is gone ends.
 std::unique_ptr<ImageStream> ReadToEnd(HANDLE File, const std::string& Path) {
     std::vector<std::uint8_t> Bytes(StreamedReadLimit);
-    std::size_t Done = 0;
-    while (Done < Bytes.size()) {
-        DWORD Count = 0;
-        if (!::ReadFile(File, Bytes.data() + Done, win32::IoChunk(Bytes.size() - Done), &Count,
-                        nullptr)) {
-            const DWORD Error = ::GetLastError();
-            if (Error == ERROR_BROKEN_PIPE || Error == ERROR_HANDLE_EOF) {
-                break;
-            }
-            throw FileOpenError(Path, win32::SystemText(Error));
-        }
-        if (Count == 0) {
-            break;
-        }
-        Done += Count;
+    const std::optional<std::size_t> Count = win32::ReadFull(File, Bytes);
+    if (!Count) {
+        throw FileOpenError(Path, win32::LastSystemText());
     }
-    Bytes.resize(Done);
+    Bytes.resize(*Count);
     return std::make_unique<MemoryStream>(std::move(Bytes));
 }
 
@@ -116,8 +107,8 @@ std::unique_ptr<ImageStream> ReadToEnd(HANDLE File, const std::string& Path) {
 // NUL, COM1 and the other devices open as files do; only a disk file is an image file.
 std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mode) {
     const HANDLE File = OpenExisting(Path, Mode == OpenMode::ReadWrite);
-    if (::GetFileType(File) != FILE_TYPE_DISK) {
-        ::CloseHandle(File);
+    if (System().Type(File) != FILE_TYPE_DISK) {
+        System().Close(File);
         throw FileOpenError(Path, NotRegularText);
     }
     return std::make_unique<Win32ImageFile>(File);
@@ -125,15 +116,15 @@ std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mod
 
 std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
     const HANDLE File = OpenExisting(Path, false);
-    if (::GetFileType(File) == FILE_TYPE_DISK) {
+    if (System().Type(File) == FILE_TYPE_DISK) {
         return std::make_unique<Win32ImageFile>(File);
     }
     try {
         auto Read = ReadToEnd(File, Path);
-        ::CloseHandle(File);
+        System().Close(File);
         return Read;
     } catch (...) {
-        ::CloseHandle(File);
+        System().Close(File);
         throw;
     }
 }

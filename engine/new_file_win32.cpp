@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,56 +12,15 @@
 #include "engine/errors.h"
 #include "engine/image_file.h"
 #include "engine/staged_file.h"
-#include "os/io_win32.h"
+#include "os/system_win32.h"
+#include "os/temporary_names_win32.h"
 #include "os/utf16_win32.h"
 
 namespace quorvex {
 
 namespace {
 
-// A fixed table, as the console's handler runs on a thread of its own at any moment.
-struct Slot {
-    std::atomic<bool> Used{false};
-    wchar_t Path[32768] = {};
-};
-Slot Slots[8];
-std::atomic<bool> Publishing{false};
-std::atomic<bool> HandlerInstalled{false};
-
-BOOL WINAPI RemoveTemporaries(DWORD) {
-    while (Publishing.load()) {
-        ::Sleep(10);
-    }
-    for (Slot& Entry : Slots) {
-        if (Entry.Used.load()) {
-            ::DeleteFileW(Entry.Path);
-        }
-    }
-    return FALSE;  // the program ends as it would have
-}
-
-void Remember(const std::wstring& Path) {
-    if (!HandlerInstalled.exchange(true)) {
-        ::SetConsoleCtrlHandler(RemoveTemporaries, TRUE);
-    }
-    for (Slot& Entry : Slots) {
-        if (!Entry.Used.load() && Path.size() < std::size(Entry.Path)) {
-            std::copy(Path.begin(), Path.end(), Entry.Path);
-            Entry.Path[Path.size()] = L'\0';
-            Entry.Used.store(true);
-            return;
-        }
-    }
-}
-
-void Forget(const std::wstring& Path) {
-    for (Slot& Entry : Slots) {
-        if (Entry.Used.load() && Path == Entry.Path) {
-            Entry.Used.store(false);
-            return;
-        }
-    }
-}
+using win32::System;
 
 std::wstring TemporaryNameBeside(const std::string& Target) {
     static std::mt19937_64 Random{std::random_device{}()};
@@ -85,7 +43,7 @@ bool IsInUse(DWORD Error) {
 // file; a file that another program has open without sharing it for writing.
 void CheckTarget(const std::string& Path, ExistingFile IfExists) {
     const std::wstring Target = win32::Utf8ToWide(Path);
-    const DWORD Attributes = ::GetFileAttributesW(Target.c_str());
+    const DWORD Attributes = System().Attributes(Target.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES) {
         return;  // nothing there, or nothing that the creation would not report itself
     }
@@ -101,14 +59,14 @@ void CheckTarget(const std::string& Path, ExistingFile IfExists) {
     if ((Attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         throw FileCreateError(Path, win32::SystemText(ERROR_ACCESS_DENIED));
     }
-    const HANDLE File = ::CreateFileW(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE File = System().Open(Target.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (File == INVALID_HANDLE_VALUE) {
         const DWORD Error = ::GetLastError();
         throw FileCreateError(Path, IsInUse(Error) ? InUseText : win32::SystemText(Error));
     }
-    const bool OnDisk = ::GetFileType(File) == FILE_TYPE_DISK;
-    ::CloseHandle(File);
+    const bool OnDisk = System().Type(File) == FILE_TYPE_DISK;
+    System().Close(File);
     if (!OnDisk) {
         throw FileCreateError(Path, NotRegularText);
     }
@@ -125,25 +83,22 @@ class Win32StagedFile : public StagedFile {
     ~Win32StagedFile() override {
         CloseFile();
         if (!Temporary_.empty()) {
-            ::DeleteFileW(Temporary_.c_str());
-            Forget(Temporary_);
+            System().Delete(Temporary_.c_str());
+            win32::ForgetTemporary(Temporary_);
         }
     }
 
     void Write(std::span<const std::uint8_t> Bytes) override {
         Create();
-        while (!Bytes.empty()) {
-            DWORD Written = 0;
-            if (!::WriteFile(File_, Bytes.data(), win32::IoChunk(Bytes.size()), &Written,
-                             nullptr)) {
+        switch (win32::WriteAll(File_, Bytes)) {
+            case win32::WriteEnd::Complete:
+                break;
+            case win32::WriteEnd::Failed:
                 Fail(::GetLastError());
-            }
-            if (Written == 0 || Written > Bytes.size()) {
+            case win32::WriteEnd::TookNothing:
                 throw FileCreateError(Target_, "Stream write error");
-            }
-            Bytes = Bytes.subspan(Written);
         }
-        if (!::FlushFileBuffers(File_)) {
+        if (!System().Flush(File_)) {
             Fail(::GetLastError());
         }
         CloseFile();
@@ -155,10 +110,10 @@ class Win32StagedFile : public StagedFile {
         const DWORD Flags = IfExists_ == ExistingFile::Replace
                                 ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
                                 : MOVEFILE_WRITE_THROUGH;
-        if (!::MoveFileExW(Temporary_.c_str(), win32::Utf8ToWide(Target_).c_str(), Flags)) {
+        if (!System().Move(Temporary_.c_str(), win32::Utf8ToWide(Target_).c_str(), Flags)) {
             Fail(::GetLastError());
         }
-        Forget(std::exchange(Temporary_, {}));
+        win32::ForgetTemporary(std::exchange(Temporary_, {}));
     }
 
   private:
@@ -170,11 +125,11 @@ class Win32StagedFile : public StagedFile {
     void Create() {
         for (unsigned Attempt = 0; Attempt < 100; ++Attempt) {
             std::wstring Name = TemporaryNameBeside(Target_);
-            File_ = ::CreateFileW(Name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            File_ =
+                System().Open(Name.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
             if (File_ != INVALID_HANDLE_VALUE) {
                 Temporary_ = std::move(Name);
-                Remember(Temporary_);
+                win32::RememberTemporary(Temporary_);
                 return;
             }
             const DWORD Error = ::GetLastError();
@@ -187,7 +142,7 @@ class Win32StagedFile : public StagedFile {
 
     void CloseFile() {
         if (File_ != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(std::exchange(File_, INVALID_HANDLE_VALUE));
+            System().Close(std::exchange(File_, INVALID_HANDLE_VALUE));
         }
     }
 
@@ -207,16 +162,16 @@ std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile I
 void SyncFolderOf(const std::string&) {}
 
 void HoldEndingSignals() {
-    Publishing.store(true);
+    win32::HoldConsoleEnding();
 }
 
 void ReleaseEndingSignals() {
-    Publishing.store(false);
+    win32::ReleaseConsoleEnding();
 }
 
 // The attributes of a link are its own: the link is not followed.
 bool NameIsTaken(const std::string& Path) {
-    return ::GetFileAttributesW(win32::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return System().Attributes(win32::Utf8ToWide(Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace quorvex

@@ -184,6 +184,9 @@ TEST(CliRoundTrip, AHeldChipAndADeviceAsInputWriteNothing) {
 
     EXPECT_EQ(RunCli(L"--swap NUL out.img", Dir), 2u);
     EXPECT_EQ(RunCli(L"--join out.img NUL tos206_hi.bin", Dir), 2u);
+    EXPECT_EQ(RunCli(L"--chips --repair NUL tos206_hi.bin", Dir), 2u);
+    EXPECT_EQ(RunCli(L"--chips tos206_hi.bin NUL", Dir), 2u);
+    EXPECT_EQ(test::ReadBytes(Dir / L"tos206_hi.bin"), "old hi");
     EXPECT_FALSE(fs::exists(Dir / L"out.img"));
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
     fs::remove_all(Dir);
