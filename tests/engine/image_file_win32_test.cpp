@@ -13,6 +13,7 @@
 #include "engine/process.h"
 #include "os/utf16_win32.h"
 #include "testing/error_message.h"
+#include "testing/faulty_system_win32.h"
 #include "testing/image_builder.h"
 #include "testing/recording_log.h"
 #include "testing/temp_files.h"
@@ -61,6 +62,50 @@ TEST_F(Win32ImageFile, AnExclusiveOpenShutsOutEveryOtherOpener) {
     const auto Reader = OpenImageFile(Path, OpenMode::ReadOnly);
     EXPECT_NO_THROW(OpenImageFile(Path, OpenMode::ReadOnly));
     EXPECT_EQ(OpenError(Path, OpenMode::ReadWrite), Sharing);
+}
+
+// While a repair holds the image nobody else opens it, not even a reader that would let
+// others write: the second opener, tried just as the repair flushes, fails with a sharing
+// violation.
+TEST_F(Win32ImageFile, ARepairSharesTheImageWithNoOtherOpener) {
+    const std::string Path = Write(L"tos.img", test::MakeImage({.WrongSums = 1}));
+    test::FaultyWin32Calls Calls;
+    DWORD SecondOpener = ERROR_SUCCESS;
+    bool Tried = false;
+    Calls.Fault = [&](const test::Win32Call& Call) -> DWORD {
+        if (Call.Name == "flush" && Call.Path == Path) {
+            const HANDLE Other =
+                ::CreateFileW(win32::Utf8ToWide(Path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            SecondOpener = Other == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+            if (Other != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(Other);
+            }
+            Tried = true;
+        }
+        return DWORD{0};
+    };
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsRepaired);
+    EXPECT_TRUE(Tried);
+    EXPECT_EQ(SecondOpener, DWORD{ERROR_SHARING_VIOLATION});
+}
+
+// The success line comes only once the repaired bytes are on the disk.
+TEST_F(Win32ImageFile, TheRepairIsOnTheDiskBeforeItsSuccessLine) {
+    const std::string Path = Write(L"tos.img", test::MakeImage({.WrongSums = 1}));
+    test::FaultyWin32Calls Calls;
+    Calls.Fault = [](const test::Win32Call& Call) -> DWORD {
+        return Call.Name == "flush" ? ERROR_DISK_FULL : 0;
+    };
+    test::RecordingLog Log;
+    EXPECT_EQ(test::ErrorMessage([&] { ProcessFile(Path, Log); }),
+              "Stream write error: " + TrimSystemText(win32::SystemText(ERROR_DISK_FULL)));
+    ASSERT_FALSE(Log.Lines.empty());
+    EXPECT_EQ(Log.Lines.back(), "CRC mismatch! Fixing...");
+    Calls.Fault = [](const test::Win32Call&) { return DWORD{0}; };
+    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsCorrect);
 }
 
 TEST_F(Win32ImageFile, FailuresCarryTheSystemsTextTrimmed) {
