@@ -113,7 +113,7 @@ MainWindow::MainWindow(HINSTANCE Instance, const std::vector<ClickHandler>& Clic
                        DropHandler OnDrop)
     : Instance_(Instance), OnDrop_(std::move(OnDrop)) {
     for (const ClickHandler& Click : Clicks) {
-        OnClick_.emplace(ControlId(Click.ControlName), Click.OnClick);
+        OnClick_.emplace(Click.ControlId, Click.OnClick);
     }
     RegisterWindowClass(Instance_, &MainWindow::WindowProc);
     // The system chooses the position; the size follows once the window's DPI is known.
@@ -191,7 +191,7 @@ void MainWindow::CreateControls() {
         const HWND Control =
             ::CreateWindowExW(IsMemo ? WS_EX_CLIENTEDGE : 0, IsMemo ? L"EDIT" : L"BUTTON",
                               Text.c_str(), ControlStyle(Spec.Kind), 0, 0, 0, 0, Window_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(Spec.Name))),
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(Spec))),
                               Instance_, nullptr);
         if (IsMemo) {
             Memo_ = Control;
