@@ -22,8 +22,7 @@ std::optional<std::string> EncodeInAnsiCodePage(std::u16string_view Text) {
     }
     const wchar_t* Wide = AsWide(Text).data();
     const int Length = static_cast<int>(Text.size());
-    const int Needed =
-        ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, nullptr, 0, nullptr, nullptr);
+    const int Needed = ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, nullptr, 0, nullptr, nullptr);
     std::string Bytes(static_cast<std::size_t>(Needed), '\0');
     ::WideCharToMultiByte(CP_ACP, 0, Wide, Length, Bytes.data(), Needed, nullptr, nullptr);
     return Bytes;

@@ -36,9 +36,9 @@ class ListeningSocket {
         const std::string Path = this->Path();
         std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
         Socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        Listening_ = ::bind(Socket_, reinterpret_cast<const sockaddr*>(&Address),
-                            sizeof Address) == 0 &&
-                     ::listen(Socket_, 8) == 0;
+        Listening_ =
+            ::bind(Socket_, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0 &&
+            ::listen(Socket_, 8) == 0;
     }
     ListeningSocket(const ListeningSocket&) = delete;
     ListeningSocket& operator=(const ListeningSocket&) = delete;

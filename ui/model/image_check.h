@@ -14,7 +14,6 @@ namespace quorvex {
 // path from the current directory before the first check moves it, and the folder of each
 // image becomes the current directory before its check, so that log.txt lands beside the last
 // image checked. Returns the full paths, in the order checked.
-std::vector<std::string> CheckChosenImages(const std::vector<std::string>& FileNames,
-                                           LogSink& Log);
+std::vector<std::string> CheckChosenImages(const std::vector<std::string>& FileNames, LogSink& Log);
 
 }  // namespace quorvex

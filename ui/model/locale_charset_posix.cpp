@@ -49,7 +49,8 @@ class LocaleCharset final : public LogCharset {
 
     std::string Encode(std::u16string_view Text) const override {
         const std::string Utf8 = Utf16ToUtf8(Text);
-        std::optional<std::string> Encoded = posix::EncodeInEnvironmentLocale(Utf8, Unrepresentable);
+        std::optional<std::string> Encoded =
+            posix::EncodeInEnvironmentLocale(Utf8, Unrepresentable);
         return Encoded ? std::move(*Encoded) : AsciiOnly(Utf8);
     }
 };

@@ -265,9 +265,10 @@ TEST_F(WindowSmoke, TabAndShiftTabWalkTheControlsThroughTheMemo) {
     ASSERT_NE(Program.Window(), nullptr);
     ::SetForegroundWindow(Program.Window());
     const HWND Memo = Program.Control(FindControl("LogMemo"));
-    const std::vector<HWND> Forward{
-        Program.Control(FindControl("OpenFileButton")), Program.Control(FindControl("TestCRCButton")), Memo,
-        Program.Control(FindControl("btnSaveMemo")), Program.Control(FindControl("OpenFileButton"))};
+    const std::vector<HWND> Forward{Program.Control(FindControl("OpenFileButton")),
+                                    Program.Control(FindControl("TestCRCButton")), Memo,
+                                    Program.Control(FindControl("btnSaveMemo")),
+                                    Program.Control(FindControl("OpenFileButton"))};
     ASSERT_TRUE(FocusReaches(Program.Window(), Forward.front()));
     for (std::size_t I = 1; I < Forward.size(); ++I) {
         PressKey(VK_TAB);
@@ -292,7 +293,8 @@ TEST_F(WindowSmoke, TabAndShiftTabWalkTheControlsThroughTheMemo) {
 TEST_F(WindowSmoke, LinesAfterAnEditedEndStartOnTheirOwn) {
     RunningProgram Program(Dir);
     ASSERT_NE(Program.Window(), nullptr);
-    ::SendMessageW(Program.Control(FindControl("LogMemo")), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"a"));
+    ::SendMessageW(Program.Control(FindControl("LogMemo")), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(L"a"));
     Program.Click(FindControl("TestCRCButton"));
     Program.Click(FindControl("btnSaveMemo"));
     Program.Close();
