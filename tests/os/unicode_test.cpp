@@ -28,9 +28,7 @@ TEST(Utf, DecodesOneCodePointAndMovesPastIt) {
     };
     const Case Cases[] = {
         {"A\xC3\xA9", U'A', 1},
-        {"\xC3\xA9"
-         "A",
-         U'\u00e9', 2},
+        {"\xC3\xA9z", U'\u00e9', 2},
         {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
         {"\xE2\x82", U'\uFFFD', 1},
         {"\xC0\x80", U'\uFFFD', 1},

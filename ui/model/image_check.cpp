@@ -26,7 +26,7 @@ fs::path PathNamed(const std::string& Name) {
 
 std::string NameOf(const fs::path& Path) {
     if constexpr (NamesAreBytes) {
-        return Path.native();
+        return Path.string();
     } else {
         const std::u8string Utf8 = Path.u8string();
         return std::string(Utf8.begin(), Utf8.end());
