@@ -108,4 +108,8 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
     return Out;
 }
 
+char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos) {
+    return NextUtf8CodePoint(Text, Pos);
+}
+
 }  // namespace quorvex

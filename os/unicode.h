@@ -10,4 +10,9 @@ namespace quorvex {
 std::string Utf16ToUtf8(std::u16string_view Text);
 std::u16string Utf8ToUtf16(std::string_view Text);
 
+// The code point of the UTF-8 sequence that starts at Text[Pos] (Pos < Text.size()), with Pos
+// moved past it; a malformed sequence gives U+FFFD and moves Pos past its first byte only, as
+// Utf8ToUtf16 does.
+char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos);
+
 }  // namespace quorvex

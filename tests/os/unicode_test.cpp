@@ -19,5 +19,30 @@ TEST(Utf, ConvertsEveryPlaneAndReplacesBrokenSequences) {
     EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
 }
 
+// One code point at a time, as Utf8ToUtf16 reads them: a broken sequence costs its first byte.
+TEST(Utf, DecodesOneCodePointAndMovesPastIt) {
+    struct Case {
+        std::string_view Text;
+        char32_t CodePoint;
+        std::size_t End;
+    };
+    const Case Cases[] = {
+        {"A\xC3\xA9", U'A', 1},
+        {"\xC3\xA9z", U'\u00e9', 2},
+        {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+        {"\xE2\x82", U'\uFFFD', 1},
+        {"\xC0\x80", U'\uFFFD', 1},
+        {"\x80", U'\uFFFD', 1},
+    };
+    for (const Case& C : Cases) {
+        std::size_t Pos = 0;
+        EXPECT_EQ(DecodeUtf8At(C.Text, Pos), C.CodePoint) << C.Text;
+        EXPECT_EQ(Pos, C.End) << C.Text;
+    }
+    std::size_t Pos = 1;
+    EXPECT_EQ(DecodeUtf8At("A\xC3\xA9", Pos), U'\u00e9');
+    EXPECT_EQ(Pos, 3u);
+}
+
 }  // namespace
 }  // namespace quorvex

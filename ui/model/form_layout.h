@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace quorvex {
@@ -85,14 +86,25 @@ inline constexpr std::string_view OpenDialogFilterName = "TOS Image files";
 inline constexpr std::string_view OpenDialogPatternList = "*.BIN; *.IMG; *.ROM";
 inline constexpr std::array<std::string_view, 3> OpenDialogPatterns{"*.BIN", "*.IMG", "*.ROM"};
 
-// The control of the table with the given name; the name must be one of the table's.
-constexpr const ControlSpec& FindControl(std::string_view Name) {
-    for (const ControlSpec& Control : MainFormControls) {
-        if (Control.Name == Name) {
-            return Control;
+// The place in the table of the control with the given name. Evaluated while compiling only:
+// a name that is none of the table's reaches the throw, which no constant evaluation passes, so
+// the program does not compile.
+consteval std::size_t ControlIndex(std::string_view Name) {
+    for (std::size_t Index = 0; Index < MainFormControls.size(); ++Index) {
+        if (MainFormControls[Index].Name == Name) {
+            return Index;
         }
     }
-    return MainFormControls.front();
+    throw "no control of the stored layout has this name";
 }
+
+// The control of the table with the given name, found while compiling.
+consteval const ControlSpec& FindControl(std::string_view Name) {
+    return MainFormControls[ControlIndex(Name)];
+}
+
+static_assert(&FindControl("btnSaveMemo") == &MainFormControls[3]);
+static_assert(FindControl("LogMemo").Kind == ControlKind::Memo);
+static_assert(FindControl(InitialFocusControl).TabOrder == 0);
 
 }  // namespace quorvex

@@ -2,6 +2,7 @@
 // starts: a toolkit that cannot connect aborts the process instead of returning.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace quorvex {
 
 inline constexpr std::string_view NoDisplayMessage =
     "quorvex: no display to show the window on; use quorvex-cli in a terminal.";
+
+// How long a display server, or the toolkit on its platform, may take to answer: long enough
+// for a display across a slow network, short enough for a person waiting for a window.
+inline constexpr std::chrono::milliseconds DisplayTimeLimit{3000};
 
 // Asks display servers whether they accept a connection.
 class DisplayProbe {
@@ -34,7 +39,7 @@ struct DisplayEnvironment {
 std::optional<std::string> ChooseQtPlatform(const DisplayEnvironment& Environment,
                                             const DisplayProbe& Probe);
 
-// The process's environment, and the probe of this system (display_probe_posix.cpp).
+// The process's environment, and the probe of this system (display_probe.cpp).
 DisplayEnvironment ProcessDisplayEnvironment();
 const DisplayProbe& SystemDisplayProbe();
 

@@ -2,16 +2,16 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
-#include <filesystem>
-#include <system_error>
+#include <string>
+#include <vector>
 
-#include "engine/process.h"
 #include "engine/self_test.h"
 #include "ui/model/form_layout.h"
+#include "ui/model/image_check.h"
 #include "ui/model/log_file.h"
 #include "ui/qt/application_icon.h"
 #include "ui/qt/form_layout_qt.h"
@@ -25,8 +25,7 @@ namespace quorvex {
 
 namespace {
 
-WrappingButton* MakeButton(QWidget* Parent, std::string_view Name) {
-    const ControlSpec& Spec = FindControl(Name);
+WrappingButton* MakeButton(QWidget* Parent, const ControlSpec& Spec) {
     auto* Button = new WrappingButton(Parent);
     PlaceControl(*Button, Spec);
     Button->SetCaption(ToQString(Spec.Caption));
@@ -81,15 +80,15 @@ TMainForm::TMainForm(QWidget* Parent)
 }
 
 void TMainForm::BuildControls() {
-    OpenFileButton = MakeButton(this, "OpenFileButton");
-    TestCRCButton = MakeButton(this, "TestCRCButton");
+    OpenFileButton = MakeButton(this, FindControl("OpenFileButton"));
+    TestCRCButton = MakeButton(this, FindControl("TestCRCButton"));
     OpenDialog = new ImageFileDialog(this);
     OpenDialog->setObjectName("OpenDialog");
     LogMemo = MakeMemo(this);
     // The memo would take dropped files as text; the window checks them instead.
     LogMemo->viewport()->installEventFilter(this);
     setAcceptDrops(true);
-    btnSaveMemo = MakeButton(this, "btnSaveMemo");
+    btnSaveMemo = MakeButton(this, FindControl("btnSaveMemo"));
 }
 
 void TMainForm::SetTabOrder() {
@@ -113,26 +112,17 @@ void TMainForm::OpenFileButtonClick() {
     if (!OpenDialog->Execute()) {
         return;
     }
-    CheckImageFile(OpenDialog->FileName());
-}
-
-void TMainForm::CheckImageFile(const QString& FileName) {
-    const QString Absolute = QFileInfo(FileName).absoluteFilePath();
-    OpenDialog->SetFileName(Absolute);
-    const std::string LocalName = LocalFileName(Absolute);
-    // log.txt lands beside the last chosen image.
-    std::error_code Ignored;
-    std::filesystem::current_path(std::filesystem::path(LocalName).parent_path(), Ignored);
-    ProcessFileGuarded(LocalName, *this);
+    CheckImageFiles({OpenDialog->FileName()});
 }
 
 void TMainForm::CheckImageFiles(const QStringList& FileNames) {
-    QStringList Absolute;
+    std::vector<std::string> LocalNames;
     for (const QString& FileName : FileNames) {
-        Absolute << QFileInfo(FileName).absoluteFilePath();
+        LocalNames.push_back(LocalFileName(FileName));
     }
-    for (const QString& FileName : Absolute) {
-        CheckImageFile(FileName);
+    const std::vector<std::string> Checked = CheckChosenImages(LocalNames, *this);
+    if (!Checked.empty()) {
+        OpenDialog->SetFileName(QFile::decodeName(QByteArray::fromStdString(Checked.back())));
     }
 }
 

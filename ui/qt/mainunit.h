@@ -29,12 +29,11 @@ class TMainForm : public QWidget, public LogSink {
     QPlainTextEdit* LogMemo;
     WrappingButton* btnSaveMemo;
 
-    // The command of "Check and fix CRC" for one chosen file, however it was chosen (the dialog,
-    // a drop): its folder becomes the current directory, the dialog offers it next time, and
-    // it is checked and repaired with its errors as log lines.
-    void CheckImageFile(const QString& FileName);
-    // The same for several files, in their order (the command line's, a drop's); names relative
-    // to the current directory are taken from where it is before the first check moves it.
+    // The command of "Check and fix CRC" for chosen files, in their order (the dialog's one,
+    // a drop's, the command line's): each is checked and repaired with its errors as log lines,
+    // its folder becomes the current directory, and the dialog offers the last one next time.
+    // Names relative to the current directory are taken from where it is before the first
+    // check moves it.
     void CheckImageFiles(const QStringList& FileNames);
 
   public slots:

@@ -26,7 +26,7 @@ int main(int ArgCount, char** Args) {
     // Named from where the tool started: the check moves the current directory.
     const QString Output = QFileInfo(QFile::decodeName(Args[2])).absoluteFilePath();
     // What "Check and fix CRC" runs once the image has been chosen in the dialog.
-    MainForm.CheckImageFile(QFile::decodeName(Args[1]));
+    MainForm.CheckImageFiles({QFile::decodeName(Args[1])});
     QTest::qWait(200);
     return MainForm.grab().save(Output) ? 0 : 1;
 }

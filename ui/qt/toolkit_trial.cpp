@@ -4,7 +4,8 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "ui/qt/answer_in_child.h"
+#include "os/child_answer_posix.h"
+#include "ui/qt/display_check.h"
 
 namespace quorvex {
 
@@ -30,7 +31,7 @@ bool StartsWithAScreen() {
 }  // namespace
 
 bool ToolkitStarts() {
-    return AnswersInChild(StartsWithAScreen, DisplayTimeLimit);
+    return posix::AnswersInChild(StartsWithAScreen, DisplayTimeLimit);
 }
 
 }  // namespace quorvex

@@ -1,38 +1,22 @@
 #include "ui/win32/main_form.h"
 
-#include <filesystem>
+#include <string>
 
-#include "engine/process.h"
 #include "engine/self_test.h"
 #include "os/utf16_win32.h"
+#include "ui/model/image_check.h"
 #include "ui/model/log_file.h"
 #include "ui/model/log_text.h"
+#include "ui/win32/window_ids.h"
 
 namespace quorvex::win32 {
-
-namespace {
-
-// FileName in full, from the current directory; as given when the system cannot say.
-std::wstring FullPath(const std::wstring& FileName) {
-    const DWORD Size = ::GetFullPathNameW(FileName.c_str(), 0, nullptr, nullptr);
-    std::wstring Full(Size, L'\0');
-    const DWORD Length =
-        Size == 0 ? 0 : ::GetFullPathNameW(FileName.c_str(), Size, Full.data(), nullptr);
-    if (Length == 0 || Length >= Size) {
-        return FileName;
-    }
-    Full.resize(Length);
-    return Full;
-}
-
-}  // namespace
 
 // Each button's command is wired here, once.
 TMainForm::TMainForm(HINSTANCE Instance)
     : Window_(Instance,
-              {{"OpenFileButton", [this] { OpenFileButtonClick(); }},
-               {"TestCRCButton", [this] { TestCRCButtonClick(); }},
-               {"btnSaveMemo", [this] { btnSaveMemoClick(); }}},
+              {{ControlId("OpenFileButton"), [this] { OpenFileButtonClick(); }},
+               {ControlId("TestCRCButton"), [this] { TestCRCButtonClick(); }},
+               {ControlId("btnSaveMemo"), [this] { btnSaveMemoClick(); }}},
               [this](const std::vector<std::wstring>& Files) { CheckImageFiles(Files); }) {}
 
 void TMainForm::LogMessage(const std::string& Msg) {
@@ -45,25 +29,19 @@ void TMainForm::OpenFileButtonClick() {
     if (!OpenDialog_.Execute(Window_.Handle())) {
         return;
     }
-    CheckImageFile(OpenDialog_.FileName());
-}
-
-void TMainForm::CheckImageFile(const std::wstring& FileName) {
-    OpenDialog_.SetFileName(FileName);
-    // The dialog does not move the current directory for a typed full path; log.txt lands
-    // beside the last chosen image all the same.
-    ::SetCurrentDirectoryW(std::filesystem::path(FileName).parent_path().c_str());
-    // An error of the check becomes a line of the log, not a message box.
-    ProcessFileGuarded(WideToUtf8(FileName), *this);
+    CheckImageFiles({OpenDialog_.FileName()});
 }
 
 void TMainForm::CheckImageFiles(const std::vector<std::wstring>& FileNames) {
-    std::vector<std::wstring> FullPaths;
+    std::vector<std::string> Names;
     for (const std::wstring& FileName : FileNames) {
-        FullPaths.push_back(FullPath(FileName));
+        Names.push_back(WideToUtf8(FileName));
     }
-    for (const std::wstring& FileName : FullPaths) {
-        CheckImageFile(FileName);
+    // The dialog does not move the current directory for a typed full path; log.txt lands
+    // beside the last chosen image all the same.
+    const std::vector<std::string> Checked = CheckChosenImages(Names, *this);
+    if (!Checked.empty()) {
+        OpenDialog_.SetFileName(Utf8ToWide(Checked.back()));
     }
 }
 

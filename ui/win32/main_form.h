@@ -23,12 +23,11 @@ class TMainForm final : public LogSink {
     void LogMessage(const std::string& Msg) override;
 
     void OpenFileButtonClick();
-    // The command of "Check and fix CRC" for one chosen file (a full path), from the dialog or
-    // a drop: its folder becomes the current directory, the dialog offers it next time, and
-    // it is checked and repaired with its errors as log lines.
-    void CheckImageFile(const std::wstring& FileName);
-    // The same for several files, in their order (the command line's, a drop's); names relative
-    // to the current directory are taken from where it is before the first check moves it.
+    // The command of "Check and fix CRC" for chosen files, in their order (the dialog's one, a
+    // drop's, the command line's): each is checked and repaired with its errors as log lines,
+    // its folder becomes the current directory, and the dialog offers the last one next time.
+    // Names relative to the current directory are taken from where it is before the first
+    // check moves it.
     void CheckImageFiles(const std::vector<std::wstring>& FileNames);
     void TestCRCButtonClick();
     void btnSaveMemoClick();

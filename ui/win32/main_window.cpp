@@ -113,7 +113,7 @@ MainWindow::MainWindow(HINSTANCE Instance, const std::vector<ClickHandler>& Clic
                        DropHandler OnDrop)
     : Instance_(Instance), OnDrop_(std::move(OnDrop)) {
     for (const ClickHandler& Click : Clicks) {
-        OnClick_.emplace(ControlId(Click.ControlName), Click.OnClick);
+        OnClick_.emplace(Click.ControlId, Click.OnClick);
     }
     RegisterWindowClass(Instance_, &MainWindow::WindowProc);
     // The system chooses the position; the size follows once the window's DPI is known.
@@ -188,11 +188,10 @@ void MainWindow::CreateControls() {
         const bool IsMemo = Spec.Kind == ControlKind::Memo;
         const std::wstring Text = Utf8ToWide(IsMemo ? InitialLogText : Spec.Caption);
         // Creation order is the tab order; the table lists the controls in it.
-        const HWND Control =
-            ::CreateWindowExW(IsMemo ? WS_EX_CLIENTEDGE : 0, IsMemo ? L"EDIT" : L"BUTTON",
-                              Text.c_str(), ControlStyle(Spec.Kind), 0, 0, 0, 0, Window_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(Spec.Name))),
-                              Instance_, nullptr);
+        const HWND Control = ::CreateWindowExW(
+            IsMemo ? WS_EX_CLIENTEDGE : 0, IsMemo ? L"EDIT" : L"BUTTON", Text.c_str(),
+            ControlStyle(Spec.Kind), 0, 0, 0, 0, Window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(Spec))), Instance_, nullptr);
         if (IsMemo) {
             Memo_ = Control;
             // No limit on the log's length beyond the system's own.

@@ -14,9 +14,10 @@ namespace quorvex::win32 {
 
 class MainWindow {
   public:
-    // What a click on the push button of the stored layout named ControlName does.
+    // What a click on the push button of the stored layout with the identifier ControlId
+    // (window_ids.h) does.
     struct ClickHandler {
-        std::string_view ControlName;
+        int ControlId;
         std::function<void()> OnClick;
     };
     // Called with the full paths of the files dropped on the window, in the order given.

@@ -74,12 +74,12 @@ class RunningProgram {
     }
 
     HWND Window() const { return Window_; }
-    HWND Control(std::string_view Name) const {
-        return ::GetDlgItem(Window_, win32::ControlId(Name));
+    HWND Control(const ControlSpec& Spec) const {
+        return ::GetDlgItem(Window_, win32::ControlId(Spec));
     }
-    void Click(std::string_view Name) const {
-        ::PostMessageW(Window_, WM_COMMAND, MAKEWPARAM(win32::ControlId(Name), BN_CLICKED),
-                       reinterpret_cast<LPARAM>(Control(Name)));
+    void Click(const ControlSpec& Spec) const {
+        ::PostMessageW(Window_, WM_COMMAND, MAKEWPARAM(win32::ControlId(Spec), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(Control(Spec)));
     }
     // Queued behind every click before it, so the commands have run when the program ends.
     void Close() {
@@ -178,7 +178,7 @@ TEST_F(WindowSmoke, OpensWithItsCaptionControlsAndGreeting) {
     EXPECT_EQ(win32::WideToUtf8(WindowText(Program.Window())), MainFormCaption);
     for (const ControlSpec& Spec : MainFormControls) {
         const std::string Expected(Spec.Kind == ControlKind::Memo ? InitialLogText : Spec.Caption);
-        EXPECT_EQ(win32::WideToUtf8(WindowText(Program.Control(Spec.Name))), Expected);
+        EXPECT_EQ(win32::WideToUtf8(WindowText(Program.Control(Spec))), Expected);
     }
     // Files from a file manager can be dropped on it.
     EXPECT_TRUE(::GetWindowLongPtrW(Program.Window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
@@ -192,8 +192,8 @@ TEST_F(WindowSmoke, OpensWithItsCaptionControlsAndGreeting) {
 TEST_F(WindowSmoke, SelfTestThenSaveWritesTheLogExactly) {
     RunningProgram Program(Dir);
     ASSERT_NE(Program.Window(), nullptr);
-    Program.Click("TestCRCButton");
-    Program.Click("btnSaveMemo");
+    Program.Click(FindControl("TestCRCButton"));
+    Program.Click(FindControl("btnSaveMemo"));
     Program.Close();
     EXPECT_EQ(test::ReadBytes(Dir / "log.txt"),
               LogFileOf({std::string(GreetingLine), "", SelfTestLine}));
@@ -208,11 +208,11 @@ TEST_F(WindowSmoke, CheckThroughTheDialogRepairsAndLogsBesideTheImage) {
     test::WriteBytes(Images / "tos.img", Wrong);
     RunningProgram Program(Dir);
     ASSERT_NE(Program.Window(), nullptr);
-    Program.Click("OpenFileButton");
+    Program.Click(FindControl("OpenFileButton"));
     ASSERT_TRUE(Program.ChooseInDialog(Images / "missing.img"));
-    Program.Click("OpenFileButton");
+    Program.Click(FindControl("OpenFileButton"));
     ASSERT_TRUE(Program.ChooseInDialog(Images / "tos.img"));
-    Program.Click("btnSaveMemo");
+    Program.Click(FindControl("btnSaveMemo"));
     Program.Close();
 
     const std::string Log = test::ReadBytes(Images / "log.txt");
@@ -242,7 +242,7 @@ TEST_F(WindowSmoke, FilesOnTheCommandLineAreCheckedInOrder) {
     test::WriteBytes(Second / "a.img", Wrong);
     RunningProgram Program(Dir, L"\"first \u0416\\b.img\" second\\a.img");
     ASSERT_NE(Program.Window(), nullptr);
-    Program.Click("btnSaveMemo");
+    Program.Click(FindControl("btnSaveMemo"));
     Program.Close();
 
     const std::string Log = test::ReadBytes(Second / "log.txt");
@@ -264,10 +264,11 @@ TEST_F(WindowSmoke, TabAndShiftTabWalkTheControlsThroughTheMemo) {
     RunningProgram Program(Dir);
     ASSERT_NE(Program.Window(), nullptr);
     ::SetForegroundWindow(Program.Window());
-    const HWND Memo = Program.Control("LogMemo");
-    const std::vector<HWND> Forward{
-        Program.Control("OpenFileButton"), Program.Control("TestCRCButton"), Memo,
-        Program.Control("btnSaveMemo"), Program.Control("OpenFileButton")};
+    const HWND Memo = Program.Control(FindControl("LogMemo"));
+    const std::vector<HWND> Forward{Program.Control(FindControl("OpenFileButton")),
+                                    Program.Control(FindControl("TestCRCButton")), Memo,
+                                    Program.Control(FindControl("btnSaveMemo")),
+                                    Program.Control(FindControl("OpenFileButton"))};
     ASSERT_TRUE(FocusReaches(Program.Window(), Forward.front()));
     for (std::size_t I = 1; I < Forward.size(); ++I) {
         PressKey(VK_TAB);
@@ -292,9 +293,10 @@ TEST_F(WindowSmoke, TabAndShiftTabWalkTheControlsThroughTheMemo) {
 TEST_F(WindowSmoke, LinesAfterAnEditedEndStartOnTheirOwn) {
     RunningProgram Program(Dir);
     ASSERT_NE(Program.Window(), nullptr);
-    ::SendMessageW(Program.Control("LogMemo"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"a"));
-    Program.Click("TestCRCButton");
-    Program.Click("btnSaveMemo");
+    ::SendMessageW(Program.Control(FindControl("LogMemo")), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(L"a"));
+    Program.Click(FindControl("TestCRCButton"));
+    Program.Click(FindControl("btnSaveMemo"));
     Program.Close();
     EXPECT_EQ(test::ReadBytes(Dir / "log.txt"), LogFileOf({"a", "", SelfTestLine}));
 }
@@ -306,7 +308,7 @@ TEST_F(WindowSmoke, SavesIntoTheDriveRoot) {
     {
         RunningProgram Program(Root);
         ASSERT_NE(Program.Window(), nullptr);
-        Program.Click("btnSaveMemo");
+        Program.Click(FindControl("btnSaveMemo"));
     }
     EXPECT_EQ(test::ReadBytes(Root / "log.txt"), LogFileOf({std::string(GreetingLine)}));
     fs::remove(Root / "log.txt");

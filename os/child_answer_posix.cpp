@@ -1,3 +1,5 @@
+#include "os/child_answer_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,9 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "ui/qt/answer_in_child.h"
-
-namespace quorvex {
+namespace quorvex::posix {
 
 namespace {
 
@@ -73,4 +73,4 @@ bool AnswersInChild(const std::function<bool()>& Question, std::chrono::millisec
     return Answered;
 }
 
-}  // namespace quorvex
+}  // namespace quorvex::posix

@@ -6,15 +6,11 @@
 #include <chrono>
 #include <functional>
 
-namespace quorvex {
-
-// Long enough for a display across a slow network to answer, short enough for a person
-// waiting for a window.
-inline constexpr std::chrono::milliseconds DisplayTimeLimit{3000};
+namespace quorvex::posix {
 
 // True when Question, asked in a child process, answered true within Limit. A child that takes
 // longer is killed, and one that ends without an answer (an abort) counts as false; whatever the
 // child prints is discarded. For a process that has started no threads.
 bool AnswersInChild(const std::function<bool()>& Question, std::chrono::milliseconds Limit);
 
-}  // namespace quorvex
+}  // namespace quorvex::posix

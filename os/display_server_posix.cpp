@@ -1,7 +1,5 @@
-// Display servers on POSIX systems: X11 through its own client library, which knows every form
-// of DISPLAY and the server's authorisation; Wayland by its socket and one round trip. A server
-// counts only when it answers: one that accepts and then stays silent (stopped, or a socket no
-// server reads) would block the toolkit for good, so each question has a time limit.
+#include "os/display_server_posix.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,19 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/qt/answer_in_child.h"
-#include "ui/qt/display_check.h"
-
-namespace quorvex {
+namespace quorvex::posix {
 
 namespace {
-
-bool X11Answers(const std::string& Display) {
-    xcb_connection_t* Connection = xcb_connect(Display.c_str(), nullptr);
-    const bool Connected = xcb_connection_has_error(Connection) == 0;
-    xcb_disconnect(Connection);
-    return Connected;
-}
 
 // The socket's path: a name in the runtime folder, or a path of its own.
 std::string WaylandSocketPath(const std::string& WaylandDisplay) {
@@ -54,7 +42,16 @@ bool WaylandAnswersOn(int Socket) {
     return Count == 1;
 }
 
-bool WaylandAnswers(const std::string& WaylandDisplay) {
+}  // namespace
+
+bool X11ServerAnswers(const std::string& Display) {
+    xcb_connection_t* Connection = xcb_connect(Display.c_str(), nullptr);
+    const bool Connected = xcb_connection_has_error(Connection) == 0;
+    xcb_disconnect(Connection);
+    return Connected;
+}
+
+bool WaylandCompositorAnswers(const std::string& WaylandDisplay) {
     const std::string Path = WaylandSocketPath(WaylandDisplay);
     sockaddr_un Address{};
     if (Path.empty() || Path.size() >= sizeof Address.sun_path) {
@@ -73,22 +70,4 @@ bool WaylandAnswers(const std::string& WaylandDisplay) {
     return Answered;
 }
 
-class PosixDisplayProbe : public DisplayProbe {
-  public:
-    bool CanConnectX11(const std::string& Display) const override {
-        return AnswersInChild([&Display] { return X11Answers(Display); }, DisplayTimeLimit);
-    }
-    bool CanConnectWayland(const std::string& WaylandDisplay) const override {
-        return AnswersInChild([&WaylandDisplay] { return WaylandAnswers(WaylandDisplay); },
-                              DisplayTimeLimit);
-    }
-};
-
-}  // namespace
-
-const DisplayProbe& SystemDisplayProbe() {
-    static const PosixDisplayProbe Probe;
-    return Probe;
-}
-
-}  // namespace quorvex
+}  // namespace quorvex::posix
