@@ -10,4 +10,9 @@ namespace quorvex {
 std::string Utf16ToUtf8(std::u16string_view Text);
 std::u16string Utf8ToUtf16(std::string_view Text);
 
+// The length of the well-formed UTF-8 sequence that Text starts with: 1 to 4, or 0 when Text
+// is empty or starts with a malformed or overlong sequence, a surrogate or a value above
+// U+10FFFF.
+std::size_t WellFormedUtf8Length(std::string_view Text);
+
 }  // namespace quorvex

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/process.h"
+#include "engine/guarded_check.h"
 #include "engine/self_test.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/log_file.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/process.h"
+#include "engine/guarded_check.h"
 #include "engine/self_test.h"
 #include "os/utf16_win32.h"
 #include "ui/model/log_file.h"
