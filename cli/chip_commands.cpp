@@ -67,10 +67,11 @@ void RequireFreeNames(const std::vector<std::string>& Paths, ExistingFile IfExis
 
 std::string ChipDescription(std::size_t Chip, std::size_t Count) {
     if (Count == SixChipCount) {
-        const std::size_t Pair = Chip / 2;
-        return Format("%s%d (%s bytes of %d to %d)", Chip % 2 == 0 ? "hi" : "lo",
-                      static_cast<int>(Pair), Chip % 2 == 0 ? "even" : "odd",
-                      static_cast<int>(65536 * Pair), static_cast<int>(65536 * Pair + 65535));
+        const auto Pair = static_cast<int>(Chip / 2);
+        const int First = Pair * static_cast<int>(SixChipPairSize);
+        return Format("%s%d (%s bytes of %d to %d)", Chip % 2 == 0 ? "hi" : "lo", Pair,
+                      Chip % 2 == 0 ? "even" : "odd", First,
+                      First + static_cast<int>(SixChipPairSize) - 1);
     }
     if (Count == 2) {
         return Chip == 0 ? "HI (even bytes)" : "LO (odd bytes)";

@@ -68,7 +68,7 @@ std::string ImageStem(const std::string& FileName) {
 
 namespace {
 
-constexpr auto SixChipPairSize = static_cast<std::size_t>(2 * SixChipSize);
+constexpr auto PairSize = static_cast<std::size_t>(SixChipPairSize);
 
 }  // namespace
 
@@ -81,7 +81,7 @@ std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_
     std::vector<std::vector<std::uint8_t>> Chips;
     for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
         for (std::vector<std::uint8_t>& Chip :
-             SplitChips(Image.subspan(Pair * SixChipPairSize, SixChipPairSize), 2)) {
+             SplitChips(Image.subspan(Pair * PairSize, PairSize), 2)) {
             Chips.push_back(std::move(Chip));
         }
     }

@@ -17,6 +17,7 @@ inline constexpr std::array<std::int32_t, 2> CheckedImageSizes{Size256K, Size512
 // to 65536k + 65535, its even bytes in chip hi<k> and its odd bytes in chip lo<k>.
 inline constexpr std::size_t SixChipCount = 6;
 inline constexpr std::int64_t SixChipSize = 32768;
+inline constexpr std::int64_t SixChipPairSize = 2 * SixChipSize;
 inline constexpr std::int64_t SixChipImageSize = SixChipSize * std::int64_t{SixChipCount};
 
 // Whether the check takes an image of Size bytes; any other size is refused from the size
