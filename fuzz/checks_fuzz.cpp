@@ -16,7 +16,8 @@
 namespace {
 
 std::vector<std::uint8_t> LayOver(const std::uint8_t* Data, std::size_t Size) {
-    const std::size_t ImageSize = (Size > 0 && (Data[0] & 1)) ? Size256K : Size512K;
+    const auto ImageSize = static_cast<std::size_t>(
+        (Size > 0 && (Data[0] & 1)) ? quorvex::Size256K : quorvex::Size512K);
     std::vector<std::uint8_t> Image(ImageSize, 0xA5);
     const std::size_t Half = Size / 2;
     std::memcpy(Image.data(), Data, std::min(Half, ImageSize));
