@@ -7,11 +7,14 @@
 #include <span>
 
 #include "engine/chip_set_stream.h"
+#include "engine/chip_split.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
+#include "engine/image_sizes.h"
 #include "engine/memory_stream.h"
+#include "engine/process.h"
 #include "engine/unsummed.h"
 
 namespace quorvex::cli {
@@ -38,7 +41,7 @@ Bytes ReadWhole(ImageStream& File, std::int64_t Size, const std::string& Path) {
     Bytes Content(static_cast<std::size_t>(Size) + 1);
     const std::size_t Read = ReadFromStart(File, Content);
     if (Read < static_cast<std::size_t>(Size)) {
-        throw ImageError("Error reading file!");
+        throw ImageError(ShortReadText);
     }
     if (Read > static_cast<std::size_t>(Size)) {
         if (Size == 0) {
@@ -62,39 +65,13 @@ void RequireFreeNames(const std::vector<std::string>& Paths, ExistingFile IfExis
     }
 }
 
-std::size_t ChipCount(const ImageLayout& Layout, std::size_t ChosenLanes) {
-    if (Layout.LaneCount > 1) {
-        if (ChosenLanes != 0 && ChosenLanes != Layout.LaneCount) {
-            throw ImageError(
-                Format("The image keeps a sum in each of %d byte lanes; it is not "
-                       "split into %d chips.",
-                       static_cast<int>(Layout.LaneCount), static_cast<int>(ChosenLanes)));
-        }
-        return Layout.LaneCount;
-    }
-    if (ChosenLanes == 0) {
-        throw ImageError(
-            "The image's sum covers one region, so its route has no chip split: "
-            "pass --lanes 2 or --lanes 4.");
-    }
-    return ChosenLanes;
-}
-
-// An image without a sum has the chips of its machine; --lanes may only name their number.
-std::size_t UnsummedChipCount(const UnsummedImage& Image, std::size_t ChosenLanes) {
-    if (ChosenLanes != 0 && ChosenLanes != Image.ChipCount) {
-        throw ImageError(Format("The image goes into its %d chips; it is not split into %d.",
-                                static_cast<int>(Image.ChipCount), static_cast<int>(ChosenLanes)));
-    }
-    return Image.ChipCount;
-}
-
 std::string ChipDescription(std::size_t Chip, std::size_t Count) {
     if (Count == SixChipCount) {
-        const std::size_t Pair = Chip / 2;
-        return Format("%s%d (%s bytes of %d to %d)", Chip % 2 == 0 ? "hi" : "lo",
-                      static_cast<int>(Pair), Chip % 2 == 0 ? "even" : "odd",
-                      static_cast<int>(65536 * Pair), static_cast<int>(65536 * Pair + 65535));
+        const auto Pair = static_cast<int>(Chip / 2);
+        const int First = Pair * static_cast<int>(SixChipPairSize);
+        return Format("%s%d (%s bytes of %d to %d)", Chip % 2 == 0 ? "hi" : "lo", Pair,
+                      Chip % 2 == 0 ? "even" : "odd", First,
+                      First + static_cast<int>(SixChipPairSize) - 1);
     }
     if (Count == 2) {
         return Chip == 0 ? "HI (even bytes)" : "LO (odd bytes)";
@@ -103,8 +80,9 @@ std::string ChipDescription(std::size_t Chip, std::size_t Count) {
                   static_cast<int>(Chip + Count), static_cast<int>(Chip + 2 * Count));
 }
 
-// Path's folder, separator included: empty for a bare file name.
-std::string FolderOf(const std::string& Path) {
+// The part of Path before its file name, separator included: empty for a bare file name. Chip
+// files are named beside their image by prefixing it to their names.
+std::string FolderPrefix(const std::string& Path) {
     return Path.substr(0, Path.size() - FileNameOnly(Path).size());
 }
 
@@ -128,26 +106,20 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
-    const ImageLayout Layout =
-        Unsummed ? ImageLayout{Unsummed->Swapped, Unsummed->ChipCount} : InspectLayout(Image);
-    const std::size_t Count =
-        Unsummed ? UnsummedChipCount(*Unsummed, ChosenLanes) : ChipCount(Layout, ChosenLanes);
-    const std::string Stem = ImageStem(FileNameOnly(ImagePath));
+    const ChipFiles Chips =
+        SplitIntoChipFiles(Image, ImageStem(FileNameOnly(ImagePath)), ChosenLanes);
+    const std::size_t Count = Chips.Names.size();
     std::vector<std::string> Paths;
-    for (const std::string& Name :
-         Count == SixChipCount ? SixChipFileNames(Stem) : ChipFileNames(Stem, Count)) {
-        Paths.push_back(FolderOf(ImagePath) + Name);
+    for (const std::string& Name : Chips.Names) {
+        Paths.push_back(FolderPrefix(ImagePath) + Name);
     }
     RequireFreeNames(Paths, IfExists);
-    if (Layout.Swapped) {
-        SwapBytePairs(Image);
+    if (Chips.Swapped) {
         Log.LogMessage("Byte pairs exchanged back: the chips hold the machine's byte order.");
     }
-    const std::vector<Bytes> Chips =
-        Count == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Count);
     std::vector<NewFile> Files;
     for (std::size_t K = 0; K < Count; ++K) {
-        Files.push_back({Paths[K], Chips[K]});
+        Files.push_back({Paths[K], Chips.Contents[K]});
     }
     WriteNewFiles(Files, IfExists);
     for (std::size_t K = 0; K < Count; ++K) {
@@ -159,7 +131,7 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
 std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
     std::set<std::string> Taken;
     for (const std::string& Path : ImagePaths) {
-        if (!Taken.insert(FolderOf(Path) + ImageStem(FileNameOnly(Path))).second) {
+        if (!Taken.insert(FolderPrefix(Path) + ImageStem(FileNameOnly(Path))).second) {
             return Path;
         }
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/check_outcome.h"
 #include "engine/log_sink.h"
 #include "engine/new_file.h"
-#include "engine/process.h"
 
 namespace quorvex::cli {
 

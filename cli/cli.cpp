@@ -8,14 +8,16 @@
 
 #include "cli/chip_commands.h"
 #include "cli/info_command.h"
-#include "cli/terminal_text.h"
 #include "cli/watched_output.h"
 #include "engine/errors.h"
+#include "engine/guarded_check.h"
 #include "engine/image_file.h"
+#include "engine/info_block.h"
 #include "engine/os_conf_patch.h"
 #include "engine/os_header.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
+#include "engine/terminal_text.h"
 #include "quorvex_version.h"
 
 namespace quorvex::cli {

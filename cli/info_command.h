@@ -1,16 +1,11 @@
-// --info: what each image holds, as a short block of lines or as one JSON object per line.
+// --info: what each image holds, as a short block of lines (engine/info_block.h) or as one
+// JSON object per line, and what the report means for the exit status.
 #pragma once
 
-#include <string>
-
+#include "engine/guarded_check.h"
 #include "engine/image_info.h"
-#include "engine/process.h"
 
 namespace quorvex::cli {
-
-// The lines of the block for one image, each ended by a line break, after an empty line that
-// parts it from the block before; names and texts have their control characters escaped.
-std::string InfoBlock(const ImageInfo& Info);
 
 // What the report means for the exit status: --check's outcome, or the refusal.
 GuardedOutcome InfoOutcome(const ImageInfo& Info);

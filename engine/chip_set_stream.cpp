@@ -111,7 +111,7 @@ std::vector<std::size_t> ChipsHoldingWrongSums(std::span<const std::uint8_t> Ima
 ChipSetStream::ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips)
     : Chips_(std::move(Chips)) {
     if (Chips_.empty()) {
-        throw ImageError("No chip given.");
+        throw ImageError(NoChipText);
     }
 }
 

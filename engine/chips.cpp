@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/errors.h"
+#include "engine/image_sizes.h"
 
 namespace quorvex {
 
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> JoinChips(const std::vector<std::span<const std::uint8
 
 std::int64_t CommonChipSize(std::span<const std::int64_t> Sizes) {
     if (Sizes.empty()) {
-        throw ImageError("No chip given.");
+        throw ImageError(NoChipText);
     }
     if (std::all_of(Sizes.begin(), Sizes.end(),
                     [&Sizes](std::int64_t Size) { return Size == Sizes.front(); })) {
@@ -67,20 +68,20 @@ std::string ImageStem(const std::string& FileName) {
 
 namespace {
 
-constexpr std::size_t SixChipSize = 32768;
-constexpr std::size_t SixChipPairSize = 2 * SixChipSize;
+constexpr auto PairSize = static_cast<std::size_t>(SixChipPairSize);
 
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_t> Image) {
-    if (Image.size() != SixChipCount * SixChipSize) {
+    if (static_cast<std::int64_t>(Image.size()) != SixChipImageSize) {
         throw ImageError("An image of " + std::to_string(Image.size()) +
-                         " bytes is not one of six 32 KB chips (196608 bytes).");
+                         " bytes is not one of six 32 KB chips (" +
+                         std::to_string(SixChipImageSize) + " bytes).");
     }
     std::vector<std::vector<std::uint8_t>> Chips;
     for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
         for (std::vector<std::uint8_t>& Chip :
-             SplitChips(Image.subspan(Pair * SixChipPairSize, SixChipPairSize), 2)) {
+             SplitChips(Image.subspan(Pair * PairSize, PairSize), 2)) {
             Chips.push_back(std::move(Chip));
         }
     }
@@ -93,7 +94,8 @@ std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::ui
         Sizes.push_back(static_cast<std::int64_t>(Chip.size()));
     }
     if (Chips.size() != SixChipCount || CommonChipSize(Sizes) != SixChipSize) {
-        throw ImageError("Six chips of 32768 bytes each make a 192 KB image.");
+        throw ImageError("Six chips of " + std::to_string(SixChipSize) +
+                         " bytes each make a 192 KB image.");
     }
     std::vector<std::uint8_t> Image;
     for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {

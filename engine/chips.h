@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/image_sizes.h"
+
 namespace quorvex {
 
 // The LaneCount chips of Image; raises ImageError unless LaneCount >= 1 and Image's size is a
@@ -32,10 +34,6 @@ std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t Lane
 // A file name (without folder) without its last extension: "tos206.img" gives "tos206". A name
 // whose only dot leads it, such as ".rom", is all stem.
 std::string ImageStem(const std::string& FileName);
-
-// The ST's 192 KB ROM is six 32 KB chips in three pairs: pair k holds the image bytes 65536k
-// to 65536k + 65535, its even bytes in chip hi<k> and its odd bytes in chip lo<k>.
-inline constexpr std::size_t SixChipCount = 6;
 
 // The six chips of Image (196608 bytes, in the machine's byte order) in the order hi0 lo0 hi1
 // lo1 hi2 lo2; raises ImageError for any other size.

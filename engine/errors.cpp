@@ -8,10 +8,21 @@ FileOpenError::FileOpenError(const std::string& Path, const std::string& SystemT
 FileCreateError::FileCreateError(const std::string& Path, const std::string& SystemText)
     : Exception("Cannot create file \"" + Path + "\". " + TrimSystemText(SystemText)) {}
 
+namespace {
+
+std::string StreamWriteText(const std::string& SystemText) {
+    std::string Text = "Stream write error";
+    const std::string Reason = TrimSystemText(SystemText);
+    if (!Reason.empty()) {
+        Text += ": " + Reason;
+    }
+    return Text;
+}
+
+}  // namespace
+
 StreamWriteError::StreamWriteError(const std::string& SystemText)
-    : Exception(TrimSystemText(SystemText).empty()
-                    ? std::string("Stream write error")
-                    : "Stream write error: " + TrimSystemText(SystemText)) {}
+    : Exception(StreamWriteText(SystemText)) {}
 
 std::string TrimSystemText(std::string Text) {
     while (!Text.empty()) {

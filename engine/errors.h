@@ -13,6 +13,15 @@ inline constexpr const char* NotRegularText = "Not a regular file";
 // The reason given when another program's lock keeps a file from being opened or replaced.
 inline constexpr const char* InUseText = "The file is in use by another program";
 
+// The refusal of a file that holds fewer bytes than its size says, when it is read.
+inline constexpr const char* ShortReadText = "Error reading file!";
+
+// The refusal of an image whose version and size match no route of the check.
+inline constexpr const char* UnsupportedRouteText = "Unsupported TOS version or file size!";
+
+// The refusal of a chip set without a chip.
+inline constexpr const char* NoChipText = "No chip given.";
+
 class Exception : public std::exception {
   public:
     explicit Exception(std::string Message) : Message_(std::move(Message)) {}

@@ -7,7 +7,8 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
-#include "engine/process.h"
+#include "engine/image_layout.h"
+#include "engine/image_sizes.h"
 #include "engine/sum_reading.h"
 #include "engine/unsummed.h"
 #include "os/unicode.h"
@@ -16,8 +17,6 @@ namespace quorvex {
 
 namespace {
 
-constexpr std::int64_t Size256K = 262144;
-constexpr std::int64_t Size512K = 524288;
 // Enough of a file's start for its OS header and the EmuTOS marker.
 constexpr std::size_t StartSize = 64;
 
@@ -134,12 +133,12 @@ ImageInfo DescribeImageFile(const std::string& Path) {
         Info.Size = Size;
         // The check reads only an image of its two sizes; of any other file the start is
         // enough to tell what it holds.
-        const bool Whole = Size == Size256K || Size == Size512K;
+        const bool Whole = IsCheckedImageSize(Size);
         std::vector<std::uint8_t> Content(
             static_cast<std::size_t>(Whole ? Size : std::clamp<std::int64_t>(Size, 0, StartSize)));
         const std::size_t Delivered = ReadFromStart(*File, Content);
         if (Whole && Delivered != Content.size()) {
-            throw ImageError("Error reading file!");
+            throw ImageError(ShortReadText);
         }
         Content.resize(Delivered);
         Describe(Info, Content, Size);

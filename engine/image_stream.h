@@ -1,5 +1,5 @@
-// The open image file as the checks see it. The OS layer implements it for real files;
-// MemoryStream and the tests' fault-injecting streams implement it in memory.
+// The open image file as the checks see it. The engine's image_file modules implement it for real
+// files (through os/); MemoryStream and the tests' fault-injecting streams implement it in memory.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include "engine/checked.h"
 #include "engine/crc16.h"
 #include "engine/format.h"
-#include "engine/process.h"
+#include "engine/interleaved.h"
 #include "engine/sum_reading.h"
 #include "engine/sum_write.h"
 
@@ -67,7 +67,7 @@ CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
         AllCRCValid = AllCRCValid && Stored.Sum(K) == Calculated[K];
     }
     if (AllCRCValid) {
-        Log.LogMessage("CRC is already correct.");
+        Log.LogMessage(detail::AlreadyCorrectLine);
         return CheckOutcome::SumsCorrect;
     }
     std::array<std::uint8_t, 2 * N> Original{};

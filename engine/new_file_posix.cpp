@@ -27,7 +27,8 @@ namespace {
 using posix::System;
 using posix::SystemText;
 
-std::string FolderOf(const std::string& Path) {
+// The folder that holds Path, as a path to open: "." for a bare file name, "/" for the root.
+std::string FolderPathOf(const std::string& Path) {
     const std::size_t Separator = Path.find_last_of('/');
     if (Separator == std::string::npos) {
         return ".";
@@ -130,7 +131,8 @@ class PosixStagedFile : public StagedFile {
     [[noreturn]] void Fail(int Error) { throw FileCreateError(Target_, SystemText(Error)); }
 
     void Create() {
-        Descriptor_ = posix::AboveStandardDescriptors(posix::OpenUnnamedFile(FolderOf(Target_)));
+        Descriptor_ =
+            posix::AboveStandardDescriptors(posix::OpenUnnamedFile(FolderPathOf(Target_)));
         if (Descriptor_ >= 0) {
             Unnamed_ = true;
             return;
@@ -214,8 +216,8 @@ std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile I
 }
 
 void SyncFolderOf(const std::string& Path) {
-    const int Descriptor =
-        System().OpenAt(AT_FDCWD, FolderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int Descriptor = System().OpenAt(AT_FDCWD, FolderPathOf(Path).c_str(),
+                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (Descriptor < 0) {
         throw StreamWriteError(SystemText(errno));
     }

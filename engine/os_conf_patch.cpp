@@ -6,6 +6,7 @@
 
 #include "engine/errors.h"
 #include "engine/image_file.h"
+#include "engine/process.h"
 
 namespace quorvex {
 
@@ -111,7 +112,7 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     }
     std::array<std::uint8_t, OsHeaderSize> Old{};
     if (ReadFromStart(FileStream, Old) != Old.size()) {
-        throw ImageError("Error reading file!");
+        throw ImageError(ShortReadText);
     }
     // The check has accepted the image, so its start shows its byte order.
     const OsHeader Header = ReadOsHeader(Old).value();

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "engine/check_outcome.h"
 #include "engine/image_stream.h"
 #include "engine/log_sink.h"
 #include "engine/os_header.h"
-#include "engine/process.h"
 
 namespace quorvex {
 

@@ -1,5 +1,6 @@
 #include "engine/os_header.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -73,6 +74,12 @@ bool SameLetters(std::string_view A, std::string_view B) {
 }
 
 }  // namespace
+
+bool HasEmuTosMarker(std::span<const std::uint8_t> Start) {
+    constexpr std::array<std::uint8_t, 4> Marker{'E', 'T', 'O', 'S'};
+    return Start.size() >= EmuTosMarkerAt + Marker.size() &&
+           std::equal(Marker.begin(), Marker.end(), Start.begin() + EmuTosMarkerAt);
+}
 
 std::optional<OsHeader> ReadOsHeader(std::span<const std::uint8_t> Start) {
     if (Start.size() < OsHeaderSize) {

@@ -26,6 +26,12 @@ inline constexpr std::size_t OsConfAt = 0x1C;
 // How many bytes of the file's start ReadOsHeader needs.
 inline constexpr std::size_t OsHeaderSize = 0x1E;
 
+// Where an EmuTOS image carries "ETOS"; such an image has no control sum.
+inline constexpr std::size_t EmuTosMarkerAt = 44;
+
+// Whether Start (the file's first bytes) carries the EmuTOS marker; false when it is shorter.
+bool HasEmuTosMarker(std::span<const std::uint8_t> Start);
+
 // The header of Start (the file's first bytes), or nothing when there are fewer than
 // OsHeaderSize of them or they start neither 60 2E (normal byte order) nor 2E 60 (swapped).
 std::optional<OsHeader> ReadOsHeader(std::span<const std::uint8_t> Start);

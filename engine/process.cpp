@@ -2,7 +2,6 @@
 #include "engine/process.h"
 
 #include <array>
-#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,25 +12,24 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
+#include "engine/image_layout.h"
 #include "engine/image_memory.h"
+#include "engine/image_sizes.h"
+#include "engine/interleaved.h"
 #include "engine/memory_stream.h"
+#include "engine/os_header.h"
 #include "engine/whole_image.h"
 
 namespace quorvex {
 
 namespace {
 
-constexpr std::int32_t Size256K = 262144;
-constexpr std::int32_t Size512K = 524288;
-
-enum class Check { WholeImage, TwoLanes, FourLanes };
-
 struct Route {
     std::uint8_t MajorVersion;
     std::int32_t FileSize;
     const char* Line;  // takes the major version, the minor version and the file size
     std::int32_t CheckSize;
-    Check Next;
+    std::size_t LaneCount;  // 1: one sum over CheckSize bytes; 2 or 4: a sum in each byte lane
 };
 
 // The rows exclude each other; a major version of 2 at 512 KB is always taken as ST-Book.
@@ -39,33 +37,31 @@ constexpr std::array<Route, 4> Routes{{
     {4, Size512K,
      "TOS version %d.%2.2d detected with size %d. Using standard CRC check with CHECKSIZE = "
      "512 KB.",
-     Size512K, Check::WholeImage},
+     Size512K, 1},
     {2, Size512K,
      "ST-Book TOS version %d.%2.2d detected with size %d. Using CRC check with CHECKSIZE = "
      "256 KB.",
-     Size256K, Check::WholeImage},
+     Size256K, 1},
     {2, Size256K,
      "TOS version %d.%2.2d detected with size %d. Splitting data to two parts for separate CRC "
      "checks.",
-     Size256K, Check::TwoLanes},
+     Size256K, 2},
     {3, Size512K,
      "TOS version %d.%2.2d detected with size %d. Splitting data to four parts for separate CRC "
      "checks.",
-     Size512K, Check::FourLanes},
+     Size512K, 4},
 }};
 
-constexpr std::array<std::uint8_t, 4> EmuTosMarker{'E', 'T', 'O', 'S'};
-constexpr std::size_t EmuTosMarkerAt = 44;
-
-bool HasEmuTosMarker(std::span<const std::uint8_t> Data) {
-    for (std::size_t I = 0; I < EmuTosMarker.size(); ++I) {
-        if (Data[checked::Index(static_cast<std::int64_t>(EmuTosMarkerAt + I), Data.size())] !=
-            EmuTosMarker[I]) {
+// ProcessImage has a check for each of these lane counts.
+constexpr bool EveryRouteHasItsCheck() {
+    for (const Route& Row : Routes) {
+        if (Row.LaneCount != 1 && Row.LaneCount != 2 && Row.LaneCount != 4) {
             return false;
         }
     }
     return true;
 }
+static_assert(EveryRouteHasItsCheck());
 
 // True for a byte-swapped image, false for normal byte order.
 bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
@@ -86,11 +82,11 @@ const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
             return Row;
         }
     }
-    throw ImageError("Unsupported TOS version or file size!");
+    throw ImageError(UnsupportedRouteText);
 }
 
 void RequireImageSize(std::int64_t FileSize) {
-    if (FileSize != Size512K && FileSize != Size256K) {
+    if (!IsCheckedImageSize(FileSize)) {
         throw ImageError("Unsupported file size. Only 512 KB and 256 KB images are supported.");
     }
 }
@@ -137,7 +133,7 @@ class ImageBuffer {
 ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
     ImageBuffer Buffer(FileSize);
     if (ReadFromStart(FileStream, Buffer.Data()) != Buffer.Data().size()) {
-        throw ImageError("Error reading file!");
+        throw ImageError(ShortReadText);
     }
     return Buffer;
 }
@@ -180,7 +176,7 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     // One read for the order, the check and the naming of the chips.
     std::vector<std::uint8_t> Image(static_cast<std::size_t>(Size));
     if (ReadFromStart(ChipSet, Image) != Image.size()) {
-        throw ImageError("Error reading file!");
+        throw ImageError(ShortReadText);
     }
     RequireMachineOrder(Image, ChipNames.size());
     MemoryStream Read(Image);
@@ -194,32 +190,11 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     return Outcome;
 }
 
-GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task) {
-    try {
-        return {Task(), {}};
-    } catch (const std::exception& Error) {
-        Log.LogMessage(std::string("Error: ") + Error.what());
-        return {std::nullopt, Error.what()};
-    }
-}
-
-GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
-    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode); });
-}
-
 ImageLayout InspectLayout(std::span<const std::uint8_t> Image) {
     RequireImageSize(static_cast<std::int64_t>(Image.size()));
     DiscardingLog Quiet;
     const Inspection Found = Inspect(Image, Quiet);
-    switch (Found.Row.Next) {
-        case Check::WholeImage:
-            return {Found.Swapped, 1, Found.Row.CheckSize};
-        case Check::TwoLanes:
-            return {Found.Swapped, 2, Found.Row.CheckSize};
-        case Check::FourLanes:
-            return {Found.Swapped, 4, Found.Row.CheckSize};
-    }
-    throw ImageError("Unsupported TOS version or file size!");
+    return {Found.Swapped, Found.Row.LaneCount, Found.Row.CheckSize};
 }
 
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
@@ -232,16 +207,15 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
     const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
     const std::span<std::uint8_t> Data = Buffer.Data();
     const Inspection Found = Inspect(Data, Log);
-    switch (Found.Row.Next) {
-        case Check::WholeImage:
+    switch (Found.Row.LaneCount) {
+        case 2:
+            return ProcessSplitFile(Data, Found.Row.CheckSize, FileStream, Log, Mode);
+        case 4:
+            return ProcessSplit4File(Data, Found.Row.CheckSize, FileStream, Log, Mode);
+        default:  // one lane, as EveryRouteHasItsCheck holds
             return detail::CheckWholeImage(Data, Found.Row.CheckSize, FileSize, Found.Swapped,
                                            FileStream, Log, Mode);
-        case Check::TwoLanes:
-            return ProcessSplitFile(Data, Found.Row.CheckSize, FileStream, Log, Mode);
-        case Check::FourLanes:
-            return ProcessSplit4File(Data, Found.Row.CheckSize, FileStream, Log, Mode);
     }
-    throw ImageError("Unsupported TOS version or file size!");
 }
 
 }  // namespace quorvex

@@ -5,11 +5,14 @@
 #include <span>
 #include <string>
 
+#include "engine/check_outcome.h"
 #include "engine/image_stream.h"
 #include "engine/log_sink.h"
-#include "engine/process.h"
 
 namespace quorvex::detail {
+
+// The line of a check that finds every sum right.
+inline constexpr const char* AlreadyCorrectLine = "CRC is already correct.";
 
 // The mismatch line of a check: "CRC mismatch" + What + "! Fixing..." when repairing.
 std::string MismatchLine(RepairMode Mode, const std::string& What = {});

@@ -1,25 +1,10 @@
 #include "engine/unsummed.h"
 
-#include <algorithm>
-#include <array>
-
 #include "engine/image_file.h"
+#include "engine/image_sizes.h"
 #include "engine/os_header.h"
 
 namespace quorvex {
-
-namespace {
-
-constexpr std::int64_t Size256K = 262144;
-constexpr std::array<std::uint8_t, 4> EmuTosMarker{'E', 'T', 'O', 'S'};
-constexpr std::size_t EmuTosMarkerAt = 44;
-
-bool HasEmuTosMarker(std::span<const std::uint8_t> Start) {
-    return Start.size() >= EmuTosMarkerAt + EmuTosMarker.size() &&
-           std::equal(EmuTosMarker.begin(), EmuTosMarker.end(), Start.begin() + EmuTosMarkerAt);
-}
-
-}  // namespace
 
 std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Start,
                                                std::int64_t FileSize) {
@@ -28,7 +13,7 @@ std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Sta
         return std::nullopt;
     }
     if (FileSize == SixChipImageSize) {
-        return UnsummedImage{Header->Swapped, Header->Version, 6};
+        return UnsummedImage{Header->Swapped, Header->Version, SixChipCount};
     }
     if (FileSize == Size256K && Header->Version >> 8 == 1 && !HasEmuTosMarker(Start)) {
         return UnsummedImage{Header->Swapped, Header->Version, 2};

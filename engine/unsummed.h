@@ -9,11 +9,10 @@
 #include <span>
 #include <string>
 
+#include "engine/image_sizes.h"
 #include "engine/log_sink.h"
 
 namespace quorvex {
-
-inline constexpr std::int64_t SixChipImageSize = 196608;
 
 struct UnsummedImage {
     bool Swapped;           // the file's byte pairs stand exchanged

@@ -63,7 +63,7 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
     Log.LogMessage(Format("Calculated CRC: %4.4X", unsigned{ResultCRC}));
 
     if (ResultCRC == CheckCRC) {
-        Log.LogMessage("CRC is already correct.");
+        Log.LogMessage(AlreadyCorrectLine);
         return CheckOutcome::SumsCorrect;
     }
     Log.LogMessage(MismatchLine(Mode));

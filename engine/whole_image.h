@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/process.h"
+#include "engine/check_outcome.h"
+#include "engine/image_stream.h"
+#include "engine/log_sink.h"
 
 namespace quorvex::detail {
 

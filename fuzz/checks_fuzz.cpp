@@ -7,6 +7,8 @@
 
 #include "engine/crc16.h"
 #include "engine/errors.h"
+#include "engine/image_sizes.h"
+#include "engine/interleaved.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "testing/recording_log.h"
@@ -14,7 +16,8 @@
 namespace {
 
 std::vector<std::uint8_t> LayOver(const std::uint8_t* Data, std::size_t Size) {
-    const std::size_t ImageSize = (Size > 0 && (Data[0] & 1)) ? 262144 : 524288;
+    const auto ImageSize = static_cast<std::size_t>(
+        (Size > 0 && (Data[0] & 1)) ? quorvex::Size256K : quorvex::Size512K);
     std::vector<std::uint8_t> Image(ImageSize, 0xA5);
     const std::size_t Half = Size / 2;
     std::memcpy(Image.data(), Data, std::min(Half, ImageSize));

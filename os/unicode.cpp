@@ -42,13 +42,17 @@ void AppendUtf16(std::u16string& Out, char32_t CodePoint) {
     Out.push_back(static_cast<char16_t>(0xDC00 + (Offset & 0x3FF)));
 }
 
-// The code point of the UTF-8 sequence at Text[Pos], advancing Pos past it; a malformed or
-// overlong sequence, a surrogate or a value above U+10FFFF gives U+FFFD for its first byte.
-char32_t NextUtf8CodePoint(std::string_view Text, std::size_t& Pos) {
-    const auto Lead = static_cast<unsigned char>(Text[Pos]);
-    ++Pos;
+struct Decoded {
+    char32_t CodePoint;
+    std::size_t Length;  // 0 for a sequence that is not UTF-8
+};
+
+// The UTF-8 sequence at the start of Text (which is not empty): its code point and length, or
+// a length of 0 for a malformed or overlong sequence, a surrogate or a value above U+10FFFF.
+Decoded DecodeUtf8(std::string_view Text) {
+    const auto Lead = static_cast<unsigned char>(Text[0]);
     if (Lead < 0x80) {
-        return Lead;
+        return {Lead, 1};
     }
     std::size_t Trailing = 0;
     char32_t CodePoint = 0;
@@ -60,27 +64,36 @@ char32_t NextUtf8CodePoint(std::string_view Text, std::size_t& Pos) {
     } else if ((Lead & 0xF8) == 0xF0) {
         Trailing = 3, CodePoint = Lead & 0x07u, Smallest = 0x10000;
     } else {
-        return ReplacementCharacter;
+        return {ReplacementCharacter, 0};
     }
-    if (Text.size() - Pos < Trailing) {
-        return ReplacementCharacter;
+    if (Text.size() - 1 < Trailing) {
+        return {ReplacementCharacter, 0};
     }
-    for (std::size_t I = 0; I < Trailing; ++I) {
-        const auto Next = static_cast<unsigned char>(Text[Pos + I]);
+    for (std::size_t I = 1; I <= Trailing; ++I) {
+        const auto Next = static_cast<unsigned char>(Text[I]);
         if ((Next & 0xC0) != 0x80) {
-            return ReplacementCharacter;
+            return {ReplacementCharacter, 0};
         }
         CodePoint = (CodePoint << 6) | (Next & 0x3Fu);
     }
     if (CodePoint < Smallest || CodePoint > 0x10FFFF ||
         (CodePoint >= 0xD800 && CodePoint <= 0xDFFF)) {
-        return ReplacementCharacter;
+        return {ReplacementCharacter, 0};
     }
-    Pos += Trailing;
-    return CodePoint;
+    return {CodePoint, Trailing + 1};
 }
 
 }  // namespace
+
+char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos) {
+    const Decoded Next = DecodeUtf8(Text.substr(Pos));
+    Pos += Next.Length == 0 ? 1 : Next.Length;
+    return Next.CodePoint;
+}
+
+std::size_t WellFormedUtf8Length(std::string_view Text) {
+    return Text.empty() ? 0 : DecodeUtf8(Text).Length;
+}
 
 std::string Utf16ToUtf8(std::u16string_view Text) {
     std::string Out;
@@ -103,13 +116,10 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
     Out.reserve(Text.size());
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
-        AppendUtf16(Out, NextUtf8CodePoint(Text, Pos));
+        AppendUtf16(Out, DecodeUtf8At(Text, Pos));
     }
     return Out;
 }
 
-char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos) {
-    return NextUtf8CodePoint(Text, Pos);
-}
 
 }  // namespace quorvex

@@ -15,4 +15,9 @@ std::u16string Utf8ToUtf16(std::string_view Text);
 // Utf8ToUtf16 does.
 char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos);
 
+// The length of the well-formed UTF-8 sequence that Text starts with: 1 to 4, or 0 when Text
+// is empty or starts with a malformed or overlong sequence, a surrogate or a value above
+// U+10FFFF.
+std::size_t WellFormedUtf8Length(std::string_view Text);
+
 }  // namespace quorvex

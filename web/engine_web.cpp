@@ -14,16 +14,19 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/info_command.h"
-#include "cli/terminal_text.h"
 #include "engine/chip_set_stream.h"
+#include "engine/chip_split.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
+#include "engine/guarded_check.h"
 #include "engine/image_file.h"
 #include "engine/image_info.h"
+#include "engine/image_sizes.h"
+#include "engine/info_block.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "engine/self_test.h"
+#include "engine/terminal_text.h"
 #include "engine/unsummed.h"
 #include "os/unicode.h"
 #include "ui/model/form_layout.h"
@@ -40,7 +43,7 @@ using emscripten::val;
 // that every line of the log stays one line and log.txt cannot drive a terminal.
 class LineCollector : public LogSink {
   public:
-    void LogMessage(const std::string& Msg) override { Lines.push_back(cli::EscapeControls(Msg)); }
+    void LogMessage(const std::string& Msg) override { Lines.push_back(EscapeControls(Msg)); }
     std::vector<std::string> Lines;
 };
 
@@ -81,12 +84,10 @@ class Lent final : public ImageStream {
     ImageStream& File_;
 };
 
-constexpr std::int64_t Size256K = 262144;
-constexpr std::int64_t Size512K = 524288;
-
 // The sizes that the check takes; any other is refused from the size alone.
 bool IsImageSize(double Size) {
-    return Size == static_cast<double>(Size256K) || Size == static_cast<double>(Size512K);
+    return std::any_of(CheckedImageSizes.begin(), CheckedImageSizes.end(),
+                       [Size](std::int32_t Taken) { return Size == static_cast<double>(Taken); });
 }
 
 // The sizes of what Count files together make that are worth reading: an image that the
@@ -191,19 +192,14 @@ std::string ToPanelText(std::string_view CrLfText) {
 // does: two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
 // <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in the machine's byte
 // order; [{name, bytes}].
-val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image, bool Swapped,
-              std::size_t LaneCount) {
-    if (Swapped) {
-        SwapBytePairs(Image);
-    }
-    const std::vector<std::string> Names =
-        ChipFileNames(ImageStem(FileNameOnly(FileName)), LaneCount);
-    const std::vector<std::vector<std::uint8_t>> Contents = SplitChips(Image, LaneCount);
+val ChipFileArray(const std::string& FileName, std::span<const std::uint8_t> Image,
+                  std::size_t LaneCount) {
+    const ChipFiles Split = SplitIntoChipFiles(Image, ImageStem(FileNameOnly(FileName)), LaneCount);
     val Chips = val::array();
-    for (std::size_t K = 0; K < Names.size(); ++K) {
+    for (std::size_t K = 0; K < Split.Names.size(); ++K) {
         val Entry = val::object();
-        Entry.set("name", Names[K]);
-        Entry.set("bytes", ToUint8Array(Contents[K]));
+        Entry.set("name", Split.Names[K]);
+        Entry.set("bytes", ToUint8Array(Split.Contents[K]));
         Chips.call<void>("push", Entry);
     }
     return Chips;
@@ -213,16 +209,12 @@ val ChipFiles(const std::string& FileName, std::vector<std::uint8_t> Image, bool
 // an interleaved image, two or four chips, as --lanes chooses, for an image whose one sum
 // covers a region. Asked only after a check found every sum right (or repaired them), so the
 // inspection finds the same route again.
-val Splits(const std::string& FileName, const std::vector<std::uint8_t>& Image) {
-    const ImageLayout Layout = InspectLayout(Image);
-    const std::vector<std::size_t> Choices = Layout.LaneCount > 1
-                                                 ? std::vector<std::size_t>{Layout.LaneCount}
-                                                 : std::vector<std::size_t>{2, 4};
+val Splits(const std::string& FileName, std::span<const std::uint8_t> Image) {
     val Result = val::array();
-    for (const std::size_t Lanes : Choices) {
+    for (const std::size_t Lanes : ChipCountChoices(Image)) {
         val Split = val::object();
         Split.set("lanes", static_cast<int>(Lanes));
-        Split.set("chips", ChipFiles(FileName, Image, Layout.Swapped, Lanes));
+        Split.set("chips", ChipFileArray(FileName, Image, Lanes));
         Result.call<void>("push", Split);
     }
     return Result;
@@ -231,7 +223,7 @@ val Splits(const std::string& FileName, const std::vector<std::uint8_t>& Image) 
 // What quorvex-cli --info shows of Image, as the page read it (empty when it did not): the OS
 // header, the layout of the sums and each sum.
 std::string InfoText(const std::string& Name, std::span<const std::uint8_t> Image) {
-    return Image.empty() ? std::string() : cli::InfoBlock(DescribeImage(Name, Image));
+    return Image.empty() ? std::string() : InfoBlock(DescribeImage(Name, Image));
 }
 
 // What the page tells of one check: {lines, outcome, title} with outcome "correct",
@@ -243,7 +235,7 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
     Result.set("info", Info);
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
-    Result.set("title", cli::EscapeControls(FileNameOnly(Name)));
+    Result.set("title", EscapeControls(FileNameOnly(Name)));
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("image", ToUint8Array(File.Content()));
     }
@@ -379,7 +371,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(NoSum ? "unsummed" : OutcomeName(Guarded.Outcome)));
-    Result.set("title", cli::EscapeControls(Joined));
+    Result.set("title", EscapeControls(Joined));
     Result.set("info", Info);
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("splits", RepairedChips(Names, Files));

@@ -6,6 +6,7 @@
 
 #include "engine/errors.h"
 #include "engine/format.h"
+#include "engine/interleaved.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "testing/image_builder.h"

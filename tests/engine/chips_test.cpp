@@ -12,6 +12,7 @@
 
 #include "engine/chip_set_stream.h"
 #include "engine/errors.h"
+#include "engine/image_layout.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "testing/error_message.h"

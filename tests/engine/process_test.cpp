@@ -1,5 +1,6 @@
 // Inspection, routing and refusals of ProcessImage, on images held in memory.
 #include "engine/process.h"
+#include "engine/interleaved.h"
 
 #include <gtest/gtest.h>
 

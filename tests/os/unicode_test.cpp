@@ -44,5 +44,27 @@ TEST(Utf, DecodesOneCodePointAndMovesPastIt) {
     EXPECT_EQ(Pos, 3u);
 }
 
+TEST(Utf, WellFormedLengthIsThatOfTheFirstSequenceOrZero) {
+    struct Case {
+        std::string Text;
+        std::size_t Length;
+    };
+    const Case Cases[] = {
+        {"", 0},
+        {"az", 1},
+        {"\xC3\xA9z", 2},
+        {"\xE2\x82\xAC", 3},
+        {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+        {"\xC3", 0},              // cut short
+        {"\xC0\x80", 0},          // overlong
+        {"\xED\xA0\x80", 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+        {"\x80", 0},              // a trailing byte alone
+    };
+    for (const Case& C : Cases) {
+        EXPECT_EQ(WellFormedUtf8Length(C.Text), C.Length) << C.Text;
+    }
+}
+
 }  // namespace
 }  // namespace quorvex

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "engine/process.h"
+#include "engine/guarded_check.h"
 
 namespace quorvex {
 

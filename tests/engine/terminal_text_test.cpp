@@ -1,4 +1,4 @@
-#include "cli/terminal_text.h"
+#include "engine/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(EscapeControls, OnlyControlsAndBrokenUtf8AreEscaped) {
         {"\xf0\x9f\x92\xbe \xe2\x82", "\xf0\x9f\x92\xbe \\xE2\\x82"},  // cut short at the end
     };
     for (const Case& C : Cases) {
-        EXPECT_EQ(cli::EscapeControls(C.Text), C.Escaped);
+        EXPECT_EQ(EscapeControls(C.Text), C.Escaped);
     }
 }
 

@@ -1,0 +1,75 @@
+#include "engine/chip_split.h"
+
+#include <optional>
+
+#include "engine/chips.h"
+#include "engine/errors.h"
+#include "engine/format.h"
+#include "engine/image_layout.h"
+#include "engine/unsummed.h"
+
+namespace quorvex {
+
+namespace {
+
+std::size_t ChipCount(const ImageLayout& Layout, std::size_t ChosenLanes) {
+    if (Layout.LaneCount > 1) {
+        if (ChosenLanes != 0 && ChosenLanes != Layout.LaneCount) {
+            throw ImageError(
+                Format("The image keeps a sum in each of %d byte lanes; it is not "
+                       "split into %d chips.",
+                       static_cast<int>(Layout.LaneCount), static_cast<int>(ChosenLanes)));
+        }
+        return Layout.LaneCount;
+    }
+    if (ChosenLanes == 0) {
+        throw ImageError(
+            "The image's sum covers one region, so its route has no chip split: "
+            "pass --lanes 2 or --lanes 4.");
+    }
+    return ChosenLanes;
+}
+
+// An image without a sum has the chips of its machine; --lanes may only name their number.
+std::size_t UnsummedChipCount(const UnsummedImage& Image, std::size_t ChosenLanes) {
+    if (ChosenLanes != 0 && ChosenLanes != Image.ChipCount) {
+        throw ImageError(Format("The image goes into its %d chips; it is not split into %d.",
+                                static_cast<int>(Image.ChipCount), static_cast<int>(ChosenLanes)));
+    }
+    return Image.ChipCount;
+}
+
+std::optional<UnsummedImage> Unsummed(std::span<const std::uint8_t> Image) {
+    return FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()));
+}
+
+}  // namespace
+
+std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image) {
+    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
+        return {NoSum->ChipCount};
+    }
+    const ImageLayout Layout = InspectLayout(Image);
+    if (Layout.LaneCount > 1) {
+        return {Layout.LaneCount};
+    }
+    return {2, 4};
+}
+
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
+                             std::size_t ChosenLanes) {
+    const std::optional<UnsummedImage> NoSum = Unsummed(Image);
+    const ImageLayout Layout =
+        NoSum ? ImageLayout{NoSum->Swapped, NoSum->ChipCount} : InspectLayout(Image);
+    const std::size_t Count =
+        NoSum ? UnsummedChipCount(*NoSum, ChosenLanes) : ChipCount(Layout, ChosenLanes);
+    std::vector<std::uint8_t> Ordered(Image.begin(), Image.end());
+    if (Layout.Swapped) {
+        SwapBytePairs(Ordered);
+    }
+    const bool Six = Count == SixChipCount;
+    return {Layout.Swapped, Six ? SixChipFileNames(Stem) : ChipFileNames(Stem, Count),
+            Six ? SplitSixChips(Ordered) : SplitChips(Ordered, Count)};
+}
+
+}  // namespace quorvex

@@ -1,0 +1,31 @@
+// An image into the chip files it is burnt into, named and filled as the command line's
+// --split writes them and the page offers them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+struct ChipFiles {
+    bool Swapped;                    // the image's byte pairs were exchanged back first
+    std::vector<std::string> Names;  // file names without a folder, in lane order
+    std::vector<std::vector<std::uint8_t>> Contents;  // one for each name
+};
+
+// The chip counts Image (a whole file) splits into: its route's own for an interleaved image,
+// the chips of its machine for an image without a sum, 2 or 4 for one whose sum covers one
+// region. Raises the check's error for an image that it refuses.
+std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image);
+
+// The chip files of Image under names made of Stem, always in the machine's byte order.
+// ChosenLanes (2 or 4, 0 for none) sets the number of chips of an image whose route checks
+// one region; any other image has its own number, which ChosenLanes may only name. Raises
+// ImageError when the count is not one the image splits into.
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
+                             std::size_t ChosenLanes);
+
+}  // namespace quorvex

@@ -1,0 +1,27 @@
+// The guard of an interactive check: the window, the command line and the page end a failed
+// check with one log line instead of an exception.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/check_outcome.h"
+#include "engine/log_sink.h"
+
+namespace quorvex {
+
+struct GuardedOutcome {
+    std::optional<CheckOutcome> Outcome;  // nothing when the run ended with an error
+    std::string ErrorMessage;             // that error's message
+};
+
+// Task inside the guard: any error it raises becomes the one log line "Error: " followed by
+// the error's message.
+GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task);
+
+// ProcessFile inside that guard.
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
+                                  RepairMode Mode = RepairMode::Repair);
+
+}  // namespace quorvex

@@ -1,0 +1,20 @@
+// What the inspection of an image finds about its layout, without a check or a log line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quorvex {
+
+struct ImageLayout {
+    bool Swapped;                // the image's byte pairs stand exchanged
+    std::size_t LaneCount;       // the byte lanes its route checks: 2 or 4, or 1 for one region
+    std::int32_t CheckSize = 0;  // the bytes its check covers: the region, or the whole image
+};
+
+// What the inspection of ProcessImage finds for Image (a whole file), without a log line; an
+// image it refuses raises the same error.
+ImageLayout InspectLayout(std::span<const std::uint8_t> Image);
+
+}  // namespace quorvex

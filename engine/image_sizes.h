@@ -1,0 +1,30 @@
+// The sizes of the ROM images and chips that the program knows, each written here once.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvex {
+
+// The two sizes that the check takes.
+inline constexpr std::int32_t Size256K = 262144;
+inline constexpr std::int32_t Size512K = 524288;
+inline constexpr std::array<std::int32_t, 2> CheckedImageSizes{Size256K, Size512K};
+
+// The ST's 192 KB ROM is six 32 KB chips in three pairs: pair k holds the image bytes 65536k
+// to 65536k + 65535, its even bytes in chip hi<k> and its odd bytes in chip lo<k>.
+inline constexpr std::size_t SixChipCount = 6;
+inline constexpr std::int64_t SixChipSize = 32768;
+inline constexpr std::int64_t SixChipPairSize = 2 * SixChipSize;
+inline constexpr std::int64_t SixChipImageSize = SixChipSize * std::int64_t{SixChipCount};
+
+// Whether the check takes an image of Size bytes; any other size is refused from the size
+// alone, before a byte is read.
+constexpr bool IsCheckedImageSize(std::int64_t Size) {
+    return std::find(CheckedImageSizes.begin(), CheckedImageSizes.end(), Size) !=
+           CheckedImageSizes.end();
+}
+
+}  // namespace quorvex

@@ -1,0 +1,68 @@
+#include "engine/info_block.h"
+
+#include <optional>
+
+#include "engine/format.h"
+#include "engine/terminal_text.h"
+
+namespace quorvex {
+
+namespace {
+
+std::string CountryLine(int Number) {
+    const Country* Place = FindCountry(Number);
+    if (Place == nullptr) {
+        return Format("number %d, not a country of the list", Number);
+    }
+    return *Place->Code == '\0' ? Format("%s (%d)", Place->Name, Number)
+                                : Format("%s (%s, %d)", Place->Name, Place->Code, Number);
+}
+
+std::string HeaderLines(const OsHeader& Header) {
+    const std::optional<std::string> Date = DateText(Header.Date);
+    return std::string("Byte order: ") + (Header.Swapped ? "swapped" : "normal") + "\n" +
+           "TOS version: " + VersionText(Header.Version) + "\n" +
+           "Build date: " + (Date ? *Date : Format("none (%08X is not a date)", Header.Date)) +
+           "\n" + "Country: " + CountryLine(CountryOf(Header.Conf)) + "\n" +
+           "Video standard: " + VideoName(IsPal(Header.Conf)) + "\n" +
+           Format("Base address: 0x%06X\n", Header.Base);
+}
+
+std::string SumLines(const ImageInfo& Info) {
+    if (Info.Status == ImageStatus::Unsummed) {
+        return "Sums: none (TOS 1.x carries no control sum)\n";
+    }
+    if (Info.Layout == SumLayout::None) {
+        return "";
+    }
+    const char* Layout = Info.Layout == SumLayout::Whole  ? "one over the whole image"
+                         : Info.Layout == SumLayout::Half ? "one over the first half"
+                                                          : LayoutName(Info.Layout);
+    std::string Lines = std::string("Sums: ") + Layout + "\n";
+    for (const ChipSum& Sum : Info.Sums) {
+        Lines += (Sum.Chip.empty() ? std::string("  Sum") : "  Chip " + Sum.Chip) +
+                 Format(": stored %04X, calculated %04X, %s\n", unsigned{Sum.Stored},
+                        unsigned{Sum.Calculated}, Sum.Ok() ? "correct" : "wrong");
+    }
+    return Lines;
+}
+
+}  // namespace
+
+std::string InfoBlock(const ImageInfo& Info) {
+    std::string Block = "\nFile: " + EscapeControls(Info.File) + "\n";
+    if (Info.Size) {
+        Block += Format("Size: %lld bytes\n", static_cast<long long>(*Info.Size));
+    }
+    if (Info.Header) {
+        Block += HeaderLines(*Info.Header);
+    }
+    Block += SumLines(Info);
+    Block += std::string("Status: ") + StatusName(Info.Status);
+    if (Info.Status == ImageStatus::Refused) {
+        Block += ": " + EscapeControls(Info.Message);
+    }
+    return Block + "\n";
+}
+
+}  // namespace quorvex

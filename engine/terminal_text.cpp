@@ -1,0 +1,43 @@
+#include "engine/terminal_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "os/unicode.h"
+
+namespace quorvex {
+
+namespace {
+
+std::string Escape(const char* Form, unsigned Value) {
+    char Buffer[8];
+    std::snprintf(Buffer, sizeof Buffer, Form, Value);
+    return Buffer;
+}
+
+}  // namespace
+
+std::string EscapeControls(std::string_view Text) {
+    std::string Escaped;
+    Escaped.reserve(Text.size());
+    while (!Text.empty()) {
+        const std::size_t Length = WellFormedUtf8Length(Text);
+        const auto Lead = static_cast<std::uint8_t>(Text[0]);
+        if (Length == 0) {
+            Escaped += Escape("\\x%02X", Lead);
+            Text.remove_prefix(1);
+            continue;
+        }
+        if (Lead < 0x20 || Lead == 0x7F) {
+            Escaped += Escape("\\x%02X", Lead);
+        } else if (Lead == 0xC2 && static_cast<std::uint8_t>(Text[1]) < 0xA0) {
+            Escaped += Escape("\\u%04X", static_cast<std::uint8_t>(Text[1]));
+        } else {
+            Escaped.append(Text.substr(0, Length));
+        }
+        Text.remove_prefix(Length);
+    }
+    return Escaped;
+}
+
+}  // namespace quorvex
