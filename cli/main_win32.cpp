@@ -7,31 +7,18 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// CommandLineToArgvW needs the types above.
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "os/command_line_win32.h"
 #include "os/utf16_win32.h"
 
 namespace {
-
-std::vector<std::wstring> WideArguments() {
-    int Count = 0;
-    const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> Wide(
-        ::CommandLineToArgvW(::GetCommandLineW(), &Count), &::LocalFree);
-    std::vector<std::wstring> Args;
-    for (int Index = 1; Wide && Index < Count; ++Index) {
-        Args.emplace_back(Wide.get()[Index]);
-    }
-    return Args;
-}
 
 // The files of Pattern's folder whose names match its last part, with the folder as written,
 // in the order of their names (the system lists them in the order of its directory). The
@@ -120,7 +107,7 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const ConsoleUtf8 Console;
-    const std::vector<std::string> Args = ToolArguments(WideArguments());
+    const std::vector<std::string> Args = ToolArguments(quorvex::win32::CommandLineArguments());
     const int Status = quorvex::cli::Run(Args, std::cout, std::cerr);
     std::cout.flush();
     return Status;

@@ -95,8 +95,11 @@ async function choose(page, name, { checkOnly = false } = {}) {
   }));
 }
 
+// A bound, not a pause: the condition is polled every 25 ms. Chromium's download manager
+// writes each file and renames it into place, and on two busy cores four chip files have taken
+// more than 10 s, so the bound is generous.
 async function until(condition, what) {
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + 30_000;
   while (!condition()) {
     assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 25));
