@@ -21,9 +21,6 @@ auto RetryOnSignal(Call Attempt) {
     return Result;
 }
 
-SystemCalls RealCalls;
-SystemCalls* Current = &RealCalls;
-
 }  // namespace
 
 int SystemCalls::OpenAt(int Folder, const char* Path, int Flags, mode_t Mode) {
@@ -77,18 +74,6 @@ int SystemCalls::LinkAt(int FromFolder, const char* From, int ToFolder, const ch
 
 int SystemCalls::Unlink(const char* Path) {
     return ::unlink(Path);
-}
-
-SystemCalls& System() {
-    return *Current;
-}
-
-ScopedSystemCalls::ScopedSystemCalls(SystemCalls& Calls) : Previous_(Current) {
-    Current = &Calls;
-}
-
-ScopedSystemCalls::~ScopedSystemCalls() {
-    Current = Previous_;
 }
 
 int WriteAll(int Descriptor, std::span<const std::uint8_t> Bytes, std::int64_t Offset) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <span>
 
+#include "os/replaceable_calls.h"
+
 namespace quorvex::posix {
 
 class SystemCalls {
@@ -39,19 +41,12 @@ class SystemCalls {
 };
 
 // The calls in use: the system's own unless a test has put others in their place.
-SystemCalls& System();
+inline SystemCalls& System() {
+    return ReplaceableCalls<SystemCalls>::InUse();
+}
 
-// Puts Calls in place of the system's own for as long as it lives (tests only; one at a time).
-class ScopedSystemCalls {
-  public:
-    explicit ScopedSystemCalls(SystemCalls& Calls);
-    ~ScopedSystemCalls();
-    ScopedSystemCalls(const ScopedSystemCalls&) = delete;
-    ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
-
-  private:
-    SystemCalls* Previous_;
-};
+// Puts a test's calls in place of the system's own for as long as it lives.
+using ScopedSystemCalls = ReplaceableCalls<SystemCalls>::Scoped;
 
 // Writes all of Bytes to Descriptor (at Offset when it is not negative), continuing after short
 // writes: 0, or the errno of the failure (EIO for a write that took nothing).

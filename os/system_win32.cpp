@@ -2,13 +2,6 @@
 
 namespace quorvex::win32 {
 
-namespace {
-
-SystemCalls RealCalls;
-SystemCalls* Current = &RealCalls;
-
-}  // namespace
-
 HANDLE SystemCalls::Open(const wchar_t* Path, DWORD Access, DWORD Share, DWORD Disposition,
                          DWORD FlagsAndAttributes) {
     return ::CreateFileW(Path, Access, Share, nullptr, Disposition, FlagsAndAttributes, nullptr);
@@ -52,18 +45,6 @@ BOOL SystemCalls::Move(const wchar_t* From, const wchar_t* To, DWORD Flags) {
 
 BOOL SystemCalls::Delete(const wchar_t* Path) {
     return ::DeleteFileW(Path);
-}
-
-SystemCalls& System() {
-    return *Current;
-}
-
-ScopedSystemCalls::ScopedSystemCalls(SystemCalls& Calls) : Previous_(Current) {
-    Current = &Calls;
-}
-
-ScopedSystemCalls::~ScopedSystemCalls() {
-    Current = Previous_;
 }
 
 WriteEnd WriteAll(HANDLE File, std::span<const std::uint8_t> Bytes) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 
+#include "os/replaceable_calls.h"
+
 namespace quorvex::win32 {
 
 class SystemCalls {
@@ -37,19 +39,12 @@ class SystemCalls {
 };
 
 // The calls in use: the system's own unless a test has put others in their place.
-SystemCalls& System();
+inline SystemCalls& System() {
+    return ReplaceableCalls<SystemCalls>::InUse();
+}
 
-// Puts Calls in place of the system's own for as long as it lives (tests only; one at a time).
-class ScopedSystemCalls {
-  public:
-    explicit ScopedSystemCalls(SystemCalls& Calls);
-    ~ScopedSystemCalls();
-    ScopedSystemCalls(const ScopedSystemCalls&) = delete;
-    ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
-
-  private:
-    SystemCalls* Previous_;
-};
+// Puts a test's calls in place of the system's own for as long as it lives.
+using ScopedSystemCalls = ReplaceableCalls<SystemCalls>::Scoped;
 
 // One ReadFile or WriteFile moves at most a DWORD's worth of bytes; WriteAll and ReadFull
 // continue with the rest.
