@@ -95,11 +95,8 @@ async function choose(page, name, { checkOnly = false } = {}) {
   }));
 }
 
-// A bound, not a pause: the condition is polled every 25 ms. Chromium's download manager
-// writes each file and renames it into place, and on two busy cores four chip files have taken
-// more than 10 s, so the bound is generous.
 async function until(condition, what) {
-  const deadline = Date.now() + 30_000;
+  const deadline = Date.now() + 10_000;
   while (!condition()) {
     assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 25));
@@ -132,8 +129,19 @@ const outcomeLines = (page) => page.$$eval("#outcome-list > li", (items) => item
   downloads: [...item.querySelectorAll("button")].filter((button) => !button.hidden).length,
 })));
 
+// Chromium drops a frame's downloads past ten that start within one second of the first (its
+// burst limit). One command of the page starts six at most, and a person's next click comes
+// later than that, but the tests click faster: each burst here starts a second after the last.
+const downloadBurstMilliseconds = 1_100;
+let lastBurst = 0;
+
 // The next Count downloads that Action starts, once complete: [{name, bytes}].
 async function downloaded(count, action) {
+  const wait = lastBurst + downloadBurstMilliseconds - Date.now();
+  if (wait > 0) {
+    await new Promise((resolve) => setTimeout(resolve, wait));
+  }
+  lastBurst = Date.now();
   const first = downloads.length;
   await action();
   await until(() => downloads.slice(first).filter((d) => d.done).length >= count, "downloads");
