@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <climits>
-#include <cstring>
+
+#include "os/temporary_table.h"
 
 namespace quorvex::posix {
 
@@ -13,21 +14,12 @@ namespace {
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// A fixed table, as the handler may neither allocate nor take a lock.
-struct Slot {
-    std::atomic<bool> Used{false};
-    char Path[PATH_MAX] = {};
-};
-Slot Slots[16];
+TemporaryTable<char, PATH_MAX, 16> Temporaries;
 std::atomic<bool> HandlersInstalled{false};
 sigset_t SavedMask;
 
 void RemoveAndEnd(int Signal) {
-    for (Slot& Entry : Slots) {
-        if (Entry.Used.load()) {
-            ::unlink(Entry.Path);
-        }
-    }
+    Temporaries.RemoveEach([](const char* Path) { ::unlink(Path); });
     ::signal(Signal, SIG_DFL);
     ::raise(Signal);
 }
@@ -65,25 +57,11 @@ sigset_t EndingSet() {
 
 void RememberTemporary(const std::string& Path) {
     InstallHandlers();
-    if (Path.size() >= PATH_MAX) {
-        return;
-    }
-    for (Slot& Entry : Slots) {
-        if (!Entry.Used.load()) {
-            std::memcpy(Entry.Path, Path.c_str(), Path.size() + 1);
-            Entry.Used.store(true);
-            return;
-        }
-    }
+    Temporaries.Remember(Path);
 }
 
 void ForgetTemporary(const std::string& Path) {
-    for (Slot& Entry : Slots) {
-        if (Entry.Used.load() && Path == Entry.Path) {
-            Entry.Used.store(false);
-            return;
-        }
-    }
+    Temporaries.Forget(Path);
 }
 
 void BlockEndingSignals() {

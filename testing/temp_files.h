@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,15 @@ class TempDir {
   private:
     std::filesystem::path Path_;
 };
+
+// The names in Folder, so that a test sees every file a write left, temporaries included.
+inline std::set<std::string> FileNames(const std::filesystem::path& Folder) {
+    std::set<std::string> Found;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+        Found.insert(Entry.path().filename().string());
+    }
+    return Found;
+}
 
 inline std::string ReadBytes(const std::filesystem::path& Path) {
     std::ifstream In(Path, std::ios::binary | std::ios::ate);

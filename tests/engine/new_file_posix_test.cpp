@@ -53,13 +53,7 @@ class NewFilesTest : public ::testing::TestWithParam<bool> {
         return test::ErrorMessage([&] { WriteNewFiles(Files, IfExists); }).value_or("");
     }
 
-    std::set<std::string> Names() const {
-        std::set<std::string> Found;
-        for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
-            Found.insert(Entry.path().filename().string());
-        }
-        return Found;
-    }
+    std::set<std::string> Names() const { return test::FileNames(Dir.Path()); }
 
     void ExpectOldSetWhole() const {
         EXPECT_EQ(ReadBytes(Hi), "old hi");

@@ -50,13 +50,7 @@ class Win32ChipSet : public ::testing::Test {
         const NewFile Files[] = {{Hi, AsBytes(NewHi)}, {Lo, AsBytes(NewLo)}};
         WriteNewFiles(Files, IfExists);
     }
-    std::set<std::string> Names() const {
-        std::set<std::string> Found;
-        for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
-            Found.insert(Entry.path().filename().string());
-        }
-        return Found;
-    }
+    std::set<std::string> Names() const { return test::FileNames(Dir.Path()); }
     void ExpectOldSetWhole() const {
         EXPECT_EQ(test::ReadBytes(Dir.Path() / "tos_hi.bin"), "old hi");
         EXPECT_EQ(test::ReadBytes(Dir.Path() / "tos_lo.bin"), "old lo");
