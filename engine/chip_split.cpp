@@ -63,7 +63,10 @@ ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::str
         NoSum ? ImageLayout{NoSum->Swapped, NoSum->ChipCount} : InspectLayout(Image);
     const std::size_t Count =
         NoSum ? UnsummedChipCount(*NoSum, ChosenLanes) : ChipCount(Layout, ChosenLanes);
-    std::vector<std::uint8_t> Ordered(Image.begin(), Image.end());
+    // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.
+    const std::span<const std::uint8_t> Held =
+        Image.first(Layout.Held ? static_cast<std::size_t>(Layout.CheckSize) : Image.size());
+    std::vector<std::uint8_t> Ordered(Held.begin(), Held.end());
     if (Layout.Swapped) {
         SwapBytePairs(Ordered);
     }

@@ -32,18 +32,28 @@ SumLayout LayoutOf(const ImageLayout& Layout, std::int64_t FileSize) {
 
 // The chips in the machine's order: in a byte-swapped file each lane of a pair of lanes holds
 // the other chip's bytes.
+// Suffix follows each chip's name: a held image's copy has the chips of the image again.
+void AppendLaneSums(std::span<const std::uint8_t> Image, const ImageLayout& Layout,
+                    const std::string& Suffix, std::vector<ChipSum>& Sums) {
+    const std::vector<SumReading> Lanes = ReadLaneSums(Image, Layout.LaneCount);
+    for (std::size_t Chip = 0; Chip < Lanes.size(); ++Chip) {
+        const SumReading& Sum = Lanes[Layout.Swapped ? Chip ^ 1u : Chip];
+        const std::string Name =
+            Lanes.size() == 2 ? (Chip == 0 ? "HI" : "LO") : std::to_string(Chip);
+        Sums.push_back({Name + Suffix, Sum.Stored, Sum.Calculated});
+    }
+}
+
 std::vector<ChipSum> ChipSums(std::span<const std::uint8_t> Image, const ImageLayout& Layout) {
     if (Layout.LaneCount == 1) {
         const SumReading Sum = ReadRegionSum(Image, Layout.CheckSize, Layout.Swapped);
         return {{"", Sum.Stored, Sum.Calculated}};
     }
-    const std::vector<SumReading> Lanes = ReadLaneSums(Image, Layout.LaneCount);
+    const auto Checked = static_cast<std::size_t>(Layout.CheckSize);
     std::vector<ChipSum> Sums;
-    for (std::size_t Chip = 0; Chip < Lanes.size(); ++Chip) {
-        const SumReading& Sum = Lanes[Layout.Swapped ? Chip ^ 1u : Chip];
-        const std::string Name =
-            Lanes.size() == 2 ? (Chip == 0 ? "HI" : "LO") : std::to_string(Chip);
-        Sums.push_back({Name, Sum.Stored, Sum.Calculated});
+    AppendLaneSums(Image.first(Checked), Layout, "", Sums);
+    if (Layout.Held == SecondHalf::Copy) {
+        AppendLaneSums(Image.subspan(Checked, Checked), Layout, " copy", Sums);
     }
     return Sums;
 }
@@ -58,6 +68,7 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
     checked::Narrow<std::int32_t>(FileSize);  // as the check refuses 2 GiB and more
     const ImageLayout Layout = InspectLayout(Content);
     Info.Layout = LayoutOf(Layout, FileSize);
+    Info.Held = Layout.Held;
     Info.Sums = ChipSums(Content, Layout);
     const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
                                    [](const ChipSum& Sum) { return Sum.Ok(); });
@@ -164,6 +175,18 @@ const char* LayoutName(SumLayout Layout) {
     return nullptr;
 }
 
+const char* HeldName(SecondHalf Rest) {
+    switch (Rest) {
+        case SecondHalf::Copy:
+            return "256 KB twice";
+        case SecondHalf::Fill:
+            return "256 KB and fill";
+        case SecondHalf::Other:
+            break;
+    }
+    return "256 KB and other data";
+}
+
 const char* StatusName(ImageStatus Status) {
     switch (Status) {
         case ImageStatus::Correct:
@@ -193,6 +216,7 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"video\":" + JsonText(Header ? VideoName(IsPal(Header->Conf)) : nullptr);
     Json += ",\"os_base\":" + (Header ? std::to_string(Header->Base) : "null");
     Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
+    Json += ",\"holds\":" + JsonText(Info.Held ? HeldName(*Info.Held) : nullptr);
     Json += ",\"sums\":" + JsonSums(Info.Sums);
     Json += ",\"status\":" + JsonText(StatusName(Info.Status));
     Json +=

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/held_image.h"
 #include "engine/os_header.h"
 
 namespace quorvex {
@@ -41,6 +42,9 @@ struct ImageInfo {
     std::optional<std::int64_t> Size;  // nothing when the file could not be opened
     std::optional<OsHeader> Header;    // nothing when the byte order is not known
     SumLayout Layout = SumLayout::None;
+    // A 512 KB file that holds a 256 KB image: what follows it. Its copy's sums follow the
+    // image's, as "HI copy" and "LO copy".
+    std::optional<SecondHalf> Held;
     std::vector<ChipSum> Sums;  // in chip order: HI, LO, or 0 to 3
     ImageStatus Status = ImageStatus::Refused;
     std::string Message;  // the refusal's text, as the check gives it
@@ -56,14 +60,17 @@ ImageInfo DescribeImageFile(const std::string& Path);
 // "whole", "half", "2 lanes", "4 lanes"; nullptr for SumLayout::None.
 const char* LayoutName(SumLayout Layout);
 
+// "256 KB twice", "256 KB and fill", "256 KB and other data".
+const char* HeldName(SecondHalf Rest);
+
 // "correct", "wrong", "unsummed", "refused".
 const char* StatusName(ImageStatus Status);
 
 // The report as one JSON object on one line, without a line break, with the keys "file",
 // "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",
-// "layout", "sums" (each {"lane", "stored", "calculated", "ok"}), "status" and "message". Texts
-// that are not UTF-8 have each malformed byte replaced by U+FFFD, so the line is always valid
-// JSON.
+// "layout", "holds" (HeldName, or null), "sums" (each {"lane", "stored", "calculated", "ok"}),
+// "status" and "message". Texts that are not UTF-8 have each malformed byte replaced by U+FFFD, so
+// the line is always valid JSON.
 std::string ImageInfoJson(const ImageInfo& Info);
 
 }  // namespace quorvex

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+
+#include "engine/held_image.h"
 
 namespace quorvex {
 
@@ -11,6 +14,8 @@ struct ImageLayout {
     bool Swapped;                // the image's byte pairs stand exchanged
     std::size_t LaneCount;       // the byte lanes its route checks: 2 or 4, or 1 for one region
     std::int32_t CheckSize = 0;  // the bytes its check covers: the region, or the whole image
+    // For a 256 KB image held in a 512 KB file (CheckSize 262144): what follows it.
+    std::optional<SecondHalf> Held = std::nullopt;
 };
 
 // What the inspection of ProcessImage finds for Image (a whole file), without a log line; an

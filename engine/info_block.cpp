@@ -39,6 +39,9 @@ std::string SumLines(const ImageInfo& Info) {
                          : Info.Layout == SumLayout::Half ? "one over the first half"
                                                           : LayoutName(Info.Layout);
     std::string Lines = std::string("Sums: ") + Layout + "\n";
+    if (Info.Held) {
+        Lines = std::string("Holds: ") + HeldName(*Info.Held) + "\n" + Lines;
+    }
     for (const ChipSum& Sum : Info.Sums) {
         Lines += (Sum.Chip.empty() ? std::string("  Sum") : "  Chip " + Sum.Chip) +
                  Format(": stored %04X, calculated %04X, %s\n", unsigned{Sum.Stored},

@@ -1,11 +1,14 @@
 #include "engine/os_conf_patch.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/image_file.h"
+#include "engine/image_layout.h"
 #include "engine/process.h"
 
 namespace quorvex {
@@ -26,22 +29,26 @@ class HeldLog : public LogSink {
     std::vector<std::string> Lines_;
 };
 
-// The image file as the change makes it: reads see the new os_conf; the first write (the
-// check's repair of the sums) first writes the bytes of os_conf that change.
+// The image file as the change makes it: reads see the new os_conf in every copy of the header
+// (two in a file that holds a 256 KB image twice); the first write (the check's repair of the
+// sums) first writes the bytes of os_conf that change.
 class ChangedStream : public ImageStream {
   public:
-    ChangedStream(ImageStream& File, std::array<std::uint8_t, OsHeaderSize> Old,
+    ChangedStream(ImageStream& File, std::vector<std::int64_t> Copies,
+                  std::array<std::uint8_t, OsHeaderSize> Old,
                   std::array<std::uint8_t, OsHeaderSize> New)
-        : File_(File), Old_(Old), New_(New) {}
+        : File_(File), Copies_(std::move(Copies)), Old_(Old), New_(New) {}
 
     std::int64_t Size() override { return File_.Size(); }
 
     std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
         const std::size_t Count = File_.ReadAt(Offset, Buffer);
         for (std::size_t I = 0; I < Count; ++I) {
-            const std::int64_t At = Offset + static_cast<std::int64_t>(I);
-            if (At >= 0 && At < static_cast<std::int64_t>(New_.size())) {
-                Buffer[I] = New_[static_cast<std::size_t>(At)];
+            for (const std::int64_t Copy : Copies_) {
+                const std::int64_t At = Offset + static_cast<std::int64_t>(I) - Copy;
+                if (At >= 0 && At < static_cast<std::int64_t>(New_.size())) {
+                    Buffer[I] = New_[static_cast<std::size_t>(At)];
+                }
             }
         }
         return Count;
@@ -71,15 +78,18 @@ class ChangedStream : public ImageStream {
 
   private:
     void WriteChangedBytes(const std::array<std::uint8_t, OsHeaderSize>& Bytes) {
-        for (std::size_t At = 0; At < Bytes.size(); ++At) {
-            if (Old_[At] != New_[At] &&
-                File_.WriteAt(static_cast<std::int64_t>(At), std::span(&Bytes[At], 1)) != 1) {
-                throw StreamWriteError();
+        for (const std::int64_t Copy : Copies_) {
+            for (std::size_t At = 0; At < Bytes.size(); ++At) {
+                if (Old_[At] != New_[At] && File_.WriteAt(Copy + static_cast<std::int64_t>(At),
+                                                          std::span(&Bytes[At], 1)) != 1) {
+                    throw StreamWriteError();
+                }
             }
         }
     }
 
     ImageStream& File_;
+    std::vector<std::int64_t> Copies_;
     std::array<std::uint8_t, OsHeaderSize> Old_, New_;
     bool ChangeWritten_ = false;
     bool FlushStarted_ = false;
@@ -110,9 +120,16 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
         Log.LogMessage("No change written: a sum is wrong already; repair the image first.");
         return CheckOutcome::SumsWrong;
     }
-    std::array<std::uint8_t, OsHeaderSize> Old{};
-    if (ReadFromStart(FileStream, Old) != Old.size()) {
+    // The check has accepted the image, so it is of a size that is read whole.
+    std::vector<std::uint8_t> Image(static_cast<std::size_t>(FileStream.Size()));
+    if (ReadFromStart(FileStream, Image) != Image.size()) {
         throw ImageError(ShortReadText);
+    }
+    std::array<std::uint8_t, OsHeaderSize> Old{};
+    std::copy_n(Image.begin(), Old.size(), Old.begin());
+    std::vector<std::int64_t> Copies{0};
+    if (InspectLayout(Image).Held == SecondHalf::Copy) {
+        Copies.push_back(SecondCopyOffset);
     }
     // The check has accepted the image, so its start shows its byte order.
     const OsHeader Header = ReadOsHeader(Old).value();
@@ -132,7 +149,7 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     }
     // A change confined to os_conf is a burst of at most 16 bits in the bytes of any one sum,
     // and CRC-16 detects every such burst: the check below always finds the sums it breaks.
-    ChangedStream Changed(FileStream, Old, New);
+    ChangedStream Changed(FileStream, std::move(Copies), Old, New);
     try {
         return ProcessImage(Changed, FileName, Log, RepairMode::Repair);
     } catch (const std::exception&) {

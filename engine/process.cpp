@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/crc16.h"
 #include "engine/errors.h"
 #include "engine/format.h"
+#include "engine/held_image.h"
 #include "engine/image_file.h"
 #include "engine/image_layout.h"
 #include "engine/image_memory.h"
@@ -32,7 +34,8 @@ struct Route {
     std::size_t LaneCount;  // 1: one sum over CheckSize bytes; 2 or 4: a sum in each byte lane
 };
 
-// The rows exclude each other; a major version of 2 at 512 KB is always taken as ST-Book.
+// The rows exclude each other. A major version of 2 at 512 KB is an ST-Book image unless its
+// bytes show a 256 KB image held in its first half, which takes the 256 KB row.
 constexpr std::array<Route, 4> Routes{{
     {4, Size512K,
      "TOS version %d.%2.2d detected with size %d. Using standard CRC check with CHECKSIZE = "
@@ -94,6 +97,7 @@ void RequireImageSize(std::int64_t FileSize) {
 struct Inspection {
     bool Swapped;
     const Route& Row;
+    std::optional<SecondHalf> Held;  // what follows a 256 KB image held in a 512 KB file
 };
 
 // The inspection steps between the read and the hand-over, with their log lines: the start of
@@ -107,10 +111,18 @@ Inspection Inspect(std::span<const std::uint8_t> Data, LogSink& Log) {
     const bool Swapped = DetectByteOrder(Data, Log);
     const std::uint8_t MajorVersion = Swapped ? Data[3] : Data[2];
     const std::uint8_t MinorVersion = Swapped ? Data[2] : Data[3];
-    const auto FileSize = static_cast<std::int32_t>(Data.size());
+    auto FileSize = static_cast<std::int32_t>(Data.size());
+    std::optional<SecondHalf> Held;
+    if (MajorVersion == 2 && FileSize == Size512K) {
+        Held = FindHeldImage(Data, Swapped);
+    }
+    if (Held) {
+        Log.LogMessage(HeldImageLine(*Held));
+        FileSize = Size256K;
+    }
     const Route& Row = FindRoute(MajorVersion, FileSize);
     Log.LogMessage(Format(Row.Line, int{MajorVersion}, int{MinorVersion}, FileSize));
-    return {Swapped, Row};
+    return {Swapped, Row, Held};
 }
 
 class DiscardingLog : public LogSink {
@@ -136,6 +148,48 @@ ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
         throw ImageError(ShortReadText);
     }
     return Buffer;
+}
+
+// The part of a file that starts at Offset, as a stream of its own: the second copy of a held
+// image is checked and repaired where it lies.
+class StreamPart : public ImageStream {
+  public:
+    StreamPart(ImageStream& File, std::int64_t Offset, std::int64_t Size)
+        : File_(File), Offset_(Offset), Size_(Size) {}
+    std::int64_t Size() override { return Size_; }
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
+        return File_.ReadAt(Offset_ + Offset, Buffer);
+    }
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
+        return File_.WriteAt(Offset_ + Offset, Bytes);
+    }
+    void Flush() override { File_.Flush(); }
+
+  private:
+    ImageStream& File_;
+    std::int64_t Offset_, Size_;
+};
+
+// The verdict of two checks of one file: a wrong sum outweighs a repair, a repair a right sum.
+CheckOutcome Worse(CheckOutcome A, CheckOutcome B) {
+    const auto Rank = [](CheckOutcome Outcome) {
+        return Outcome == CheckOutcome::SumsWrong ? 2 : Outcome == CheckOutcome::SumsRepaired;
+    };
+    return Rank(A) >= Rank(B) ? A : B;
+}
+
+// A 256 KB image held in a 512 KB file: its lanes are checked, and those of its copy, so
+// that a repair leaves the copies equal.
+CheckOutcome CheckHeldImage(std::span<std::uint8_t> Data, SecondHalf Held, ImageStream& FileStream,
+                            LogSink& Log, RepairMode Mode) {
+    const CheckOutcome First = ProcessSplitFile(Data, Size256K, FileStream, Log, Mode);
+    if (Held != SecondHalf::Copy) {
+        return First;
+    }
+    Log.LogMessage("The copy in the second 256 KB:");
+    StreamPart Copy(FileStream, SecondCopyOffset, Size256K);
+    return Worse(First, ProcessSplitFile(Data.subspan(static_cast<std::size_t>(SecondCopyOffset)),
+                                         Size256K, Copy, Log, Mode));
 }
 
 OpenMode OpenModeFor(RepairMode Mode) {
@@ -194,7 +248,7 @@ ImageLayout InspectLayout(std::span<const std::uint8_t> Image) {
     RequireImageSize(static_cast<std::int64_t>(Image.size()));
     DiscardingLog Quiet;
     const Inspection Found = Inspect(Image, Quiet);
-    return {Found.Swapped, Found.Row.LaneCount, Found.Row.CheckSize};
+    return {Found.Swapped, Found.Row.LaneCount, Found.Row.CheckSize, Found.Held};
 }
 
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
@@ -207,6 +261,9 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
     const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
     const std::span<std::uint8_t> Data = Buffer.Data();
     const Inspection Found = Inspect(Data, Log);
+    if (Found.Held) {
+        return CheckHeldImage(Data, *Found.Held, FileStream, Log, Mode);
+    }
     switch (Found.Row.LaneCount) {
         case 2:
             return ProcessSplitFile(Data, Found.Row.CheckSize, FileStream, Log, Mode);
