@@ -9,6 +9,7 @@
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
+#include "engine/distinct_files.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_file.h"
@@ -80,12 +81,6 @@ std::string ChipDescription(std::size_t Chip, std::size_t Count) {
                   static_cast<int>(Chip + Count), static_cast<int>(Chip + 2 * Count));
 }
 
-// The part of Path before its file name, separator included: empty for a bare file name. Chip
-// files are named beside their image by prefixing it to their names.
-std::string FolderPrefix(const std::string& Path) {
-    return Path.substr(0, Path.size() - FileNameOnly(Path).size());
-}
-
 }  // namespace
 
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
@@ -111,7 +106,8 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
     const std::size_t Count = Chips.Names.size();
     std::vector<std::string> Paths;
     for (const std::string& Name : Chips.Names) {
-        Paths.push_back(FolderPrefix(ImagePath) + Name);
+        Paths.push_back(FolderPart(ImagePath) + Name);  // beside the image
+        RequireNotAnInput(Paths.back(), {&ImagePath, 1});
     }
     RequireFreeNames(Paths, IfExists);
     if (Chips.Swapped) {
@@ -129,9 +125,9 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
 }
 
 std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
-    std::set<std::string> Taken;
+    std::set<NamePlace> Taken;
     for (const std::string& Path : ImagePaths) {
-        if (!Taken.insert(FolderPrefix(Path) + ImageStem(FileNameOnly(Path))).second) {
+        if (!Taken.insert(PlaceOfName(FolderPart(Path) + ImageStem(FileNameOnly(Path)))).second) {
             return Path;
         }
     }
@@ -140,6 +136,9 @@ std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
 
 CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,
                            ExistingFile IfExists, LogSink& Log) {
+    RequireDistinctFiles(ChipPaths);
+    RequireOrderOfNames(ChipPaths);
+    RequireNotAnInput(OutPath, ChipPaths);
     RequireFreeNames({OutPath}, IfExists);
     std::vector<std::unique_ptr<ImageStream>> Files;
     std::vector<std::int64_t> Sizes;
@@ -153,7 +152,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     for (std::size_t K = 0; K < Files.size(); ++K) {
         Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
     }
-    Files.clear();  // OUT may be one of the chips, replaced with --force
+    Files.clear();
     const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
     const Bytes Image = Chips.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
     RequireMachineOrder(Image, Chips.size());
@@ -168,6 +167,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
 
 void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFile IfExists,
               LogSink& Log) {
+    RequireNotAnInput(OutPath, {&InPath, 1});
     RequireFreeNames({OutPath}, IfExists);
     Bytes Content;
     {

@@ -9,6 +9,7 @@
 #include "cli/chip_commands.h"
 #include "cli/info_command.h"
 #include "cli/watched_output.h"
+#include "engine/distinct_files.h"
 #include "engine/errors.h"
 #include "engine/guarded_check.h"
 #include "engine/image_file.h"
@@ -382,7 +383,17 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
             break;
         }
         case Command::Split:
-            // One name twice in a run: the second split would replace the first one's chips.
+            // One file twice, or one name twice: the second split would replace the first
+            // one's chips.
+            if (const GuardedOutcome Distinct =
+                    RunGuarded(Log, [&] {
+                        RequireDistinctFiles(Files);
+                        return CheckOutcome::SumsCorrect;
+                    });
+                !Distinct.Outcome) {
+                Results.Record(JoinedPaths(Files), Distinct);
+                break;
+            }
             if (const std::string Clash = ImageSharingChipNames(Files); !Clash.empty()) {
                 Results.Record(Clash, RunGuarded(Log, [&]() -> CheckOutcome {
                                    throw ImageError(

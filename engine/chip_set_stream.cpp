@@ -1,12 +1,12 @@
 #include "engine/chip_set_stream.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "engine/chips.h"
 #include "engine/errors.h"
-#include "engine/memory_stream.h"
-#include "engine/process.h"
+#include "engine/image_layout.h"
 
 namespace quorvex {
 
@@ -25,11 +25,6 @@ std::size_t ReadAllAt(ImageStream& Chip, std::int64_t Offset, std::span<std::uin
     }
     return Delivered;
 }
-
-class DiscardingLog : public LogSink {
-  public:
-    void LogMessage(const std::string&) override {}
-};
 
 std::string ExpectedOrder(std::size_t ChipCount) {
     return ChipCount == 2 ? "HI, then LO" : "chip 0 first, then the others in their order";
@@ -54,10 +49,9 @@ bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
     }
     std::vector<std::uint8_t> Exchanged(Image.begin(), Image.end());
     SwapBytePairs(Exchanged);
-    MemoryStream Stream(std::move(Exchanged));
-    DiscardingLog Quiet;
     try {
-        return ProcessImage(Stream, {}, Quiet, RepairMode::CheckOnly) == CheckOutcome::SumsCorrect;
+        const std::vector<SumPlace> Sums = FindSumPlaces(Exchanged);
+        return std::none_of(Sums.begin(), Sums.end(), [](const SumPlace& Sum) { return Sum.Wrong; });
     } catch (const ImageError&) {
         return false;  // no image the checks know, exchanged or not
     }
@@ -85,27 +79,27 @@ std::size_t ChipHoldingByte(std::int64_t Offset, std::size_t ChipCount) {
     return static_cast<std::size_t>(Offset % static_cast<std::int64_t>(ChipCount));
 }
 
-// A repair in memory writes exactly the stored sum bytes that are wrong: the bytes it changes
-// tell where they are.
-std::vector<std::size_t> ChipsHoldingWrongSums(std::span<const std::uint8_t> Image,
-                                               std::size_t ChipCount) {
-    MemoryStream Repaired({Image.begin(), Image.end()});
-    DiscardingLog Quiet;
+ChipBlame BlameChips(std::span<const std::uint8_t> Image, std::size_t ChipCount) {
     std::vector<bool> Wrong(ChipCount);
-    if (ProcessImage(Repaired, {}, Quiet, RepairMode::Repair) == CheckOutcome::SumsRepaired) {
-        for (std::size_t I = 0; I < Image.size(); ++I) {
-            if (Repaired.Content()[I] != Image[I]) {
-                Wrong[ChipHoldingByte(static_cast<std::int64_t>(I), ChipCount)] = true;
-            }
+    ChipBlame Blame;
+    for (const SumPlace& Sum : FindSumPlaces(Image)) {
+        if (!Sum.Wrong) {
+            continue;
+        }
+        if (!Sum.OfOneLane) {
+            Blame.SumOverEveryChip = true;
+            continue;
+        }
+        for (const std::int64_t At : Sum.At) {
+            Wrong[ChipHoldingByte(At, ChipCount)] = true;
         }
     }
-    std::vector<std::size_t> Chips;
     for (std::size_t K = 0; K < ChipCount; ++K) {
         if (Wrong[K]) {
-            Chips.push_back(K);
+            Blame.Chips.push_back(K);
         }
     }
-    return Chips;
+    return Blame;
 }
 
 ChipSetStream::ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips)

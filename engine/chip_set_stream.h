@@ -42,11 +42,23 @@ void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCo
 // The chip (0 to ChipCount - 1) that holds image byte Offset: lane k is chip k.
 std::size_t ChipHoldingByte(std::int64_t Offset, std::size_t ChipCount);
 
-// The chips, in their order, that hold a stored sum byte which the check finds wrong in
-// Image (nothing when every sum is right). A lane's sum covers that lane alone, so its chip is
-// the one whose bytes do not fit; a sum over one region covers every chip, and the chips named
-// are those that store its bytes. Raises what the check raises for an image it refuses.
-std::vector<std::size_t> ChipsHoldingWrongSums(std::span<const std::uint8_t> Image,
-                                               std::size_t ChipCount);
+// What the wrong sums of the image that ChipCount chips make say of the chips.
+struct ChipBlame {
+    // The chips, in their order, that hold a wrong lane sum: a lane's sum covers that lane
+    // alone, so its chip is the one whose bytes do not fit.
+    std::vector<std::size_t> Chips;
+    // A wrong sum covers a region of every chip, so it cannot tell which chip is bad.
+    bool SumOverEveryChip = false;
+};
+
+// Found from where the sums stand in Image, without a check; raises what the check raises for
+// an image it refuses.
+ChipBlame BlameChips(std::span<const std::uint8_t> Image, std::size_t ChipCount);
+
+// The line that stands for the chips' names when SumOverEveryChip.
+inline constexpr const char* SumOverEveryChipLine =
+    "The wrong sum covers every chip, so it cannot tell which chip is bad: compare each chip "
+    "file with the chip files that quorvex-cli --split makes of the image they were burnt "
+    "from.";
 
 }  // namespace quorvex

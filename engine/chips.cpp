@@ -1,9 +1,11 @@
 #include "engine/chips.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "engine/errors.h"
+#include "engine/image_file.h"
 #include "engine/image_sizes.h"
 
 namespace quorvex {
@@ -112,6 +114,64 @@ std::vector<std::string> SixChipFileNames(const std::string& Stem) {
         Names.push_back(Stem + "_lo" + std::to_string(Pair) + ".bin");
     }
     return Names;
+}
+
+namespace {
+
+// What the stem of each chip file of a set of Count ends with, in lane order, taken from the
+// names that a split gives: "_hi", "_lo" for two chips.
+std::vector<std::string> ChipSuffixes(std::size_t Count) {
+    std::vector<std::string> Suffixes;
+    for (const std::string& Name :
+         Count == SixChipCount ? SixChipFileNames("") : ChipFileNames("", Count)) {
+        Suffixes.push_back(ImageStem(Name));
+    }
+    return Suffixes;
+}
+
+std::string Lowered(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Paths) {
+    const std::vector<std::string> Suffixes = ChipSuffixes(Paths.size());
+    std::vector<std::size_t> Lanes;
+    for (const std::string& Path : Paths) {
+        const std::string Stem = Lowered(ImageStem(FileNameOnly(Path)));
+        const auto Found =
+            std::find_if(Suffixes.begin(), Suffixes.end(),
+                         [&](const std::string& Suffix) { return Stem.ends_with(Suffix); });
+        const auto Lane = static_cast<std::size_t>(Found - Suffixes.begin());
+        if (Found == Suffixes.end() || std::count(Lanes.begin(), Lanes.end(), Lane) > 0) {
+            return std::nullopt;
+        }
+        Lanes.push_back(Lane);
+    }
+    return Lanes;
+}
+
+void RequireOrderOfNames(const std::vector<std::string>& Paths) {
+    const std::optional<std::vector<std::size_t>> Lanes = LanesByName(Paths);
+    if (!Lanes) {
+        return;  // the names give no order
+    }
+    std::vector<std::string> Ordered(Paths.size());
+    for (std::size_t K = 0; K < Paths.size(); ++K) {
+        Ordered[(*Lanes)[K]] = Paths[K];
+    }
+    if (Ordered == Paths) {
+        return;
+    }
+    std::string List;
+    for (const std::string& Path : Ordered) {
+        List += (List.empty() ? "" : " ") + Path;
+    }
+    throw ImageError("The names of the chips give them another order: give them as " + List +
+                     ".");
 }
 
 void SwapBytePairs(std::span<std::uint8_t> Bytes) {

@@ -1,8 +1,11 @@
 // Opening image files and naming them: the parts of the engine that differ between systems.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/image_stream.h"
@@ -30,7 +33,23 @@ std::unique_ptr<ImageStream> ReadStandardInput();
 // No image is larger than 512 KB: one byte more is enough to refuse a larger input.
 inline constexpr std::size_t StreamedReadLimit = 512 * 1024 + 1;
 
+// A file as the system knows it, whatever names lead to it: device and inode on POSIX, volume
+// serial number and file index on Windows. Files are told apart by this, never by their names.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Index = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The file or folder that Path leads to, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentifyFile(const std::string& Path);
+
 // The part of Path after its last folder separator (all of it when there is none).
 std::string FileNameOnly(const std::string& Path);
+
+// The part of Path before its file name, separator included: empty for a bare file name.
+inline std::string FolderPart(const std::string& Path) {
+    return Path.substr(0, Path.size() - FileNameOnly(Path).size());
+}
 
 }  // namespace quorvex

@@ -170,6 +170,15 @@ std::unique_ptr<ImageStream> ReadStandardInput() {
     return ReadToEnd(STDIN_FILENO, "-");
 }
 
+std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
+    struct stat Status {};
+    if (System().Stat(Path.c_str(), &Status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(Status.st_dev),
+                        static_cast<std::uint64_t>(Status.st_ino)};
+}
+
 std::string FileNameOnly(const std::string& Path) {
     const auto Separator = Path.find_last_of('/');
     return Separator == std::string::npos ? Path : Path.substr(Separator + 1);

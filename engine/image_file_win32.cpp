@@ -133,6 +133,25 @@ std::unique_ptr<ImageStream> ReadStandardInput() {
     return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), "-");
 }
 
+// A folder opens only with backup semantics; no access is asked, so no share mode stands in the
+// way of a file that another program holds.
+std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
+    const HANDLE File = System().Open(win32::Utf8ToWide(Path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (File == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION Information{};
+    const bool Known = System().Information(File, &Information) != 0;
+    System().Close(File);
+    if (!Known) {
+        return std::nullopt;
+    }
+    return FileIdentity{Information.dwVolumeSerialNumber,
+                        std::uint64_t{Information.nFileIndexHigh} << 32 | Information.nFileIndexLow};
+}
+
 std::string FileNameOnly(const std::string& Path) {
     const auto Separator = Path.find_last_of("\\:");
     return Separator == std::string::npos ? Path : Path.substr(Separator + 1);

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/held_image.h"
 
@@ -21,5 +23,16 @@ struct ImageLayout {
 // What the inspection of ProcessImage finds for Image (a whole file), without a log line; an
 // image it refuses raises the same error.
 ImageLayout InspectLayout(std::span<const std::uint8_t> Image);
+
+// A sum that the check of an image reads, and where it stands.
+struct SumPlace {
+    bool Wrong;                      // the stored sum is not the calculated one
+    std::array<std::int64_t, 2> At;  // the file offsets of its two bytes
+    bool OfOneLane;                  // it covers one byte lane, not a region of every lane
+};
+
+// Every sum that the check of Image reads, in the order of its lines, without a log line; an
+// image it refuses raises the same error.
+std::vector<SumPlace> FindSumPlaces(std::span<const std::uint8_t> Image);
 
 }  // namespace quorvex

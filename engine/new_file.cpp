@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/distinct_files.h"
 #include "engine/errors.h"
 #include "engine/image_file.h"
 #include "engine/staged_file.h"
@@ -12,10 +13,11 @@ namespace quorvex {
 
 namespace {
 
+// "roms/a.bin" and "./roms/a.bin" are one name, whatever text leads to the folder.
 void RequireDistinctPaths(std::span<const NewFile> Files) {
-    std::set<std::string> Seen;
+    std::set<NamePlace> Seen;
     for (const NewFile& File : Files) {
-        if (!Seen.insert(File.Path).second) {
+        if (!Seen.insert(PlaceOfName(File.Path)).second) {
             throw FileCreateError(File.Path, "The name is given twice in one run");
         }
     }
@@ -67,8 +69,7 @@ void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
     PublishAll(Staged, Files);
     std::set<std::string> Folders;
     for (const NewFile& File : Files) {
-        if (Folders.insert(File.Path.substr(0, File.Path.size() - FileNameOnly(File.Path).size()))
-                .second) {
+        if (Folders.insert(FolderPart(File.Path)).second) {
             SyncFolderOf(File.Path);
         }
     }

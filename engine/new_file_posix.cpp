@@ -48,23 +48,40 @@ std::string TemporaryNameBeside(const std::string& Target) {
     return Target.substr(0, Target.size() - FileNameOnly(Target).size()) + Name;
 }
 
-// Refuses what must not be replaced; returns the open target (its locks held) or -1 when there
-// is nothing to hold: no file, or a link, which is replaced and never followed.
-int HoldTarget(const std::string& Path, ExistingFile IfExists) {
+// The file at a target that is replaced: open with its locks held, and what the new file keeps
+// of it. Descriptor is -1 when there is nothing to hold: no file, or a link, which is replaced
+// (its target untouched) and never followed.
+struct HeldTarget {
+    int Descriptor = -1;
     struct stat Status {};
-    if (System().LStat(Path.c_str(), &Status) != 0) {
-        return -1;  // nothing there yet, or nothing that the creation would not report itself
+};
+
+// A link that leads to something else than a regular file (/dev/null, /proc/self/fd/1, a
+// folder) is no file to replace; one that leads nowhere is replaced.
+void RequireLinkToFile(const std::string& Path) {
+    struct stat Target {};
+    if (System().Stat(Path.c_str(), &Target) == 0 && !S_ISREG(Target.st_mode)) {
+        throw FileCreateError(Path, NotRegularText);
+    }
+}
+
+// Refuses what must not be replaced.
+HeldTarget HoldTarget(const std::string& Path, ExistingFile IfExists) {
+    HeldTarget Held;
+    if (System().LStat(Path.c_str(), &Held.Status) != 0) {
+        return Held;  // nothing there yet, or nothing that the creation would not report itself
     }
     if (IfExists == ExistingFile::Keep) {
         throw FileCreateError(Path, SystemText(EEXIST));
     }
-    if (S_ISLNK(Status.st_mode)) {
-        return -1;
+    if (S_ISLNK(Held.Status.st_mode)) {
+        RequireLinkToFile(Path);
+        return Held;
     }
-    if (S_ISDIR(Status.st_mode)) {
+    if (S_ISDIR(Held.Status.st_mode)) {
         throw FileCreateError(Path, SystemText(EISDIR));
     }
-    if (!S_ISREG(Status.st_mode)) {
+    if (!S_ISREG(Held.Status.st_mode)) {
         throw FileCreateError(Path, NotRegularText);
     }
     // The target is opened as a repair opens an image: for writing, with both locks.
@@ -74,7 +91,7 @@ int HoldTarget(const std::string& Path, ExistingFile IfExists) {
     if (Descriptor < 0) {
         throw FileCreateError(Path, SystemText(errno));
     }
-    if (!ModeGrantsWrite(Status.st_mode)) {
+    if (!ModeGrantsWrite(Held.Status.st_mode)) {
         System().Close(Descriptor);
         throw FileCreateError(Path, SystemText(EACCES));
     }
@@ -82,7 +99,8 @@ int HoldTarget(const std::string& Path, ExistingFile IfExists) {
         System().Close(Descriptor);
         throw FileCreateError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
     }
-    return Descriptor;
+    Held.Descriptor = Descriptor;
+    return Held;
 }
 
 class PosixStagedFile : public StagedFile {
@@ -94,13 +112,14 @@ class PosixStagedFile : public StagedFile {
     ~PosixStagedFile() override {
         CloseDescriptor();
         DropTemporaryName();
-        if (Held_ >= 0) {
-            System().Close(Held_);
+        if (Held_.Descriptor >= 0) {
+            System().Close(Held_.Descriptor);
         }
     }
 
     void Write(std::span<const std::uint8_t> Bytes) override {
         Create();
+        KeepModeAndOwner();
         if (const int Error = posix::WriteAll(Descriptor_, Bytes); Error != 0) {
             Fail(Error);
         }
@@ -129,6 +148,21 @@ class PosixStagedFile : public StagedFile {
 
   private:
     [[noreturn]] void Fail(int Error) { throw FileCreateError(Target_, SystemText(Error)); }
+
+    // A replaced file's mode stays, so a private file stays private; as root its owner and
+    // group stay too (the owner first, as a change of owner clears the set-id bits).
+    void KeepModeAndOwner() {
+        if (Held_.Descriptor < 0) {
+            return;
+        }
+        const struct stat& Old = Held_.Status;
+        if (::geteuid() == 0 && System().FChown(Descriptor_, Old.st_uid, Old.st_gid) != 0) {
+            Fail(errno);
+        }
+        if (System().FChmod(Descriptor_, Old.st_mode & 07777) != 0) {
+            Fail(errno);
+        }
+    }
 
     void Create() {
         Descriptor_ =
@@ -203,7 +237,7 @@ class PosixStagedFile : public StagedFile {
 
     std::string Target_;
     ExistingFile IfExists_;
-    int Held_;  // the file at Target_ that is replaced, locked, or -1
+    HeldTarget Held_;  // the file at Target_ that is replaced
     int Descriptor_ = -1;
     bool Unnamed_ = false;
     std::string Temporary_;  // a name to remove unless it became Target_

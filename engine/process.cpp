@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/checked.h"
+#include "engine/chips.h"
 #include "engine/chip_set_stream.h"
 #include "engine/crc16.h"
+#include "engine/distinct_files.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/held_image.h"
@@ -20,6 +22,7 @@
 #include "engine/interleaved.h"
 #include "engine/memory_stream.h"
 #include "engine/os_header.h"
+#include "engine/sum_reading.h"
 #include "engine/whole_image.h"
 
 namespace quorvex {
@@ -208,6 +211,8 @@ CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode M
 
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode) {
+    RequireDistinctFiles(ChipPaths);
+    RequireOrderOfNames(ChipPaths);
     std::vector<std::unique_ptr<ImageStream>> Chips;
     for (const std::string& Path : ChipPaths) {
         Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
@@ -236,9 +241,14 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     MemoryStream Read(Image);
     const CheckOutcome Outcome = ProcessImage(
         Mode == RepairMode::Repair ? static_cast<ImageStream&>(ChipSet) : Read, Names, Log, Mode);
-    if (Outcome != CheckOutcome::SumsCorrect) {
-        for (const std::size_t Chip : ChipsHoldingWrongSums(Image, ChipNames.size())) {
+    // After a repair the set is right: only a check's wrong sums are a chip's to look at.
+    if (Outcome == CheckOutcome::SumsWrong) {
+        const ChipBlame Blame = BlameChips(Image, ChipNames.size());
+        for (const std::size_t Chip : Blame.Chips) {
             Log.LogMessage("Wrong sum in chip file " + FileNameOnly(ChipNames[Chip]) + ".");
+        }
+        if (Blame.SumOverEveryChip) {
+            Log.LogMessage(SumOverEveryChipLine);
         }
     }
     return Outcome;
@@ -249,6 +259,41 @@ ImageLayout InspectLayout(std::span<const std::uint8_t> Image) {
     DiscardingLog Quiet;
     const Inspection Found = Inspect(Image, Quiet);
     return {Found.Swapped, Found.Row.LaneCount, Found.Row.CheckSize, Found.Held};
+}
+
+namespace {
+
+// The lane sums of the image of Layout.CheckSize bytes at Start: lane k of N (each L bytes) has
+// its high byte at (L - 2) * N + k and its low byte at (L - 1) * N + k.
+void AddLaneSumPlaces(std::span<const std::uint8_t> Image, const ImageLayout& Layout,
+                      std::int64_t Start, std::vector<SumPlace>& Places) {
+    const auto Checked = static_cast<std::size_t>(Layout.CheckSize);
+    const std::span<const std::uint8_t> Copy = Image.subspan(static_cast<std::size_t>(Start), Checked);
+    const std::vector<SumReading> Sums = ReadLaneSums(Copy, Layout.LaneCount);
+    const auto N = static_cast<std::int64_t>(Layout.LaneCount);
+    const std::int64_t LaneSize = Layout.CheckSize / N;
+    for (std::int64_t K = 0; K < N; ++K) {
+        const SumReading& Sum = Sums[static_cast<std::size_t>(K)];
+        Places.push_back({Sum.Stored != Sum.Calculated,
+                          {Start + (LaneSize - 2) * N + K, Start + (LaneSize - 1) * N + K},
+                          true});
+    }
+}
+
+}  // namespace
+
+std::vector<SumPlace> FindSumPlaces(std::span<const std::uint8_t> Image) {
+    const ImageLayout Layout = InspectLayout(Image);
+    if (Layout.LaneCount == 1) {
+        const SumReading Sum = ReadRegionSum(Image, Layout.CheckSize, Layout.Swapped);
+        return {{Sum.Stored != Sum.Calculated, {Layout.CheckSize - 2, Layout.CheckSize - 1}, false}};
+    }
+    std::vector<SumPlace> Places;
+    AddLaneSumPlaces(Image, Layout, 0, Places);
+    if (Layout.Held == SecondHalf::Copy) {
+        AddLaneSumPlaces(Image, Layout, SecondCopyOffset, Places);
+    }
+    return Places;
 }
 
 CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,

@@ -40,6 +40,18 @@ int SystemCalls::LStat(const char* Path, struct stat* Status) {
     return ::lstat(Path, Status);
 }
 
+int SystemCalls::Stat(const char* Path, struct stat* Status) {
+    return RetryOnSignal([&] { return ::stat(Path, Status); });
+}
+
+int SystemCalls::FChmod(int Descriptor, mode_t Mode) {
+    return RetryOnSignal([&] { return ::fchmod(Descriptor, Mode); });
+}
+
+int SystemCalls::FChown(int Descriptor, uid_t Owner, gid_t Group) {
+    return RetryOnSignal([&] { return ::fchown(Descriptor, Owner, Group); });
+}
+
 ssize_t SystemCalls::Read(int Descriptor, void* Buffer, std::size_t Size) {
     return RetryOnSignal([&] { return ::read(Descriptor, Buffer, Size); });
 }

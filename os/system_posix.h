@@ -24,6 +24,11 @@ class SystemCalls {
     virtual int Close(int Descriptor);
     virtual int FStat(int Descriptor, struct stat* Status);
     virtual int LStat(const char* Path, struct stat* Status);
+    // stat(2): the file that Path leads to, links followed.
+    virtual int Stat(const char* Path, struct stat* Status);
+    // fchmod(2) and fchown(2): a new file takes the mode and owner of the one it replaces.
+    virtual int FChmod(int Descriptor, mode_t Mode);
+    virtual int FChown(int Descriptor, uid_t Owner, gid_t Group);
     virtual ssize_t Read(int Descriptor, void* Buffer, std::size_t Size);
     virtual ssize_t PRead(int Descriptor, void* Buffer, std::size_t Size, off_t Offset);
     virtual ssize_t Write(int Descriptor, const void* Bytes, std::size_t Size);

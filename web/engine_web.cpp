@@ -100,42 +100,6 @@ bool IsReadableSize(double Size, std::size_t Count) {
 // The chip counts of a set.
 constexpr std::size_t ChipCounts[] = {2, 4, SixChipCount};
 
-// What the stem of each chip file of a set of Count ends with, in lane order, taken from the
-// names that --split gives: "_hi", "_lo" for two chips.
-std::vector<std::string> ChipSuffixes(std::size_t Count) {
-    std::vector<std::string> Suffixes;
-    for (const std::string& Name :
-         Count == SixChipCount ? SixChipFileNames("") : ChipFileNames("", Count)) {
-        Suffixes.push_back(ImageStem(Name));
-    }
-    return Suffixes;
-}
-
-std::string Lowered(std::string Text) {
-    std::transform(Text.begin(), Text.end(), Text.begin(),
-                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-    return Text;
-}
-
-// The lane of each name when the names are those of one chip set, one name for each lane
-// ("a_lo.bin", "a_hi.bin" give 1, 0); nothing otherwise.
-std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names) {
-    const std::vector<std::string> Suffixes = ChipSuffixes(Names.size());
-    std::vector<std::size_t> Lanes;
-    for (const std::string& Name : Names) {
-        const std::string Stem = Lowered(ImageStem(FileNameOnly(Name)));
-        const auto Found =
-            std::find_if(Suffixes.begin(), Suffixes.end(),
-                         [&](const std::string& Suffix) { return Stem.ends_with(Suffix); });
-        const auto Lane = static_cast<std::size_t>(Found - Suffixes.begin());
-        if (Found == Suffixes.end() || std::count(Lanes.begin(), Lanes.end(), Lane) > 0) {
-            return std::nullopt;
-        }
-        Lanes.push_back(Lane);
-    }
-    return Lanes;
-}
-
 // Whether files of these names and sizes, given together, are one chip set: two, four or six
 // of one size that together make an image, named as chips are, or of a size that no image has.
 bool IsChipSet(const std::vector<std::string>& Names, const std::vector<double>& Sizes) {

@@ -352,7 +352,7 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_EQ(Read(Out), (Bytes{0x60, 0x2E, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
     for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
-             {"--join", Out, Chips[1], Chips[0]}, {"--swap", Chips[0], Out}}) {
+             {"--join", Out, Chips[0], Chips[1]}, {"--swap", Chips[0], Out}}) {
         Result = RunCli(Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
@@ -411,7 +411,8 @@ TEST_F(ChipsCliTest, ChipSetWithOneWrongLaneIsCheckedAndRepairedInPlace) {
 TEST_F(ChipsCliTest, ChipsOutOfOrderAreRefusedAndNothingIsWritten) {
     const Bytes Wrong = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b10});
     const std::vector<Bytes> WrongChips = SplitChips(Wrong, 2);
-    const std::vector<std::string> Chips = WriteChips({"t_hi.bin", "t_lo.bin"}, WrongChips);
+    // Names that give no order: the bytes alone show it wrong.
+    const std::vector<std::string> Chips = WriteChips({"t_a.bin", "t_b.bin"}, WrongChips);
     const std::string Out = Dir.File("out.img");
     const std::string Refusal =
         "The chips do not make an image in the machine's byte order (starting with 60 2E): "
@@ -428,12 +429,12 @@ TEST_F(ChipsCliTest, ChipsOutOfOrderAreRefusedAndNothingIsWritten) {
     }
     // Exchanged, right chips make a right image: then they seem to be given in reverse.
     const std::vector<std::string> Right = WriteChips(
-        {"r_hi.bin", "r_lo.bin"}, SplitChips(test::MakeImage({.Kind = Layout::TwoLane}), 2));
+        {"r_a.bin", "r_b.bin"}, SplitChips(test::MakeImage({.Kind = Layout::TwoLane}), 2));
     EXPECT_EQ(RunCli({"--chips", Right[1], Right[0]}).Out,
               "Error: " + Refusal + " They seem to be given in reverse (LO, then HI).\n");
     const std::vector<Bytes> Four = SplitChips(test::MakeImage({.Kind = Layout::FourLane}), 4);
     const std::vector<std::string> Quarters =
-        WriteChips({"q_0.bin", "q_1.bin", "q_2.bin", "q_3.bin"}, Four);
+        WriteChips({"q_a.bin", "q_b.bin", "q_c.bin", "q_d.bin"}, Four);
     EXPECT_NE(RunCli({"--chips", Quarters[1], Quarters[0], Quarters[3], Quarters[2]})
                   .Out.find("give them chip 0 first, then the others in their order. They seem "
                             "to be given with each pair reversed (1 0 3 2)."),

@@ -151,6 +151,8 @@ TEST_P(NewFilesTest, AFileThatAppearsBetweenTheCheckAndTheNameIsNotReplaced) {
 TEST_P(NewFilesTest, NewFilesHaveEveryPermissionLessTheUmask) {
     Inject([](const SystemCall&) { return 0; });
     for (const mode_t Mask : {mode_t{0}, mode_t{027}}) {
+        fs::remove(Hi);
+        fs::remove(Lo);
         const mode_t Saved = ::umask(Mask);
         EXPECT_EQ(WriteBoth(), "");
         ::umask(Saved);

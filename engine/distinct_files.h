@@ -1,0 +1,31 @@
+// The files of one run told apart as files, never by their names: "a.img", "./a.img" and a
+// hard link of it are one file, which a chip set, a join or a split takes once, and which no
+// output of the run may replace.
+#pragma once
+
+#include <compare>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/image_file.h"
+
+namespace quorvex {
+
+// Raises ImageError when two of Paths lead to one file, naming both.
+void RequireDistinctFiles(std::span<const std::string> Paths);
+
+// Raises FileCreateError when Output leads to one of Inputs, which writing it would replace.
+void RequireNotAnInput(const std::string& Output, std::span<const std::string> Inputs);
+
+// Where a new file at Path takes its name: its folder, as the file that the folder is (as the
+// path's text when it cannot be looked up), and the name in it.
+struct NamePlace {
+    std::optional<FileIdentity> Folder;
+    std::string FolderText;  // empty when Folder is known
+    std::string Name;
+    auto operator<=>(const NamePlace&) const = default;
+};
+NamePlace PlaceOfName(const std::string& Path);
+
+}  // namespace quorvex
