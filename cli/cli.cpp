@@ -385,11 +385,11 @@ int RunCommand(const Request& Job, WatchedOutput& Out, std::ostream& Err) {
         case Command::Split:
             // One file twice, or one name twice: the second split would replace the first
             // one's chips.
-            if (const GuardedOutcome Distinct =
-                    RunGuarded(Log, [&] {
-                        RequireDistinctFiles(Files);
-                        return CheckOutcome::SumsCorrect;
-                    });
+            if (const GuardedOutcome Distinct = RunGuarded(Log,
+                                                           [&] {
+                                                               RequireDistinctFiles(Files);
+                                                               return CheckOutcome::SumsCorrect;
+                                                           });
                 !Distinct.Outcome) {
                 Results.Record(JoinedPaths(Files), Distinct);
                 break;

@@ -51,7 +51,8 @@ bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
     SwapBytePairs(Exchanged);
     try {
         const std::vector<SumPlace> Sums = FindSumPlaces(Exchanged);
-        return std::none_of(Sums.begin(), Sums.end(), [](const SumPlace& Sum) { return Sum.Wrong; });
+        return std::none_of(Sums.begin(), Sums.end(),
+                            [](const SumPlace& Sum) { return Sum.Wrong; });
     } catch (const ImageError&) {
         return false;  // no image the checks know, exchanged or not
     }

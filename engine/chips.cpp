@@ -170,8 +170,7 @@ void RequireOrderOfNames(const std::vector<std::string>& Paths) {
     for (const std::string& Path : Ordered) {
         List += (List.empty() ? "" : " ") + Path;
     }
-    throw ImageError("The names of the chips give them another order: give them as " + List +
-                     ".");
+    throw ImageError("The names of the chips give them another order: give them as " + List + ".");
 }
 
 void SwapBytePairs(std::span<std::uint8_t> Bytes) {

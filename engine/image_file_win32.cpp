@@ -148,8 +148,9 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
     if (!Known) {
         return std::nullopt;
     }
-    return FileIdentity{Information.dwVolumeSerialNumber,
-                        std::uint64_t{Information.nFileIndexHigh} << 32 | Information.nFileIndexLow};
+    return FileIdentity{
+        Information.dwVolumeSerialNumber,
+        std::uint64_t{Information.nFileIndexHigh} << 32 | Information.nFileIndexLow};
 }
 
 std::string FileNameOnly(const std::string& Path) {

@@ -1,9 +1,9 @@
 // What the inspection of an image finds about its layout, without a check or a log line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <optional>
 #include <span>
 #include <vector>

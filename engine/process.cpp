@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/checked.h"
-#include "engine/chips.h"
 #include "engine/chip_set_stream.h"
+#include "engine/chips.h"
 #include "engine/crc16.h"
 #include "engine/distinct_files.h"
 #include "engine/errors.h"
@@ -268,7 +268,8 @@ namespace {
 void AddLaneSumPlaces(std::span<const std::uint8_t> Image, const ImageLayout& Layout,
                       std::int64_t Start, std::vector<SumPlace>& Places) {
     const auto Checked = static_cast<std::size_t>(Layout.CheckSize);
-    const std::span<const std::uint8_t> Copy = Image.subspan(static_cast<std::size_t>(Start), Checked);
+    const std::span<const std::uint8_t> Copy =
+        Image.subspan(static_cast<std::size_t>(Start), Checked);
     const std::vector<SumReading> Sums = ReadLaneSums(Copy, Layout.LaneCount);
     const auto N = static_cast<std::int64_t>(Layout.LaneCount);
     const std::int64_t LaneSize = Layout.CheckSize / N;
@@ -286,7 +287,8 @@ std::vector<SumPlace> FindSumPlaces(std::span<const std::uint8_t> Image) {
     const ImageLayout Layout = InspectLayout(Image);
     if (Layout.LaneCount == 1) {
         const SumReading Sum = ReadRegionSum(Image, Layout.CheckSize, Layout.Swapped);
-        return {{Sum.Stored != Sum.Calculated, {Layout.CheckSize - 2, Layout.CheckSize - 1}, false}};
+        return {
+            {Sum.Stored != Sum.Calculated, {Layout.CheckSize - 2, Layout.CheckSize - 1}, false}};
     }
     std::vector<SumPlace> Places;
     AddLaneSumPlaces(Image, Layout, 0, Places);

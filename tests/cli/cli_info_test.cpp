@@ -14,6 +14,7 @@
 #include "testing/image_builder.h"
 #include "testing/json_reader.h"
 #include "testing/temp_files.h"
+#include "tests/cli/cli_run.h"
 
 namespace quorvex {
 namespace {
@@ -23,16 +24,8 @@ using test::HeaderFields;
 using test::JsonValue;
 using test::Layout;
 
-struct CliRun {
-    int Status;
-    std::string Out, Err;
-};
-
-CliRun RunCli(const std::vector<std::string>& Args) {
-    std::ostringstream Out, Err;
-    const int Status = cli::Run(Args, Out, Err);
-    return {Status, Out.str(), Err.str()};
-}
+using test::CliRun;
+using test::RunCli;
 
 // A TOS 1.x image: the header and pseudo-random bytes, no sum.
 Bytes Tos1(std::size_t Size, std::uint8_t Minor, const HeaderFields& Fields, bool Swapped) {

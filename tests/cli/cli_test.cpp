@@ -12,6 +12,7 @@
 #include "engine/chips.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
+#include "tests/cli/cli_run.h"
 
 namespace quorvex {
 namespace {
@@ -19,16 +20,8 @@ namespace {
 using test::Bytes;
 using test::Layout;
 
-struct CliRun {
-    int Status;
-    std::string Out, Err;
-};
-
-CliRun RunCli(std::vector<std::string> Args) {
-    std::ostringstream Out, Err;
-    const int Status = cli::Run(Args, Out, Err);
-    return {Status, Out.str(), Err.str()};
-}
+using test::CliRun;
+using test::RunCli;
 
 class CliTest : public ::testing::Test {
   protected:

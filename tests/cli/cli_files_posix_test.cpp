@@ -1,0 +1,82 @@
+// What quorvex-cli replaces on POSIX: a hard link is the file it links, a link to what is not
+// a file is refused, and a replaced file keeps its mode, and as root its owner.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/chips.h"
+#include "testing/image_builder.h"
+#include "testing/temp_files.h"
+#include "tests/cli/cli_run.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+using test::RunCli;
+namespace fs = std::filesystem;
+
+TEST(CliFilesPosix, AHardLinkOfAChipIsThatChip) {
+    const test::TempDir Dir;
+    const std::vector<Bytes> Chips = SplitChips(test::MakeImage({.Kind = Layout::FourLane}), 4);
+    std::vector<std::string> Paths;
+    for (std::size_t K = 0; K < 4; ++K) {
+        Paths.push_back(test::WriteImage(Dir, "b_" + std::to_string(K) + ".bin", Chips[K]));
+    }
+    const std::string Link = Dir.File("b_3.bin");
+    fs::remove(Link);
+    fs::create_hard_link(Paths[2], Link);
+    const std::string Out = Dir.File("out.img");
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {"--chips", Paths[0], Paths[1], Paths[2], Link},
+             {"--join", Out, Paths[0], Paths[1], Paths[2], Link}}) {
+        const test::CliRun Result = RunCli(Args);
+        EXPECT_EQ(Result.Status, 2);
+        EXPECT_NE(Result.Out.find("is the same file as"), std::string::npos) << Result.Out;
+    }
+    EXPECT_FALSE(fs::exists(Out));
+}
+
+TEST(CliFilesPosix, ForceRefusesALinkToWhatIsNotAFile) {
+    const test::TempDir Dir;
+    const std::string In = test::WriteImage(Dir, "a.img", test::MakeImage({}));
+    for (const char* Target : {"/dev/null", "/proc/self/fd/1", "/tmp"}) {
+        const std::string Out = Dir.File("out.bin");
+        fs::remove(Out);
+        fs::create_symlink(Target, Out);
+        const test::CliRun Result = RunCli({"--swap", In, Out, "--force"});
+        EXPECT_EQ(Result.Status, 2) << Target;
+        EXPECT_NE(Result.Err.find("Not a regular file"), std::string::npos) << Result.Err;
+        EXPECT_TRUE(fs::is_symlink(Out));
+        EXPECT_EQ(fs::read_symlink(Out), Target);
+    }
+}
+
+TEST(CliFilesPosix, AReplacedFileKeepsItsModeAndAsRootItsOwner) {
+    const test::TempDir Dir;
+    const std::string In = test::WriteImage(Dir, "b.img", test::MakeImage({}));
+    const std::string Out = test::WriteImage(Dir, "priv.bin", Bytes(4, 1));
+    ASSERT_EQ(::chmod(Out.c_str(), 0600), 0);
+    const bool Root = ::geteuid() == 0;
+    if (Root) {
+        ASSERT_EQ(::chown(Out.c_str(), 1234, 4321), 0);
+    }
+    EXPECT_EQ(RunCli({"--swap", In, Out, "--force"}).Status, 0);
+    struct stat Status {};
+    ASSERT_EQ(::stat(Out.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mode & 07777, 0600u);
+    if (Root) {
+        EXPECT_EQ(Status.st_uid, 1234u);
+        EXPECT_EQ(Status.st_gid, 4321u);
+    }
+    EXPECT_EQ(test::ReadImage(Out), test::MakeImage({.Swapped = true}));
+}
+
+}  // namespace
+}  // namespace quorvex
