@@ -22,8 +22,10 @@ bool PrepareProcessStart() {
         if (IsOpen(Standard)) {
             continue;
         }
-        // open returns the lowest free descriptor, which is this one.
-        const int Null = ::open("/dev/null", Standard == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        // open returns the lowest free descriptor, which is this one. An output is covered
+        // read-only: what is written to it fails with EBADF, as on the closed descriptor, so
+        // that a program whose output was closed learns that its output is lost.
+        const int Null = ::open("/dev/null", O_RDONLY);
         if (Null != Standard) {
             if (Null >= 0) {
                 ::close(Null);

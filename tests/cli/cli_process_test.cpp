@@ -45,15 +45,19 @@ struct ChildSetup {
     const char* StandardOutputTo = nullptr;
 };
 
-// Starts quorvex-cli with Args; its standard output goes into a pipe unless it is closed.
+// Starts quorvex-cli with Args; its standard output goes into a pipe, or when it is closed its
+// standard error does.
 Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}) {
     int Pipe[2] = {-1, -1};
-    if (!Setup.CloseStandardOutput && ::pipe(Pipe) != 0) {
+    if (::pipe(Pipe) != 0) {
         return {-1, -1};
     }
     const pid_t Pid = ::fork();
     if (Pid == 0) {
         if (Setup.CloseStandardOutput) {
+            ::dup2(Pipe[1], STDERR_FILENO);
+            ::close(Pipe[0]);
+            ::close(Pipe[1]);
             ::close(STDOUT_FILENO);
         } else if (Setup.StandardOutputTo != nullptr) {
             const int Target = ::open(Setup.StandardOutputTo, O_WRONLY);
@@ -89,13 +93,31 @@ int Wait(pid_t Pid) {
     return Status;
 }
 
-TEST(CliProcess, ClosedStandardOutputNeverReachesAnImage) {
+// The images are still checked, and nothing of theirs goes where the output was; the lost log
+// is a write error.
+TEST(CliProcess, ClosedStandardOutputNeverReachesAnImageAndIsAWriteError) {
     const test::TempDir Dir;
     const Bytes Right = test::MakeImage({});
     const std::string First = test::WriteImage(Dir, "d1.img", test::MakeImage({.WrongSums = 1}));
     const std::string Second = test::WriteImage(Dir, "d2.img", Right);
-    const int Status = Wait(Spawn({First, Second}, {.CloseStandardOutput = true}).Pid);
-    EXPECT_TRUE(WIFEXITED(Status));
+    const std::string Hi = Dir.File("c_hi.bin"), Lo = Dir.File("c_lo.bin");
+    const std::string Two = test::WriteImage(Dir, "c.img", test::MakeImage({.Kind = Layout::TwoLane}));
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {First, Second},
+             {"--check", First},
+             {"--info", First},
+             {"--self-test"},
+             {"--split", Two},
+             {"--chips", Hi, Lo},
+             {"--join", Dir.File("j.img"), Hi, Lo},
+             {"--swap", First, Dir.File("s.img")}}) {
+        const Spawned Child = Spawn(Args, {.CloseStandardOutput = true});
+        const std::string Errors = test::ReadToEnd(Child.Output);
+        const int Status = Wait(Child.Pid);
+        ASSERT_TRUE(WIFEXITED(Status)) << Args[0];
+        EXPECT_EQ(WEXITSTATUS(Status), 2) << Args[0];
+        EXPECT_EQ(Errors, "quorvex-cli: cannot write standard output: Bad file descriptor\n");
+    }
     EXPECT_EQ(test::ReadImage(First), Right);
     EXPECT_EQ(test::ReadImage(Second), Right);
 }
