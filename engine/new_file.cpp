@@ -39,18 +39,34 @@ class SignalsHeld {
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-// Gives every staged file its name with the ending signals held; a failure after some took
-// theirs names those, as they are new already.
-void PublishAll(std::vector<std::unique_ptr<StagedFile>>& Staged, std::span<const NewFile> Files) {
+// The files of the first Count that have their names still, once those that replaced nothing
+// (a write with ExistingFile::Keep replaces nothing) have given theirs back.
+std::vector<NewFile> WithdrawNew(std::vector<std::unique_ptr<StagedFile>>& Staged,
+                                 std::span<const NewFile> Files, std::size_t Count,
+                                 ExistingFile IfExists) {
+    std::vector<NewFile> Left;
+    for (std::size_t K = 0; K < Count; ++K) {
+        if (IfExists == ExistingFile::Replace || !Staged[K]->Withdraw()) {
+            Left.push_back(Files[K]);
+        }
+    }
+    return Left;
+}
+
+// Gives every staged file its name with the ending signals held. A failure after some took
+// theirs takes back those names that were free before, and names the files that are new still.
+void PublishAll(std::vector<std::unique_ptr<StagedFile>>& Staged, std::span<const NewFile> Files,
+                ExistingFile IfExists) {
     const SignalsHeld Held;
     for (std::size_t K = 0; K < Staged.size(); ++K) {
         try {
             Staged[K]->Publish();
         } catch (const FileCreateError& Error) {
-            if (K == 0) {
+            const std::vector<NewFile> Left = WithdrawNew(Staged, Files, K, IfExists);
+            if (Left.empty()) {
                 throw;
             }
-            throw Exception(Error.Message() + ". New already: " + Listed(Files.first(K)));
+            throw Exception(Error.Message() + ". New already: " + Listed(Left));
         }
     }
 }
@@ -66,7 +82,7 @@ void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
     for (std::size_t K = 0; K < Files.size(); ++K) {
         Staged[K]->Write(Files[K].Bytes);
     }
-    PublishAll(Staged, Files);
+    PublishAll(Staged, Files, IfExists);
     std::set<std::string> Folders;
     for (const NewFile& File : Files) {
         if (Folders.insert(FolderPart(File.Path)).second) {

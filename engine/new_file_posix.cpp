@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -126,6 +127,11 @@ class PosixStagedFile : public StagedFile {
         if (System().FSync(Descriptor_) != 0) {
             Fail(errno);
         }
+        struct stat Status {};
+        if (System().FStat(Descriptor_, &Status) == 0) {
+            Written_ = {static_cast<std::uint64_t>(Status.st_dev),
+                        static_cast<std::uint64_t>(Status.st_ino)};
+        }
         // A named temporary is closed now, so that a failed close is a failed write; an
         // unnamed one stays open until it has a name.
         if (!Unnamed_ && System().Close(std::exchange(Descriptor_, -1)) != 0) {
@@ -144,6 +150,16 @@ class PosixStagedFile : public StagedFile {
             posix::ForgetTemporary(std::exchange(Temporary_, {}));
         }
         CloseDescriptor();
+    }
+
+    // Only the file that Publish named loses the name: one that another program put there
+    // since keeps it.
+    bool Withdraw() override {
+        struct stat Status {};
+        return Written_ && System().LStat(Target_.c_str(), &Status) == 0 &&
+               Written_->Device == static_cast<std::uint64_t>(Status.st_dev) &&
+               Written_->Index == static_cast<std::uint64_t>(Status.st_ino) &&
+               System().Unlink(Target_.c_str()) == 0;
     }
 
   private:
@@ -241,6 +257,7 @@ class PosixStagedFile : public StagedFile {
     int Descriptor_ = -1;
     bool Unnamed_ = false;
     std::string Temporary_;  // a name to remove unless it became Target_
+    std::optional<FileIdentity> Written_;  // the file that is to take Target_'s name
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 // removes the temporaries as the program ends.
 #include <windows.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -101,6 +103,12 @@ class Win32StagedFile : public StagedFile {
         if (!System().Flush(File_)) {
             Fail(::GetLastError());
         }
+        BY_HANDLE_FILE_INFORMATION Information{};
+        if (System().Information(File_, &Information)) {
+            Written_ = FileIdentity{Information.dwVolumeSerialNumber,
+                                    std::uint64_t{Information.nFileIndexHigh} << 32 |
+                                        Information.nFileIndexLow};
+        }
         CloseFile();
     }
 
@@ -114,6 +122,13 @@ class Win32StagedFile : public StagedFile {
             Fail(::GetLastError());
         }
         win32::ForgetTemporary(std::exchange(Temporary_, {}));
+    }
+
+    // Only the file that Publish named loses the name: one that another program put there
+    // since keeps it.
+    bool Withdraw() override {
+        return Written_ && IdentifyFile(Target_) == Written_ &&
+               System().Delete(win32::Utf8ToWide(Target_).c_str()) != 0;
     }
 
   private:
@@ -150,6 +165,7 @@ class Win32StagedFile : public StagedFile {
     ExistingFile IfExists_;
     HANDLE File_ = INVALID_HANDLE_VALUE;
     std::wstring Temporary_;
+    std::optional<FileIdentity> Written_;  // the file that is to take Target_'s name
 };
 
 }  // namespace

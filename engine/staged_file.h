@@ -21,6 +21,9 @@ class StagedFile {
     virtual void Write(std::span<const std::uint8_t> Bytes) = 0;
     // Gives the written temporary the target's name; raises FileCreateError.
     virtual void Publish() = 0;
+    // Takes the name that Publish gave away again, when it is still this file's: a set of new
+    // files that cannot take all its names takes none. False when the name stays.
+    virtual bool Withdraw() = 0;
 };
 
 // Checks Path as WriteNewFiles describes and keeps it held where the system allows, so that

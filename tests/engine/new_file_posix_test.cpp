@@ -142,10 +142,10 @@ TEST_P(NewFilesTest, AFileThatAppearsBetweenTheCheckAndTheNameIsNotReplaced) {
         }
         return 0;
     });
-    EXPECT_EQ(WriteBoth(ExistingFile::Keep),
-              "Cannot create file \"" + Lo + "\". File exists. New already: " + Hi);
+    // The set takes none of its names: the one it had taken is free again.
+    EXPECT_EQ(WriteBoth(ExistingFile::Keep), "Cannot create file \"" + Lo + "\". File exists");
     EXPECT_EQ(ReadBytes(Lo), "theirs");
-    EXPECT_EQ(Names(), (std::set<std::string>{"a_hi.bin", "a_lo.bin"}));
+    EXPECT_EQ(Names(), (std::set<std::string>{"a_lo.bin"}));
 }
 
 TEST_P(NewFilesTest, NewFilesHaveEveryPermissionLessTheUmask) {
