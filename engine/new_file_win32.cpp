@@ -4,9 +4,8 @@
 // removes the temporaries as the program ends.
 #include <windows.h>
 
-#include <optional>
-
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
