@@ -71,10 +71,26 @@ void PublishAll(std::vector<std::unique_ptr<StagedFile>>& Staged, std::span<cons
     }
 }
 
+// Each folder of Files once, by the path of its first file.
+std::vector<std::string> OneFilePerFolder(std::span<const NewFile> Files) {
+    std::set<std::string> Folders;
+    std::vector<std::string> Paths;
+    for (const NewFile& File : Files) {
+        if (Folders.insert(FolderPart(File.Path)).second) {
+            Paths.push_back(File.Path);
+        }
+    }
+    return Paths;
+}
+
 }  // namespace
 
 void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
     RequireDistinctPaths(Files);
+    const std::vector<std::string> Folders = OneFilePerFolder(Files);
+    for (const std::string& Path : Folders) {
+        RemoveLeftOverTemporaries(Path);
+    }
     std::vector<std::unique_ptr<StagedFile>> Staged;
     for (const NewFile& File : Files) {
         Staged.push_back(StageNewFile(File.Path, IfExists));
@@ -83,11 +99,8 @@ void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
         Staged[K]->Write(Files[K].Bytes);
     }
     PublishAll(Staged, Files, IfExists);
-    std::set<std::string> Folders;
-    for (const NewFile& File : Files) {
-        if (Folders.insert(FolderPart(File.Path)).second) {
-            SyncFolderOf(File.Path);
-        }
+    for (const std::string& Path : Folders) {
+        SyncFolderOf(Path);
     }
 }
 

@@ -1,8 +1,11 @@
 // New files on POSIX file systems. Where the file system allows, a new file has no name at all
 // until it is written whole (nothing is left behind even by SIGKILL); elsewhere it is written
 // under a temporary name that an ending signal removes. A temporary name is never longer than
-// the target's (eight bytes at least), so that any name the folder takes works.
+// the target's (sixteen bytes at least), so that any name the folder takes works. What SIGKILL
+// leaves of a temporary name, the next write into that folder removes: the names are Quorvex's
+// own (".quorvex-" and letters), and a temporary in use is held with an flock all its life.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "engine/errors.h"
@@ -37,16 +42,56 @@ std::string FolderPathOf(const std::string& Path) {
     return Separator == 0 ? "/" : Path.substr(0, Separator);
 }
 
-// A hidden name beside Target, as long as Target's own name (eight bytes at least).
+constexpr std::string_view TemporaryPrefix = ".quorvex-";
+constexpr std::string_view TemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t ShortestTemporary = 16;
+
+// A hidden name beside Target, as long as Target's own name (sixteen bytes at least).
 std::string TemporaryNameBeside(const std::string& Target) {
     static std::mt19937_64 Random{std::random_device{}()};
-    constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const std::size_t Length = std::max<std::size_t>(FileNameOnly(Target).size(), 8);
-    std::string Name = ".";
+    const std::size_t Length = std::max(FileNameOnly(Target).size(), ShortestTemporary);
+    std::string Name(TemporaryPrefix);
     while (Name.size() < Length) {
-        Name.push_back(Letters[Random() % (sizeof(Letters) - 1)]);
+        Name.push_back(TemporaryLetters[Random() % TemporaryLetters.size()]);
     }
-    return Target.substr(0, Target.size() - FileNameOnly(Target).size()) + Name;
+    return FolderPart(Target) + Name;
+}
+
+bool IsTemporaryName(std::string_view Name) {
+    return Name.size() >= ShortestTemporary && Name.starts_with(TemporaryPrefix) &&
+           Name.find_first_not_of(TemporaryLetters, TemporaryPrefix.size()) == std::string::npos;
+}
+
+// A second descriptor of the new file, with its flock: no other run takes the file for what a
+// killed run left. -1 when the lock is held already (another run is removing the file) or the
+// file system has no flock.
+int HoldAsInUse(int Descriptor) {
+    if (System().FLock(Descriptor, LOCK_EX | LOCK_NB) != 0) {
+        return -1;
+    }
+    return System().Duplicate(Descriptor);
+}
+
+// Removes Name, a temporary in Folder, when it is this user's regular file and no run holds it:
+// what a killed run left. Whatever stands in the way leaves it, as it is no file of this run's.
+void RemoveIfLeftOver(const std::string& Folder, const std::string& Name) {
+    const std::string Path = Folder + "/" + Name;
+    struct stat Named {}, Opened {};
+    if (System().LStat(Path.c_str(), &Named) != 0 || !S_ISREG(Named.st_mode) ||
+        Named.st_uid != ::geteuid()) {
+        return;
+    }
+    const int Descriptor = System().OpenAt(
+        AT_FDCWD, Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (Descriptor < 0) {
+        return;
+    }
+    if (System().FLock(Descriptor, LOCK_EX | LOCK_NB) == 0 &&
+        System().FStat(Descriptor, &Opened) == 0 && Opened.st_dev == Named.st_dev &&
+        Opened.st_ino == Named.st_ino) {
+        System().Unlink(Path.c_str());
+    }
+    System().Close(Descriptor);
 }
 
 // The file at a target that is replaced: open with its locks held, and what the new file keeps
@@ -113,6 +158,7 @@ class PosixStagedFile : public StagedFile {
     ~PosixStagedFile() override {
         CloseDescriptor();
         DropTemporaryName();
+        CloseLock();
         if (Held_.Descriptor >= 0) {
             System().Close(Held_.Descriptor);
         }
@@ -150,6 +196,7 @@ class PosixStagedFile : public StagedFile {
             posix::ForgetTemporary(std::exchange(Temporary_, {}));
         }
         CloseDescriptor();
+        CloseLock();
     }
 
     // Only the file that Publish named loses the name: one that another program put there
@@ -185,16 +232,29 @@ class PosixStagedFile : public StagedFile {
             posix::AboveStandardDescriptors(posix::OpenUnnamedFile(FolderPathOf(Target_)));
         if (Descriptor_ >= 0) {
             Unnamed_ = true;
+            Lock_ = HoldAsInUse(Descriptor_);
             return;
         }
         for (int Attempt = 0; Attempt < 100 && Descriptor_ < 0; ++Attempt) {
             CreateNamed();
-            if (Descriptor_ < 0 && errno != EEXIST) {
+            if (Descriptor_ >= 0) {
+                HoldNamed();
+            } else if (errno != EEXIST) {
                 Fail(errno);
             }
         }
         if (Descriptor_ < 0) {
             Fail(EEXIST);
+        }
+    }
+
+    // A named temporary that another run's clean-up holds already is that run's to remove:
+    // this run takes another name.
+    void HoldNamed() {
+        Lock_ = HoldAsInUse(Descriptor_);
+        if (Lock_ < 0 && errno == EWOULDBLOCK) {
+            posix::ForgetTemporary(std::exchange(Temporary_, {}));
+            CloseDescriptor();
         }
     }
 
@@ -238,6 +298,12 @@ class PosixStagedFile : public StagedFile {
         posix::ForgetTemporary(std::exchange(Temporary_, {}));
     }
 
+    void CloseLock() {
+        if (Lock_ >= 0) {
+            System().Close(std::exchange(Lock_, -1));
+        }
+    }
+
     void CloseDescriptor() {
         if (Descriptor_ >= 0) {
             System().Close(std::exchange(Descriptor_, -1));
@@ -255,6 +321,7 @@ class PosixStagedFile : public StagedFile {
     ExistingFile IfExists_;
     HeldTarget Held_;  // the file at Target_ that is replaced
     int Descriptor_ = -1;
+    int Lock_ = -1;  // HoldAsInUse's descriptor, until the file has its name
     bool Unnamed_ = false;
     std::string Temporary_;  // a name to remove unless it became Target_
     std::optional<FileIdentity> Written_;  // the file that is to take Target_'s name
@@ -264,6 +331,19 @@ class PosixStagedFile : public StagedFile {
 
 std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile IfExists) {
     return std::make_unique<PosixStagedFile>(Path, IfExists);
+}
+
+void RemoveLeftOverTemporaries(const std::string& Path) {
+    const std::string Folder = FolderPathOf(Path);
+    std::vector<std::string> Names;
+    if (System().FolderNames(Folder.c_str(), &Names) != 0) {
+        return;  // the write that follows reports what is wrong with the folder
+    }
+    for (const std::string& Name : Names) {
+        if (IsTemporaryName(Name)) {
+            RemoveIfLeftOver(Folder, Name);
+        }
+    }
 }
 
 void SyncFolderOf(const std::string& Path) {

@@ -173,6 +173,9 @@ std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile I
     return std::make_unique<Win32StagedFile>(Path, IfExists);
 }
 
+// A killed program's temporaries stay: Windows removes them with the console's ending only.
+void RemoveLeftOverTemporaries(const std::string&) {}
+
 // MOVEFILE_WRITE_THROUGH returns once the move is on the disk: nothing is left to flush.
 void SyncFolderOf(const std::string&) {}
 

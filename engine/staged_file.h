@@ -30,6 +30,10 @@ class StagedFile {
 // nobody takes it between the check and the naming; raises FileCreateError.
 std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile IfExists);
 
+// Removes from Path's folder the temporaries that a killed run left, and none that a running
+// one holds; raises nothing, as they are no files of this run's.
+void RemoveLeftOverTemporaries(const std::string& Path);
+
 // Puts the names that Publish gave in Path's folder on stable storage; raises StreamWriteError.
 void SyncFolderOf(const std::string& Path);
 

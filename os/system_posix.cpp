@@ -1,8 +1,11 @@
 #include "os/system_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -121,6 +124,25 @@ ssize_t ReadFull(int Descriptor, std::span<std::uint8_t> Buffer) {
         Done += static_cast<std::size_t>(Count);
     }
     return static_cast<ssize_t>(Done);
+}
+
+int SystemCalls::Duplicate(int Descriptor) {
+    return RetryOnSignal([&] { return ::fcntl(Descriptor, F_DUPFD_CLOEXEC, 3); });
+}
+
+int SystemCalls::FolderNames(const char* Folder, std::vector<std::string>* Names) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> Entries(::opendir(Folder), ::closedir);
+    if (!Entries) {
+        return -1;
+    }
+    errno = 0;
+    while (const dirent* Entry = ::readdir(Entries.get())) {
+        const std::string Name = Entry->d_name;
+        if (Name != "." && Name != "..") {
+            Names->push_back(Name);
+        }
+    }
+    return errno == 0 ? 0 : -1;
 }
 
 }  // namespace quorvex::posix

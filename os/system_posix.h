@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "os/replaceable_calls.h"
 
@@ -43,6 +45,11 @@ class SystemCalls {
     // rename(2), or with NoReplace a rename that fails with EEXIST when To is taken.
     virtual int Rename(const char* From, const char* To, bool NoReplace);
     virtual int Unlink(const char* Path);
+    // fcntl(2) F_DUPFD_CLOEXEC above the standard descriptors: a second descriptor of one open
+    // file, which keeps its flock when the first is closed.
+    virtual int Duplicate(int Descriptor);
+    // The names in Folder (opendir(3) and readdir(3)), without "." and "..": 0, or -1 with errno.
+    virtual int FolderNames(const char* Folder, std::vector<std::string>* Names);
 };
 
 // The calls in use: the system's own unless a test has put others in their place.

@@ -326,3 +326,27 @@ TEST(WriteNewFile, KeepRefusesAnythingAtThePathAndLeavesItAsItWas) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// What a killed run left (SIGKILL leaves a named temporary, or one that was about to replace
+// its target) goes with the next write into the folder; a running write's temporary, held
+// with its flock, and names that are not Quorvex's own stay.
+TEST(LeftOverTemporaries, TheNextWriteIntoTheFolderRemovesThem) {
+    const test::TempDir Dir;
+    for (const char* Name : {".quorvex-abcdefg1", ".quorvex-abcdefg2", ".quorvex-ABCDEFG3",
+                             ".quorvex-abc", ".hiddenfile12345"}) {
+        test::WriteBytes(Dir.File(Name), "x");
+    }
+    const int Running = ::open(Dir.File(".quorvex-abcdefg2").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(Running, LOCK_EX), 0);
+    WriteNewFile(Dir.File("out.bin"), std::string_view("new"), ExistingFile::Keep);
+    ::close(Running);
+    EXPECT_EQ(test::FileNames(Dir.Path()),
+              (std::set<std::string>{".hiddenfile12345", ".quorvex-ABCDEFG3", ".quorvex-abc",
+                                     ".quorvex-abcdefg2", "out.bin"}));
+}
+
+}  // namespace
+}  // namespace quorvex
