@@ -101,16 +101,17 @@ TEST(CliProcess, ClosedStandardOutputNeverReachesAnImageAndIsAWriteError) {
     const std::string First = test::WriteImage(Dir, "d1.img", test::MakeImage({.WrongSums = 1}));
     const std::string Second = test::WriteImage(Dir, "d2.img", Right);
     const std::string Hi = Dir.File("c_hi.bin"), Lo = Dir.File("c_lo.bin");
-    const std::string Two = test::WriteImage(Dir, "c.img", test::MakeImage({.Kind = Layout::TwoLane}));
-    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
-             {First, Second},
-             {"--check", First},
-             {"--info", First},
-             {"--self-test"},
-             {"--split", Two},
-             {"--chips", Hi, Lo},
-             {"--join", Dir.File("j.img"), Hi, Lo},
-             {"--swap", First, Dir.File("s.img")}}) {
+    const std::string Two =
+        test::WriteImage(Dir, "c.img", test::MakeImage({.Kind = Layout::TwoLane}));
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{First, Second},
+                                               {"--check", First},
+                                               {"--info", First},
+                                               {"--self-test"},
+                                               {"--split", Two},
+                                               {"--chips", Hi, Lo},
+                                               {"--join", Dir.File("j.img"), Hi, Lo},
+                                               {"--swap", First, Dir.File("s.img")}}) {
         const Spawned Child = Spawn(Args, {.CloseStandardOutput = true});
         const std::string Errors = test::ReadToEnd(Child.Output);
         const int Status = Wait(Child.Pid);
