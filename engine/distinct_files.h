@@ -3,10 +3,10 @@
 // output of the run may replace.
 #pragma once
 
-#include <compare>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "engine/image_file.h"
 
@@ -24,7 +24,10 @@ struct NamePlace {
     std::optional<FileIdentity> Folder;
     std::string FolderText;  // empty when Folder is known
     std::string Name;
-    auto operator<=>(const NamePlace&) const = default;
+    bool operator<(const NamePlace& Other) const {
+        return std::tie(Folder, FolderText, Name) <
+               std::tie(Other.Folder, Other.FolderText, Other.Name);
+    }
 };
 NamePlace PlaceOfName(const std::string& Path);
 

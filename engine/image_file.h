@@ -1,7 +1,6 @@
 // Opening image files and naming them: the parts of the engine that differ between systems.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +37,10 @@ inline constexpr std::size_t StreamedReadLimit = 512 * 1024 + 1;
 struct FileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Index = 0;
-    auto operator<=>(const FileIdentity&) const = default;
+    bool operator==(const FileIdentity&) const = default;
+    bool operator<(const FileIdentity& Other) const {
+        return Device < Other.Device || (Device == Other.Device && Index < Other.Index);
+    }
 };
 
 // The file or folder that Path leads to, links followed; nothing when there is none.
