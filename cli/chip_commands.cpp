@@ -9,14 +9,15 @@
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
-#include "engine/distinct_files.h"
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/image_file.h"
 #include "engine/image_sizes.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "engine/unsummed.h"
+#include "files/file_checks.h"
+#include "files/file_set.h"
+#include "files/image_file.h"
 
 namespace quorvex::cli {
 
@@ -95,8 +96,8 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
     const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize);
     MemoryStream Checked(Image);
     if (Unsummed) {
-        LogUnsummedImage(ImagePath, *Unsummed, ImageSize, Log);
-    } else if (ProcessImage(Checked, ImagePath, Log, RepairMode::CheckOnly) ==
+        LogUnsummedImage(FileNameOnly(ImagePath), *Unsummed, ImageSize, Log);
+    } else if (ProcessImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly) ==
                CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
@@ -159,7 +160,8 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
     if (const auto Unsummed = FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()))) {
-        LogUnsummedImage(OutPath, *Unsummed, static_cast<std::int64_t>(Image.size()), Log);
+        LogUnsummedImage(FileNameOnly(OutPath), *Unsummed, static_cast<std::int64_t>(Image.size()),
+                         Log);
         return CheckOutcome::SumsCorrect;
     }
     return ProcessFile(OutPath, Log, RepairMode::CheckOnly);

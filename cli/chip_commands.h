@@ -9,7 +9,7 @@
 
 #include "engine/check_outcome.h"
 #include "engine/log_sink.h"
-#include "engine/new_file.h"
+#include "files/new_file.h"
 
 namespace quorvex::cli {
 

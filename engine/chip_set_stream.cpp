@@ -12,20 +12,6 @@ namespace quorvex {
 
 namespace {
 
-// Reads from Offset until Buffer is full or the chip ends; returns the bytes delivered.
-std::size_t ReadAllAt(ImageStream& Chip, std::int64_t Offset, std::span<std::uint8_t> Buffer) {
-    std::size_t Delivered = 0;
-    while (Delivered < Buffer.size()) {
-        const std::size_t Count =
-            Chip.ReadAt(Offset + static_cast<std::int64_t>(Delivered), Buffer.subspan(Delivered));
-        if (Count == 0 || Count > Buffer.size() - Delivered) {
-            break;
-        }
-        Delivered += Count;
-    }
-    return Delivered;
-}
-
 std::string ExpectedOrder(std::size_t ChipCount) {
     return ChipCount == 2 ? "HI, then LO" : "chip 0 first, then the others in their order";
 }
@@ -136,7 +122,7 @@ std::size_t ChipSetStream::ReadAt(std::int64_t Offset, std::span<std::uint8_t> B
     std::vector<std::vector<std::uint8_t>> Lanes(Chips_.size(), std::vector<std::uint8_t>(Rows));
     std::vector<std::size_t> Delivered(Chips_.size());
     for (std::size_t K = 0; K < Chips_.size(); ++K) {
-        Delivered[K] = ReadAllAt(*Chips_[K], FirstRow, Lanes[K]);
+        Delivered[K] = ReadFullAt(*Chips_[K], FirstRow, Lanes[K]);
     }
     for (std::size_t P = 0; P < Buffer.size(); ++P) {
         const std::int64_t Image = Offset + static_cast<std::int64_t>(P);

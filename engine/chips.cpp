@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/errors.h"
-#include "engine/image_file.h"
 #include "engine/image_sizes.h"
 
 namespace quorvex {
@@ -137,11 +136,11 @@ std::string Lowered(std::string Text) {
 
 }  // namespace
 
-std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Paths) {
-    const std::vector<std::string> Suffixes = ChipSuffixes(Paths.size());
+std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names) {
+    const std::vector<std::string> Suffixes = ChipSuffixes(Names.size());
     std::vector<std::size_t> Lanes;
-    for (const std::string& Path : Paths) {
-        const std::string Stem = Lowered(ImageStem(FileNameOnly(Path)));
+    for (const std::string& Name : Names) {
+        const std::string Stem = Lowered(ImageStem(Name));
         const auto Found =
             std::find_if(Suffixes.begin(), Suffixes.end(),
                          [&](const std::string& Suffix) { return Stem.ends_with(Suffix); });
@@ -152,25 +151,6 @@ std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::strin
         Lanes.push_back(Lane);
     }
     return Lanes;
-}
-
-void RequireOrderOfNames(const std::vector<std::string>& Paths) {
-    const std::optional<std::vector<std::size_t>> Lanes = LanesByName(Paths);
-    if (!Lanes) {
-        return;  // the names give no order
-    }
-    std::vector<std::string> Ordered(Paths.size());
-    for (std::size_t K = 0; K < Paths.size(); ++K) {
-        Ordered[(*Lanes)[K]] = Paths[K];
-    }
-    if (Ordered == Paths) {
-        return;
-    }
-    std::string List;
-    for (const std::string& Path : Ordered) {
-        List += (List.empty() ? "" : " ") + Path;
-    }
-    throw ImageError("The names of the chips give them another order: give them as " + List + ".");
 }
 
 void SwapBytePairs(std::span<std::uint8_t> Bytes) {

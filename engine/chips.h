@@ -47,14 +47,10 @@ std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::ui
 // "<stem>_hi0.bin", "<stem>_lo0.bin", ... "<stem>_lo2.bin", in the order of SplitSixChips.
 std::vector<std::string> SixChipFileNames(const std::string& Stem);
 
-// The lane of each chip file when the names are those of one chip set, one name for each lane:
-// the stem of each ends, in any letter case, as the stems of the names above do ("a_lo.bin",
-// "A_HI.BIN" give 1, 0); nothing otherwise.
-std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Paths);
-
-// Raises ImageError when the names of the chip files, given in Paths in lane order, give them
-// another order: the message lists them in the order that their names give.
-void RequireOrderOfNames(const std::vector<std::string>& Paths);
+// The lane of each chip file when its file names (without folders) are those of one chip set,
+// one name for each lane: the stem of each ends, in any letter case, as the stems of the names
+// above do ("a_lo.bin", "A_HI.BIN" give 1, 0); nothing otherwise.
+std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names);
 
 // Exchanges the two bytes of every pair; the last byte of an odd length stays where it is.
 void SwapBytePairs(std::span<std::uint8_t> Bytes);

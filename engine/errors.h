@@ -16,6 +16,10 @@ inline constexpr const char* InUseText = "The file is in use by another program"
 // The refusal of a file that holds fewer bytes than its size says, when it is read.
 inline constexpr const char* ShortReadText = "Error reading file!";
 
+// The refusal of a file of any size but the two that the check takes.
+inline constexpr const char* UnsupportedSizeText =
+    "Unsupported file size. Only 512 KB and 256 KB images are supported.";
+
 // The refusal of an image whose version and size match no route of the check.
 inline constexpr const char* UnsupportedRouteText = "Unsupported TOS version or file size!";
 

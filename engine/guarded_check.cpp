@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "engine/process.h"
-
 namespace quorvex {
 
 GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task) {
@@ -13,10 +11,6 @@ GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Tas
         Log.LogMessage(std::string("Error: ") + Error.what());
         return {std::nullopt, Error.what()};
     }
-}
-
-GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
-    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode); });
 }
 
 }  // namespace quorvex

@@ -20,8 +20,4 @@ struct GuardedOutcome {
 // the error's message.
 GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task);
 
-// ProcessFile inside that guard.
-GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
-                                  RepairMode Mode = RepairMode::Repair);
-
 }  // namespace quorvex

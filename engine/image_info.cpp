@@ -6,7 +6,6 @@
 #include "engine/checked.h"
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/image_file.h"
 #include "engine/image_layout.h"
 #include "engine/image_sizes.h"
 #include "engine/sum_reading.h"
@@ -135,19 +134,18 @@ ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> C
     return Info;
 }
 
-ImageInfo DescribeImageFile(const std::string& Path) {
+ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File) {
     ImageInfo Info;
     Info.File = Path;
     try {
-        const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
-        const std::int64_t Size = File->Size();
+        const std::int64_t Size = File.Size();
         Info.Size = Size;
         // The check reads only an image of its two sizes; of any other file the start is
         // enough to tell what it holds.
         const bool Whole = IsCheckedImageSize(Size);
         std::vector<std::uint8_t> Content(
             static_cast<std::size_t>(Whole ? Size : std::clamp<std::int64_t>(Size, 0, StartSize)));
-        const std::size_t Delivered = ReadFromStart(*File, Content);
+        const std::size_t Delivered = ReadFromStart(File, Content);
         if (Whole && Delivered != Content.size()) {
             throw ImageError(ShortReadText);
         }
@@ -156,6 +154,13 @@ ImageInfo DescribeImageFile(const std::string& Path) {
     } catch (const std::exception& Error) {
         Refuse(Info, Error);
     }
+    return Info;
+}
+
+ImageInfo RefusedImageInfo(const std::string& File, const std::exception& Error) {
+    ImageInfo Info;
+    Info.File = File;
+    Refuse(Info, Error);
     return Info;
 }
 

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/held_image.h"
+#include "engine/image_stream.h"
 #include "engine/os_header.h"
 
 namespace quorvex {
@@ -53,9 +55,12 @@ struct ImageInfo {
 // The report on an image held whole in memory (Content is the whole file); File names it.
 ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content);
 
-// The report on the image file at Path, opened read-only and shared as an inspection opens it.
-// A file that cannot be opened or read is reported Refused with the check's message.
-ImageInfo DescribeImageFile(const std::string& Path);
+// The report on the image that File (opened read-only) holds; Path names it. A file that cannot
+// be read is reported Refused with the check's message.
+ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File);
+
+// The report on a file that could not be opened: Refused with the error's message, no size.
+ImageInfo RefusedImageInfo(const std::string& File, const std::exception& Error);
 
 // "whole", "half", "2 lanes", "4 lanes"; nullptr for SumLayout::None.
 const char* LayoutName(SumLayout Layout);

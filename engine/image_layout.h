@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/held_image.h"
+#include "engine/log_sink.h"
 
 namespace quorvex {
 
@@ -19,6 +20,14 @@ struct ImageLayout {
     // For a 256 KB image held in a 512 KB file (CheckSize 262144): what follows it.
     std::optional<SecondHalf> Held = std::nullopt;
 };
+
+// Raises ImageError for a file of any size but the two that the check takes.
+void RequireImageSize(std::int64_t FileSize);
+
+// The inspection steps between the read of Data (a whole file of a size the check takes) and
+// the hand-over to its check, with their log lines: the start of the data, the EmuTOS refusal,
+// the byte order, what a 512 KB TOS 2.x file holds, the version and the route.
+ImageLayout InspectImage(std::span<const std::uint8_t> Data, LogSink& Log);
 
 // What the inspection of ProcessImage finds for Image (a whole file), without a log line; an
 // image it refuses raises the same error.

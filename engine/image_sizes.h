@@ -20,6 +20,9 @@ inline constexpr std::int64_t SixChipSize = 32768;
 inline constexpr std::int64_t SixChipPairSize = 2 * SixChipSize;
 inline constexpr std::int64_t SixChipImageSize = SixChipSize * std::int64_t{SixChipCount};
 
+// No image is larger than 512 KB: one byte more is enough to refuse a larger input.
+inline constexpr std::size_t StreamedReadLimit = 512 * 1024 + 1;
+
 // Whether the check takes an image of Size bytes; any other size is refused from the size
 // alone, before a byte is read.
 constexpr bool IsCheckedImageSize(std::int64_t Size) {

@@ -4,19 +4,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
 namespace quorvex {
 
-// Anything that takes written bytes in order: a log file.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // One write at the current position; returns how many bytes it took, 0 when it made no
-    // progress. Throws StreamWriteError when the system names the cause of a failure.
-    virtual std::size_t Write(std::span<const std::uint8_t> Bytes) = 0;
+// The memory of an image buffer, given back by the function that gave it (delete[] when none).
+struct ImageMemoryRelease {
+    void (*Release)(std::uint8_t* Bytes, std::size_t Size) = nullptr;
+    std::size_t Size = 0;
+    void operator()(std::uint8_t* Bytes) const {
+        if (Release != nullptr) {
+            Release(Bytes, Size);
+        } else {
+            delete[] Bytes;
+        }
+    }
 };
+using ImageMemory = std::unique_ptr<std::uint8_t[], ImageMemoryRelease>;
 
 // An image file is read and written at explicit offsets only: there is no file position that
 // a failed seek could leave somewhere else.
@@ -31,13 +37,19 @@ class ImageStream {
     virtual std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) = 0;
     // Puts every written byte on stable storage, or throws StreamWriteError.
     virtual void Flush() = 0;
+    // Memory for the Size bytes of the image (Size > 0), not zeroed, which the check reads the
+    // image into: a file gives memory that suits its system; anything else plain new[].
+    virtual ImageMemory AllocateImage(std::size_t Size) {
+        return ImageMemory(new std::uint8_t[Size]);
+    }
 };
 
-// Writes all of Bytes, continuing after short writes; a write without progress is an error.
-void WriteBuffer(ByteSink& Sink, std::span<const std::uint8_t> Bytes);
+// Reads from Offset until Buffer is full or the file ends; returns the bytes delivered.
+std::size_t ReadFullAt(ImageStream& File, std::int64_t Offset, std::span<std::uint8_t> Buffer);
 
-// Reads from offset 0 until Buffer is full or the file ends; returns the bytes delivered.
-std::size_t ReadFromStart(ImageStream& File, std::span<std::uint8_t> Buffer);
+inline std::size_t ReadFromStart(ImageStream& File, std::span<std::uint8_t> Buffer) {
+    return ReadFullAt(File, 0, Buffer);
+}
 
 // The bytes of a text as they stand.
 inline std::span<const std::uint8_t> AsBytes(std::string_view Text) {

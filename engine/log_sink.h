@@ -12,4 +12,10 @@ class LogSink {
     virtual void LogMessage(const std::string& Msg) = 0;
 };
 
+// A log that keeps nothing: the quiet inspections and trial checks.
+class DiscardingLog : public LogSink {
+  public:
+    void LogMessage(const std::string&) override {}
+};
+
 }  // namespace quorvex

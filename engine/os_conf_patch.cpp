@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/image_file.h"
 #include "engine/image_layout.h"
 #include "engine/process.h"
 
@@ -138,7 +137,7 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     StoreOsConf(New, Header.Swapped, Conf);
 
     Log.LogMessage("");
-    Log.LogMessage("Changing the OS header of " + FileNameOnly(FileName) + ".");
+    Log.LogMessage("Changing the OS header of " + FileName + ".");
     if (Change.Country) {
         Log.LogMessage("Country: " + CountryText(CountryOf(Header.Conf)) + " -> " +
                        CountryText(CountryOf(Conf)));
@@ -161,11 +160,6 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
         }
         throw;
     }
-}
-
-CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log) {
-    const auto FileStream = OpenImageFile(Path, OpenMode::ReadWrite);
-    return ChangeOsConf(*FileStream, Path, Change, Log);
 }
 
 }  // namespace quorvex

@@ -17,11 +17,8 @@ namespace quorvex {
 // and the new values and runs the check's repair on the image as the change makes it: the
 // check's usual lines, and a write of only the bytes that change (os_conf's changed byte and
 // the sums of the lanes that hold it) in the file's own byte order, flushed before the success
-// line. A write that fails puts the old bytes back. FileName only names the image in the log.
+// line. A write that fails puts the old bytes back. FileName names the image in the log as it is.
 CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
                           const OsConfChange& Change, LogSink& Log);
-
-// The same on the image file at Path, opened as a repair opens it.
-CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log);
 
 }  // namespace quorvex

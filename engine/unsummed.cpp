@@ -1,6 +1,5 @@
 #include "engine/unsummed.h"
 
-#include "engine/image_file.h"
 #include "engine/image_sizes.h"
 #include "engine/os_header.h"
 
@@ -29,7 +28,7 @@ std::string UnsummedLine(const UnsummedImage& Image, std::int64_t FileSize) {
 void LogUnsummedImage(const std::string& FileName, const UnsummedImage& Image,
                       std::int64_t FileSize, LogSink& Log) {
     Log.LogMessage("");
-    Log.LogMessage("File name: " + FileNameOnly(FileName));
+    Log.LogMessage("File name: " + FileName);
     Log.LogMessage("File size: " + std::to_string(FileSize) + " bytes");
     Log.LogMessage(UnsummedLine(Image, FileSize));
 }

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/chip_set_check.h"
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/guarded_check.h"
-#include "engine/image_file.h"
 #include "engine/image_info.h"
 #include "engine/image_sizes.h"
 #include "engine/info_block.h"
@@ -158,7 +158,7 @@ std::string ToPanelText(std::string_view CrLfText) {
 // order; [{name, bytes}].
 val ChipFileArray(const std::string& FileName, std::span<const std::uint8_t> Image,
                   std::size_t LaneCount) {
-    const ChipFiles Split = SplitIntoChipFiles(Image, ImageStem(FileNameOnly(FileName)), LaneCount);
+    const ChipFiles Split = SplitIntoChipFiles(Image, ImageStem(FileName), LaneCount);
     val Chips = val::array();
     for (std::size_t K = 0; K < Split.Names.size(); ++K) {
         val Entry = val::object();
@@ -199,7 +199,7 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
     Result.set("info", Info);
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
-    Result.set("title", EscapeControls(FileNameOnly(Name)));
+    Result.set("title", EscapeControls(Name));
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("image", ToUint8Array(File.Content()));
     }
@@ -291,7 +291,7 @@ val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageF
     val Chips = val::array();
     for (std::size_t K = 0; K < Names.size(); ++K) {
         val Chip = val::object();
-        Chip.set("name", FileNameOnly(Names[K]));
+        Chip.set("name", Names[K]);
         Chip.set("bytes", ToUint8Array(Files[K].Content()));
         Chips.call<void>("push", Chip);
     }
@@ -311,11 +311,10 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
     const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
     std::vector<PageFile> Files;
-    std::string Joined;
     for (std::size_t K = 0; K < Names.size(); ++K) {
         Files.emplace_back(static_cast<std::int64_t>(Sizes[K]), FromUint8Array(BytesArray[K]));
-        Joined += (Joined.empty() ? "" : " + ") + FileNameOnly(Names[K]);
     }
+    const std::string Joined = ChipSetName(Names);
     LineCollector Log;
     std::string Info;
     bool NoSum = false;

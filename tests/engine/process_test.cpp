@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,11 +32,8 @@ RunResult Process(Bytes Image, RepairMode Mode = RepairMode::Repair) {
     MemoryStream File(std::move(Image));
     RecordingLog Log;
     RunResult Result;
-    // A path in the system's own form, so that the folder is cut off on every system.
     Result.Error =
-        test::ErrorMessage([&] {
-            ProcessImage(File, (std::filesystem::path("roms") / "tos.img").string(), Log, Mode);
-        }).value_or("");
+        test::ErrorMessage([&] { ProcessImage(File, "tos.img", Log, Mode); }).value_or("");
     Result.Log = Log.Lines;
     Result.File = File.Content();
     Result.Writes = File.WriteCount();

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "engine/guarded_check.h"
+#include "files/file_checks.h"
 
 namespace quorvex {
 

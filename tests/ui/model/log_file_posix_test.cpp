@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/errors.h"
+#include "files/new_file.h"
 #include "testing/child_output.h"
 #include "testing/error_message.h"
 #include "testing/temp_files.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "files/new_file.h"
 #include "os/utf16_win32.h"
 #include "testing/error_message.h"
 #include "testing/temp_files.h"

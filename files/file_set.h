@@ -1,14 +1,15 @@
-// The files of one run told apart as files, never by their names: "a.img", "./a.img" and a
-// hard link of it are one file, which a chip set, a join or a split takes once, and which no
-// output of the run may replace.
+// The files of one run. They are told apart as files, never by their names: "a.img",
+// "./a.img" and a hard link of it are one file, which a chip set, a join or a split takes once,
+// and which no output of the run may replace. Their names may tell the order of a chip set.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
-#include "engine/image_file.h"
+#include "files/image_file.h"
 
 namespace quorvex {
 
@@ -30,5 +31,12 @@ struct NamePlace {
     }
 };
 NamePlace PlaceOfName(const std::string& Path);
+
+// The file name of each path, without its folder.
+std::vector<std::string> FileNamesOnly(const std::vector<std::string>& Paths);
+
+// Raises ImageError when the names of the chip files, given in Paths in lane order, give them
+// another order (LanesByName): the message lists them in the order that their names give.
+void RequireOrderOfNames(const std::vector<std::string>& Paths);
 
 }  // namespace quorvex

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/image_memory.h"
+#include "os/image_memory.h"
 
 namespace quorvex {
 
@@ -18,11 +18,15 @@ std::size_t MappedLength(std::size_t Size) {
 
 }  // namespace
 
-void ImageMemoryRelease::operator()(std::uint8_t* Bytes) const {
+void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t Size) {
     munmap(Bytes, MappedLength(Size));
 }
 
-ImageMemory AllocateImageMemory(std::size_t Size) {
+bool ImageMemoryIsHugePageAligned() {
+    return true;
+}
+
+std::uint8_t* AllocateImageMemory(std::size_t Size) {
     // One huge page more than needed, so that an aligned run fits; the rest goes back at once.
     const std::size_t Length = MappedLength(Size);
     void* const Reserved = mmap(nullptr, Length + HugePageSize, PROT_READ | PROT_WRITE,
@@ -39,7 +43,7 @@ ImageMemory AllocateImageMemory(std::size_t Size) {
     // A system without transparent huge pages refuses the advice and keeps 4 KB pages: the
     // buffer then costs what new[] would have, so the refusal is no error.
     madvise(reinterpret_cast<void*>(Aligned), Length, MADV_HUGEPAGE);
-    return ImageMemory(reinterpret_cast<std::uint8_t*>(Aligned), ImageMemoryRelease{Size});
+    return reinterpret_cast<std::uint8_t*>(Aligned);
 }
 
 }  // namespace quorvex

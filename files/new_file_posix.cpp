@@ -14,13 +14,13 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "engine/errors.h"
-#include "engine/file_lock_posix.h"
-#include "engine/image_file.h"
-#include "engine/staged_file.h"
+#include "files/file_lock_posix.h"
+#include "files/image_file.h"
+#include "files/staged_file.h"
 #include "os/io_posix.h"
 #include "os/system_posix.h"
 #include "os/temporary_names_posix.h"
@@ -76,7 +76,8 @@ int HoldAsInUse(int Descriptor) {
 // what a killed run left. Whatever stands in the way leaves it, as it is no file of this run's.
 void RemoveIfLeftOver(const std::string& Folder, const std::string& Name) {
     const std::string Path = Folder + "/" + Name;
-    struct stat Named {}, Opened {};
+    struct stat Named {
+    }, Opened{};
     if (System().LStat(Path.c_str(), &Named) != 0 || !S_ISREG(Named.st_mode) ||
         Named.st_uid != ::geteuid()) {
         return;
@@ -323,7 +324,7 @@ class PosixStagedFile : public StagedFile {
     int Descriptor_ = -1;
     int Lock_ = -1;  // HoldAsInUse's descriptor, until the file has its name
     bool Unnamed_ = false;
-    std::string Temporary_;  // a name to remove unless it became Target_
+    std::string Temporary_;                // a name to remove unless it became Target_
     std::optional<FileIdentity> Written_;  // the file that is to take Target_'s name
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/image_sizes.h"
 #include "engine/image_stream.h"
 
 namespace quorvex {
@@ -28,9 +29,6 @@ std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path);
 
 // Standard input, read to its end in the same way.
 std::unique_ptr<ImageStream> ReadStandardInput();
-
-// No image is larger than 512 KB: one byte more is enough to refuse a larger input.
-inline constexpr std::size_t StreamedReadLimit = 512 * 1024 + 1;
 
 // A file as the system knows it, whatever names lead to it: device and inode on POSIX, volume
 // serial number and file index on Windows. Files are told apart by this, never by their names.

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "engine/errors.h"
-#include "engine/image_file.h"
-#include "engine/staged_file.h"
+#include "files/image_file.h"
+#include "files/staged_file.h"
 #include "os/system_win32.h"
 #include "os/temporary_names_win32.h"
 #include "os/utf16_win32.h"
@@ -104,9 +104,9 @@ class Win32StagedFile : public StagedFile {
         }
         BY_HANDLE_FILE_INFORMATION Information{};
         if (System().Information(File_, &Information)) {
-            Written_ = FileIdentity{Information.dwVolumeSerialNumber,
-                                    std::uint64_t{Information.nFileIndexHigh} << 32 |
-                                        Information.nFileIndexLow};
+            Written_ = FileIdentity{
+                Information.dwVolumeSerialNumber,
+                std::uint64_t{Information.nFileIndexHigh} << 32 | Information.nFileIndexLow};
         }
         CloseFile();
     }

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "engine/new_file.h"
+#include "files/new_file.h"
 
 namespace quorvex {
 

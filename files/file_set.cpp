@@ -1,7 +1,8 @@
-#include "engine/distinct_files.h"
+#include "files/file_set.h"
 
 #include <map>
 
+#include "engine/chips.h"
 #include "engine/errors.h"
 
 namespace quorvex {
@@ -30,6 +31,33 @@ void RequireNotAnInput(const std::string& Output, std::span<const std::string> I
             throw FileCreateError(Output, "It is one of the files this run reads");
         }
     }
+}
+
+std::vector<std::string> FileNamesOnly(const std::vector<std::string>& Paths) {
+    std::vector<std::string> Names;
+    for (const std::string& Path : Paths) {
+        Names.push_back(FileNameOnly(Path));
+    }
+    return Names;
+}
+
+void RequireOrderOfNames(const std::vector<std::string>& Paths) {
+    const std::optional<std::vector<std::size_t>> Lanes = LanesByName(FileNamesOnly(Paths));
+    if (!Lanes) {
+        return;  // the names give no order
+    }
+    std::vector<std::string> Ordered(Paths.size());
+    for (std::size_t K = 0; K < Paths.size(); ++K) {
+        Ordered[(*Lanes)[K]] = Paths[K];
+    }
+    if (Ordered == Paths) {
+        return;
+    }
+    std::string List;
+    for (const std::string& Path : Ordered) {
+        List += (List.empty() ? "" : " ") + Path;
+    }
+    throw ImageError("The names of the chips give them another order: give them as " + List + ".");
 }
 
 NamePlace PlaceOfName(const std::string& Path) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/distinct_files.h"
 #include "engine/errors.h"
-#include "engine/image_file.h"
-#include "engine/staged_file.h"
+#include "files/file_set.h"
+#include "files/image_file.h"
+#include "files/staged_file.h"
 
 namespace quorvex {
 

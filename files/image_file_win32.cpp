@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/image_file.h"
 #include "engine/memory_stream.h"
+#include "files/image_file.h"
+#include "os/image_memory.h"
 #include "os/system_win32.h"
 #include "os/utf16_win32.h"
 
@@ -54,6 +55,11 @@ class Win32ImageFile : public ImageStream {
         if (!System().Flush(File_)) {
             throw StreamWriteError(win32::LastSystemText());
         }
+    }
+
+    // The image buffer in the memory that suits the system: one huge page on Linux.
+    ImageMemory AllocateImage(std::size_t Size) override {
+        return ImageMemory(AllocateImageMemory(Size), {&ReleaseImageMemory, Size});
     }
 
   private:

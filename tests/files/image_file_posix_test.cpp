@@ -1,5 +1,5 @@
 // Real files through the POSIX file module: opening, locking, sizes and the repair on disk.
-#include "engine/image_file.h"
+#include "files/image_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +16,7 @@
 
 #include "engine/errors.h"
 #include "engine/process.h"
+#include "files/file_checks.h"
 #include "testing/error_message.h"
 #include "testing/faulty_system_posix.h"
 #include "testing/image_builder.h"

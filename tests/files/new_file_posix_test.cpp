@@ -2,7 +2,7 @@
 // all or none, nothing is left behind, and nothing that must stay is replaced. Each test runs
 // with files that have no name until they are whole (where the file system has them) and with
 // named temporaries, as on file systems without them. (log.txt is tested with the log.)
-#include "engine/new_file.h"
+#include "files/new_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

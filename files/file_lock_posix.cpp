@@ -1,4 +1,4 @@
-#include "engine/file_lock_posix.h"
+#include "files/file_lock_posix.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

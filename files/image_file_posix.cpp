@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/file_lock_posix.h"
-#include "engine/image_file.h"
 #include "engine/memory_stream.h"
+#include "files/file_lock_posix.h"
+#include "files/image_file.h"
+#include "os/image_memory.h"
 #include "os/io_posix.h"
 #include "os/system_posix.h"
 
@@ -57,6 +58,11 @@ class PosixImageFile : public ImageStream {
         if (System().FSync(Descriptor_) != 0) {
             throw StreamWriteError(SystemText(errno));
         }
+    }
+
+    // The image buffer in the memory that suits the system: one huge page on Linux.
+    ImageMemory AllocateImage(std::size_t Size) override {
+        return ImageMemory(AllocateImageMemory(Size), {&ReleaseImageMemory, Size});
     }
 
   private:

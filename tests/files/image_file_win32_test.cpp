@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/image_file.h"
 #include "engine/process.h"
+#include "files/file_checks.h"
+#include "files/image_file.h"
 #include "os/utf16_win32.h"
 #include "testing/error_message.h"
 #include "testing/faulty_system_win32.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/new_file.h"
+#include "files/new_file.h"
 #include "os/utf16_win32.h"
 #include "testing/error_message.h"
 #include "testing/faulty_system_win32.h"

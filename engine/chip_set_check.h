@@ -1,0 +1,27 @@
+// The chip files of one image, checked as the image they make.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/check_outcome.h"
+#include "engine/image_stream.h"
+#include "engine/log_sink.h"
+
+namespace quorvex {
+
+// Names joined by " + ", as a chip set is named in the log and in messages.
+std::string ChipSetName(const std::vector<std::string>& Names);
+
+// Chips, open and in the order of their lanes (HI then LO; lanes 0 to 3), checked as the image
+// they make: image byte i is byte i / N of chip i % N. The "File name:" line names them by
+// ChipNames joined by " + "; a repair writes only the sum bytes, into the chips that hold them.
+// The chips must all have one size and make an image in the machine's byte order. A check that
+// finds a wrong sum names, after its lines, each chip that holds a wrong lane sum, or says that
+// a wrong sum covers every chip.
+CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
+                              const std::vector<std::string>& ChipNames, LogSink& Log,
+                              RepairMode Mode = RepairMode::Repair);
+
+}  // namespace quorvex

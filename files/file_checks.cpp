@@ -1,0 +1,61 @@
+#include "files/file_checks.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "engine/chip_set_check.h"
+#include "engine/os_conf_patch.h"
+#include "engine/process.h"
+#include "files/file_set.h"
+#include "files/image_file.h"
+
+namespace quorvex {
+
+namespace {
+
+OpenMode OpenModeFor(RepairMode Mode) {
+    return Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly;
+}
+
+}  // namespace
+
+CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+    // An inspection reads a pipe or a FIFO to its end; a repair needs a file to write.
+    const auto FileStream = Mode == RepairMode::CheckOnly
+                                ? OpenImageToInspect(FileName)
+                                : OpenImageFile(FileName, OpenMode::ReadWrite);
+    return ProcessImage(*FileStream, FileNameOnly(FileName), Log, Mode);
+}
+
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode); });
+}
+
+CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
+                            RepairMode Mode) {
+    RequireDistinctFiles(ChipPaths);
+    RequireOrderOfNames(ChipPaths);
+    std::vector<std::unique_ptr<ImageStream>> Chips;
+    for (const std::string& Path : ChipPaths) {
+        Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
+    }
+    return ProcessOpenChips(std::move(Chips), FileNamesOnly(ChipPaths), Log, Mode);
+}
+
+ImageInfo DescribeImageFile(const std::string& Path) {
+    std::unique_ptr<ImageStream> File;
+    try {
+        File = OpenImageFile(Path, OpenMode::ReadOnly);
+    } catch (const std::exception& Error) {
+        return RefusedImageInfo(Path, Error);
+    }
+    return DescribeImageStream(Path, *File);
+}
+
+CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log) {
+    const auto FileStream = OpenImageFile(Path, OpenMode::ReadWrite);
+    return ChangeOsConf(*FileStream, FileNameOnly(Path), Change, Log);
+}
+
+}  // namespace quorvex

@@ -1,0 +1,38 @@
+// The checks of image files named by their paths: each file opened and locked as the check
+// needs it, closed on every path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/check_outcome.h"
+#include "engine/guarded_check.h"
+#include "engine/image_info.h"
+#include "engine/log_sink.h"
+#include "engine/os_header.h"
+
+namespace quorvex {
+
+// Opens FileName (UTF-8) and checks it, logging it by its name without the folder. A repair
+// opens it for writing with no other opener; an inspection reads a pipe or a FIFO to its end.
+CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log,
+                         RepairMode Mode = RepairMode::Repair);
+
+// ProcessFile inside the guard of RunGuarded.
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
+                                  RepairMode Mode = RepairMode::Repair);
+
+// The chip files at ChipPaths, in lane order, checked as the image they make (ProcessOpenChips).
+// Each is opened as ProcessFile opens an image; one file given twice, or names that give the
+// chips another order, are refused before any is opened.
+CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
+                            RepairMode Mode = RepairMode::Repair);
+
+// The report on the image file at Path, opened read-only and shared as an inspection opens it.
+// A file that cannot be opened or read is reported Refused with the check's message.
+ImageInfo DescribeImageFile(const std::string& Path);
+
+// ChangeOsConf on the image file at Path, opened as a repair opens it.
+CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log);
+
+}  // namespace quorvex
