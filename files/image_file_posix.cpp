@@ -117,9 +117,9 @@ void RequireRegular(const struct stat& Status, const std::string& Path) {
 
 // Reads Descriptor to its end, StreamedReadLimit bytes at most, waiting for a writer.
 std::unique_ptr<ImageStream> ReadToEnd(int Descriptor, const std::string& Path) {
-    const int Flags = ::fcntl(Descriptor, F_GETFL);
+    const int Flags = System().StatusFlags(Descriptor);
     if (Flags >= 0 && (Flags & O_NONBLOCK) != 0) {
-        ::fcntl(Descriptor, F_SETFL, Flags & ~O_NONBLOCK);
+        System().SetStatusFlags(Descriptor, Flags & ~O_NONBLOCK);
     }
     std::vector<std::uint8_t> Bytes(StreamedReadLimit);
     const ssize_t Count = posix::ReadFull(Descriptor, Bytes);

@@ -79,7 +79,7 @@ void RemoveIfLeftOver(const std::string& Folder, const std::string& Name) {
     struct stat Named {
     }, Opened{};
     if (System().LStat(Path.c_str(), &Named) != 0 || !S_ISREG(Named.st_mode) ||
-        Named.st_uid != ::geteuid()) {
+        Named.st_uid != System().EffectiveUser()) {
         return;
     }
     const int Descriptor = System().OpenAt(
@@ -190,8 +190,11 @@ class PosixStagedFile : public StagedFile {
         if (Unnamed_) {
             PublishUnnamed();
         } else {
-            if (System().Rename(Temporary_.c_str(), Target_.c_str(),
-                                IfExists_ == ExistingFile::Keep) != 0) {
+            const int Named =
+                IfExists_ == ExistingFile::Keep
+                    ? posix::RenameWithoutReplacing(Temporary_.c_str(), Target_.c_str())
+                    : System().Rename(Temporary_.c_str(), Target_.c_str());
+            if (Named != 0) {
                 Fail(errno);
             }
             posix::ForgetTemporary(std::exchange(Temporary_, {}));
@@ -220,7 +223,8 @@ class PosixStagedFile : public StagedFile {
             return;
         }
         const struct stat& Old = Held_.Status;
-        if (::geteuid() == 0 && System().FChown(Descriptor_, Old.st_uid, Old.st_gid) != 0) {
+        if (System().EffectiveUser() == 0 &&
+            System().FChown(Descriptor_, Old.st_uid, Old.st_gid) != 0) {
             Fail(errno);
         }
         if (System().FChmod(Descriptor_, Old.st_mode & 07777) != 0) {
@@ -293,7 +297,7 @@ class PosixStagedFile : public StagedFile {
                 Fail(errno);
             }
         }
-        if (System().Rename(Temporary_.c_str(), Target_.c_str(), false) != 0) {
+        if (System().Rename(Temporary_.c_str(), Target_.c_str()) != 0) {
             Fail(errno);
         }
         posix::ForgetTemporary(std::exchange(Temporary_, {}));
@@ -347,17 +351,22 @@ void RemoveLeftOverTemporaries(const std::string& Path) {
     }
 }
 
+// The error names the folder: the files are whole, and their names are what may be lost.
 void SyncFolderOf(const std::string& Path) {
-    const int Descriptor = System().OpenAt(AT_FDCWD, FolderPathOf(Path).c_str(),
-                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const std::string Folder = FolderPathOf(Path);
+    const auto Fail = [&Folder](int Error) {
+        throw StreamWriteError("the folder \"" + Folder + "\": " + SystemText(Error));
+    };
+    const int Descriptor =
+        System().OpenAt(AT_FDCWD, Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (Descriptor < 0) {
-        throw StreamWriteError(SystemText(errno));
+        Fail(errno);
     }
     const bool Synced = System().FSync(Descriptor) == 0;
     const int Error = errno;
     System().Close(Descriptor);
     if (!Synced) {
-        throw StreamWriteError(SystemText(Error));
+        Fail(Error);
     }
 }
 

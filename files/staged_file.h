@@ -34,12 +34,13 @@ std::unique_ptr<StagedFile> StageNewFile(const std::string& Path, ExistingFile I
 // one holds; raises nothing, as they are no files of this run's.
 void RemoveLeftOverTemporaries(const std::string& Path);
 
-// Puts the names that Publish gave in Path's folder on stable storage; raises StreamWriteError.
+// Puts the names that Publish gave in Path's folder on stable storage; raises StreamWriteError
+// naming the folder.
 void SyncFolderOf(const std::string& Path);
 
 // Between the two calls the signals that end a program from its terminal or its session wait,
 // so that a set of files takes its names whole; a program ended before the first call removes
-// its temporaries as it ends. Not nested.
+// its temporaries as it ends. Holds nest.
 void HoldEndingSignals();
 void ReleaseEndingSignals();
 

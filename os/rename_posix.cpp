@@ -1,22 +1,14 @@
-// The rename that refuses to replace, on POSIX systems without one of their own: a second link,
-// which the system refuses for a taken name, and the removal of the first.
-#include <unistd.h>
-
-#include <cstdio>
+// The rename that refuses to replace, on POSIX systems without one of their own: none, so that
+// RenameWithoutReplacing links instead.
+#include <cerrno>
 
 #include "os/system_posix.h"
 
 namespace quorvex::posix {
 
-int SystemCalls::Rename(const char* From, const char* To, bool NoReplace) {
-    if (!NoReplace) {
-        return ::rename(From, To);
-    }
-    if (::link(From, To) != 0) {
-        return -1;
-    }
-    ::unlink(From);
-    return 0;
+int SystemCalls::RenameNoReplace(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
 }
 
 }  // namespace quorvex::posix

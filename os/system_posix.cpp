@@ -36,11 +36,11 @@ int SystemCalls::Close(int Descriptor) {
 }
 
 int SystemCalls::FStat(int Descriptor, struct stat* Status) {
-    return ::fstat(Descriptor, Status);
+    return RetryOnSignal([&] { return ::fstat(Descriptor, Status); });
 }
 
 int SystemCalls::LStat(const char* Path, struct stat* Status) {
-    return ::lstat(Path, Status);
+    return RetryOnSignal([&] { return ::lstat(Path, Status); });
 }
 
 int SystemCalls::Stat(const char* Path, struct stat* Status) {
@@ -84,11 +84,46 @@ int SystemCalls::RecordLock(int Descriptor, int Command, struct flock* Range) {
 }
 
 int SystemCalls::LinkAt(int FromFolder, const char* From, int ToFolder, const char* To, int Flags) {
-    return ::linkat(FromFolder, From, ToFolder, To, Flags);
+    return RetryOnSignal([&] { return ::linkat(FromFolder, From, ToFolder, To, Flags); });
 }
 
 int SystemCalls::Unlink(const char* Path) {
-    return ::unlink(Path);
+    return RetryOnSignal([&] { return ::unlink(Path); });
+}
+
+int SystemCalls::Rename(const char* From, const char* To) {
+    return RetryOnSignal([&] { return ::rename(From, To); });
+}
+
+int SystemCalls::StatusFlags(int Descriptor) {
+    return RetryOnSignal([&] { return ::fcntl(Descriptor, F_GETFL); });
+}
+
+int SystemCalls::SetStatusFlags(int Descriptor, int Flags) {
+    return RetryOnSignal([&] { return ::fcntl(Descriptor, F_SETFL, Flags); });
+}
+
+uid_t SystemCalls::EffectiveUser() {
+    return ::geteuid();
+}
+
+int RenameWithoutReplacing(const char* From, const char* To) {
+    if (System().RenameNoReplace(From, To) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return -1;
+    }
+    if (System().LinkAt(AT_FDCWD, From, AT_FDCWD, To, 0) != 0) {
+        return -1;
+    }
+    if (System().Unlink(From) != 0) {
+        const int Error = errno;
+        System().Unlink(To);  // the file keeps the name it had; if this fails too, it has both
+        errno = Error;
+        return -1;
+    }
+    return 0;
 }
 
 int WriteAll(int Descriptor, std::span<const std::uint8_t> Bytes, std::int64_t Offset) {

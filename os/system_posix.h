@@ -42,9 +42,18 @@ class SystemCalls {
     virtual int RecordLock(int Descriptor, int Command, struct flock* Range);
     // linkat(2); the moment a link or rename gives a file its final name.
     virtual int LinkAt(int FromFolder, const char* From, int ToFolder, const char* To, int Flags);
-    // rename(2), or with NoReplace a rename that fails with EEXIST when To is taken.
-    virtual int Rename(const char* From, const char* To, bool NoReplace);
+    // rename(2).
+    virtual int Rename(const char* From, const char* To);
+    // A rename that fails with EEXIST when To is taken: renameat2(2) with RENAME_NOREPLACE on
+    // Linux; EINVAL where the system or the file system has none (RenameWithoutReplacing links
+    // then).
+    virtual int RenameNoReplace(const char* From, const char* To);
     virtual int Unlink(const char* Path);
+    // fcntl(2) F_GETFL and F_SETFL: a descriptor's status flags, such as O_NONBLOCK.
+    virtual int StatusFlags(int Descriptor);
+    virtual int SetStatusFlags(int Descriptor, int Flags);
+    // geteuid(2).
+    virtual uid_t EffectiveUser();
     // fcntl(2) F_DUPFD_CLOEXEC above the standard descriptors: a second descriptor of one open
     // file, which keeps its flock when the first is closed.
     virtual int Duplicate(int Descriptor);
@@ -59,6 +68,11 @@ inline SystemCalls& System() {
 
 // Puts a test's calls in place of the system's own for as long as it lives.
 using ScopedSystemCalls = ReplaceableCalls<SystemCalls>::Scoped;
+
+// Gives From the name To unless To is taken (EEXIST), and From's name goes: RenameNoReplace, or
+// where it has none a second link and the removal of the first. When that removal fails, the
+// link is taken back, so that no file is left with two names: 0, or -1 with errno.
+int RenameWithoutReplacing(const char* From, const char* To);
 
 // Writes all of Bytes to Descriptor (at Offset when it is not negative), continuing after short
 // writes: 0, or the errno of the failure (EIO for a write that took nothing).

@@ -16,7 +16,9 @@ constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 TemporaryTable<char, PATH_MAX, 16> Temporaries;
 std::atomic<bool> HandlersInstalled{false};
+// The mask before the outermost hold, and how many holds are open (one thread holds them).
 sigset_t SavedMask;
+int Holds = 0;
 
 void RemoveAndEnd(int Signal) {
     Temporaries.RemoveEach([](const char* Path) { ::unlink(Path); });
@@ -65,12 +67,16 @@ void ForgetTemporary(const std::string& Path) {
 }
 
 void BlockEndingSignals() {
-    const sigset_t Set = EndingSet();
-    ::sigprocmask(SIG_BLOCK, &Set, &SavedMask);
+    if (Holds++ == 0) {
+        const sigset_t Set = EndingSet();
+        ::sigprocmask(SIG_BLOCK, &Set, &SavedMask);
+    }
 }
 
 void UnblockEndingSignals() {
-    ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+    if (Holds > 0 && --Holds == 0) {
+        ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+    }
 }
 
 }  // namespace quorvex::posix

@@ -14,6 +14,7 @@ void RememberTemporary(const std::string& Path);
 void ForgetTemporary(const std::string& Path);
 
 // Blocks the three signals until UnblockEndingSignals; a signal that came meanwhile then acts.
+// Holds nest: the signals wait until the outermost hold ends.
 void BlockEndingSignals();
 void UnblockEndingSignals();
 

@@ -121,5 +121,4 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
     return Out;
 }
 
-
 }  // namespace quorvex

@@ -1,6 +1,6 @@
 // System calls for a test to make fail, come up short or let something happen first: each call
 // is logged by its name and the path or kind of file it concerns, and Fault may answer it with
-// an errno instead of the system.
+// an errno instead of the system. Every call of the seam can be made to fail.
 #pragma once
 
 #include <fcntl.h>
@@ -18,7 +18,10 @@
 namespace quorvex::test {
 
 struct SystemCall {
-    std::string Name;  // "open", "write", "pwrite", "fsync", "link", "rename", "unlink", ...
+    // "open", "close", "fstat", "lstat", "stat", "read", "pread", "write", "pwrite", "fsync",
+    // "fchmod", "fchown", "flock", "lock", "link", "rename", "unlink", "dup", "list",
+    // "getfl", "setfl"
+    std::string Name;
     std::string Path;  // the path it names; for fsync "file" or "folder"
     int Flags = 0;     // the open's flags
 };
@@ -31,6 +34,8 @@ class FaultySystemCalls : public posix::SystemCalls {
     std::function<int(const SystemCall&)> Fault = [](const SystemCall&) { return 0; };
     // The most that one write or pwrite takes; 0 makes every write take nothing.
     std::size_t WriteLimit = std::numeric_limits<std::size_t>::max();
+    // Whether the rename that refuses to replace is missing, as on file systems without it.
+    bool WithoutRenameNoReplace = false;
     std::vector<SystemCall> Log;
 
     // Whether the calls named First and Then were both made, First before Then.
@@ -46,6 +51,29 @@ class FaultySystemCalls : public posix::SystemCalls {
 
     int OpenAt(int Folder, const char* Path, int Flags, mode_t Mode) override {
         return Pass({"open", Path, Flags}) ? SystemCalls::OpenAt(Folder, Path, Flags, Mode) : -1;
+    }
+    int Close(int Descriptor) override {
+        // The descriptor goes even when the close reports a failure, as on Linux.
+        const int Result = SystemCalls::Close(Descriptor);
+        return Pass({"close", {}}) ? Result : -1;
+    }
+    int FStat(int Descriptor, struct stat* Status) override {
+        return Pass({"fstat", {}}) ? SystemCalls::FStat(Descriptor, Status) : -1;
+    }
+    int LStat(const char* Path, struct stat* Status) override {
+        return Pass({"lstat", Path}) ? SystemCalls::LStat(Path, Status) : -1;
+    }
+    int Stat(const char* Path, struct stat* Status) override {
+        return Pass({"stat", Path}) ? SystemCalls::Stat(Path, Status) : -1;
+    }
+    int FChmod(int Descriptor, mode_t Mode) override {
+        return Pass({"fchmod", {}}) ? SystemCalls::FChmod(Descriptor, Mode) : -1;
+    }
+    int FChown(int Descriptor, uid_t Owner, gid_t Group) override {
+        return Pass({"fchown", {}}) ? SystemCalls::FChown(Descriptor, Owner, Group) : -1;
+    }
+    ssize_t Read(int Descriptor, void* Buffer, std::size_t Size) override {
+        return Pass({"read", {}}) ? SystemCalls::Read(Descriptor, Buffer, Size) : -1;
     }
     ssize_t PRead(int Descriptor, void* Buffer, std::size_t Size, off_t Offset) override {
         return Pass({"pread", {}}) ? SystemCalls::PRead(Descriptor, Buffer, Size, Offset) : -1;
@@ -64,15 +92,41 @@ class FaultySystemCalls : public posix::SystemCalls {
                    ? SystemCalls::FSync(Descriptor)
                    : -1;
     }
+    int FLock(int Descriptor, int Operation) override {
+        return Pass({"flock", {}}) ? SystemCalls::FLock(Descriptor, Operation) : -1;
+    }
+    int RecordLock(int Descriptor, int Command, struct flock* Range) override {
+        return Pass({"lock", {}}) ? SystemCalls::RecordLock(Descriptor, Command, Range) : -1;
+    }
     int LinkAt(int FromFolder, const char* From, int ToFolder, const char* To, int Flags) override {
         return Pass({"link", To}) ? SystemCalls::LinkAt(FromFolder, From, ToFolder, To, Flags) : -1;
     }
-    int Rename(const char* From, const char* To, bool NoReplace) override {
-        return Pass({"rename", To}) ? SystemCalls::Rename(From, To, NoReplace) : -1;
+    int Rename(const char* From, const char* To) override {
+        return Pass({"rename", To}) ? SystemCalls::Rename(From, To) : -1;
+    }
+    int RenameNoReplace(const char* From, const char* To) override {
+        if (WithoutRenameNoReplace) {
+            errno = EINVAL;
+            return -1;
+        }
+        return Pass({"rename", To}) ? SystemCalls::RenameNoReplace(From, To) : -1;
     }
     int Unlink(const char* Path) override {
         return Pass({"unlink", Path}) ? SystemCalls::Unlink(Path) : -1;
     }
+    int Duplicate(int Descriptor) override {
+        return Pass({"dup", {}}) ? SystemCalls::Duplicate(Descriptor) : -1;
+    }
+    int FolderNames(const char* Folder, std::vector<std::string>* Names) override {
+        return Pass({"list", Folder}) ? SystemCalls::FolderNames(Folder, Names) : -1;
+    }
+    int StatusFlags(int Descriptor) override {
+        return Pass({"getfl", {}}) ? SystemCalls::StatusFlags(Descriptor) : -1;
+    }
+    int SetStatusFlags(int Descriptor, int Flags) override {
+        return Pass({"setfl", {}}) ? SystemCalls::SetStatusFlags(Descriptor, Flags) : -1;
+    }
+    uid_t EffectiveUser() override { return SystemCalls::EffectiveUser(); }
 
   private:
     bool Pass(const SystemCall& Call) {

@@ -162,6 +162,31 @@ TEST_P(NewFilesTest, NewFilesHaveEveryPermissionLessTheUmask) {
     }
 }
 
+// Where the file system has no rename that refuses to replace, the name comes by a second link
+// and the first one's removal: when that removal fails, the link is taken back and the write
+// fails, so that no file keeps two names and the set takes none.
+TEST_P(NewFilesTest, AFailedRemovalAfterTheLinkIsReportedAndLeavesNoSecondName) {
+    fs::remove(Hi);
+    fs::remove(Lo);
+    Calls.WithoutRenameNoReplace = true;
+    Inject(FailNth("unlink", 1, EIO));
+    const std::string Message = WriteBoth(ExistingFile::Keep);
+    if (Unnamed()) {  // an unnamed file is linked to its name directly
+        EXPECT_EQ(Message, "");
+        return;
+    }
+    EXPECT_EQ(Message, "Cannot create file \"" + Hi + "\". Input/output error");
+    EXPECT_TRUE(Names().empty()) << Names().size();
+}
+
+TEST_P(NewFilesTest, AFolderThatCannotReachTheDiskIsNamed) {
+    Inject([](const SystemCall& Call) {
+        return Call.Name == "fsync" && Call.Path == "folder" ? EIO : 0;
+    });
+    EXPECT_EQ(WriteBoth(),
+              "Stream write error: the folder \"" + Dir.Path().string() + "\": Input/output error");
+}
+
 TEST_P(NewFilesTest, ANameOf255BytesWorks) {
     Inject([](const SystemCall&) { return 0; });
     const std::string Long = Dir.File(std::string(251, 'n') + ".bin");
