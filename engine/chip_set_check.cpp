@@ -28,7 +28,8 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     if (Size > static_cast<std::int64_t>(StreamedReadLimit)) {
         return ProcessImage(ChipSet, Names, Log, Mode);  // refused by its size
     }
-    // One read for the order, the check and the naming of the chips.
+    // One read for the order, a check and the naming of the chips; a repair checks the chips
+    // themselves, reading them again, so that its writes go into them.
     std::vector<std::uint8_t> Image(static_cast<std::size_t>(Size));
     if (ReadFromStart(ChipSet, Image) != Image.size()) {
         throw ImageError(ShortReadText);

@@ -90,7 +90,7 @@ ChipBlame BlameChips(std::span<const std::uint8_t> Image, std::size_t ChipCount)
 }
 
 ChipSetStream::ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips)
-    : Chips_(std::move(Chips)) {
+    : Chips_(std::move(Chips)), Written_(Chips_.size()) {
     if (Chips_.empty()) {
         throw ImageError(NoChipText);
     }
@@ -144,12 +144,16 @@ std::size_t ChipSetStream::WriteAt(std::int64_t Offset, std::span<const std::uin
         return 0;
     }
     const auto N = static_cast<std::int64_t>(Chips_.size());
-    return Chips_[static_cast<std::size_t>(Offset % N)]->WriteAt(Offset / N, Bytes.first(1));
+    const auto Chip = static_cast<std::size_t>(Offset % N);
+    Written_[Chip] = true;
+    return Chips_[Chip]->WriteAt(Offset / N, Bytes.first(1));
 }
 
 void ChipSetStream::Flush() {
-    for (const auto& Chip : Chips_) {
-        Chip->Flush();
+    for (std::size_t K = 0; K < Chips_.size(); ++K) {
+        if (Written_[K]) {
+            Chips_[K]->Flush();
+        }
     }
 }
 

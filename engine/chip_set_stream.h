@@ -25,11 +25,12 @@ class ChipSetStream : public ImageStream {
     // bytes, leaving the caller unable to tell which ones to put back. The caller's loop
     // carries on with the rest, as after any short write.
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
-    // Flushes every chip.
+    // Flushes every chip that took a write: a chip whose sum was right is left alone.
     void Flush() override;
 
   private:
     std::vector<std::unique_ptr<ImageStream>> Chips_;
+    std::vector<bool> Written_;  // one for each chip
 };
 
 // Raises ImageError unless Image, the bytes that ChipCount chips make in the order they were

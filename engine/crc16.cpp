@@ -113,7 +113,8 @@ constexpr std::size_t BytesPerStep = LaneCount == 1 ? 2 : 1;
     return (R + R) ^ (Poly16 & TopBitMasks);
 }
 
-// The two bytes at Bytes as a word, the first one high.
+// The two bytes at Bytes as the machine's own word: the first one low on a little-endian
+// machine, high on a big-endian one (SlotInput puts the first one high).
 [[gnu::always_inline]] inline std::uint16_t NativeWord(const std::uint8_t* Bytes) {
     std::uint16_t Word = 0;
     std::memcpy(&Word, Bytes, sizeof Word);

@@ -1,5 +1,8 @@
 #include "engine/sum_write.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/errors.h"
 
 namespace quorvex::detail {
@@ -25,20 +28,45 @@ std::string MismatchLine(RepairMode Mode, const std::string& What) {
     return "CRC mismatch" + What + (Mode == RepairMode::Repair ? "! Fixing..." : "!");
 }
 
+// The runs of SumBytes that differ from Original, as (start, length) within the block.
+std::vector<std::pair<std::size_t, std::size_t>> ChangedRuns(
+    std::span<const std::uint8_t> SumBytes, std::span<const std::uint8_t> Original) {
+    std::vector<std::pair<std::size_t, std::size_t>> Runs;
+    for (std::size_t I = 0; I < SumBytes.size(); ++I) {
+        if (SumBytes[I] == Original[I]) {
+            continue;
+        }
+        if (!Runs.empty() && Runs.back().first + Runs.back().second == I) {
+            ++Runs.back().second;
+        } else {
+            Runs.emplace_back(I, 1);
+        }
+    }
+    return Runs;
+}
+
 void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
                std::span<const std::uint8_t> Original, LogSink& Log) {
-    std::size_t Done = 0;
+    const auto Runs = ChangedRuns(SumBytes, Original);
+    std::size_t Run = 0, Done = 0;
     try {
-        WriteAllAt(FileStream, Offset, SumBytes, Done);
+        for (; Run < Runs.size(); ++Run) {
+            Done = 0;
+            const auto [Start, Length] = Runs[Run];
+            WriteAllAt(FileStream, Offset + static_cast<std::int64_t>(Start),
+                       SumBytes.subspan(Start, Length), Done);
+        }
     } catch (const Exception&) {
-        if (Done > 0) {
-            // The error that stopped the repair is the one reported; if putting the old bytes
-            // back fails as well, the file keeps what the partial write left.
-            try {
+        // The error that stopped the repair is the one reported; if putting the old bytes back
+        // fails as well, the file keeps what the partial write left.
+        try {
+            for (std::size_t Back = 0; Back <= Run && Back < Runs.size(); ++Back) {
+                const auto [Start, Length] = Runs[Back];
                 std::size_t Restored = 0;
-                WriteAllAt(FileStream, Offset, Original.first(Done), Restored);
-            } catch (const Exception&) {
+                WriteAllAt(FileStream, Offset + static_cast<std::int64_t>(Start),
+                           Original.subspan(Start, Back == Run ? Done : Length), Restored);
             }
+        } catch (const Exception&) {
         }
         throw;
     }

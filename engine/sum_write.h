@@ -18,9 +18,11 @@ inline constexpr const char* AlreadyCorrectLine = "CRC is already correct.";
 std::string MismatchLine(RepairMode Mode, const std::string& What = {});
 
 // Writes SumBytes over the file's bytes at Offset, which held Original, and logs the success
-// line only once they are on stable storage. Nothing else of the file is written, so it is
-// never extended, truncated or filled. A write that fails after part of SumBytes went in puts
-// Original back, so that the file holds either its old sums or its new ones.
+// line only once they are on stable storage. Only the bytes that change are written (one write
+// for each run of them), so a lane whose sum was right, and the chip that holds it, is not
+// written at all, and the file is never extended, truncated or filled. A write that fails after
+// part of the bytes went in puts Original back, so that the file holds either its old sums or
+// its new ones.
 void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
                std::span<const std::uint8_t> Original, LogSink& Log);
 

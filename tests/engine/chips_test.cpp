@@ -142,7 +142,8 @@ TEST(ChipSetStream, ReadsTheImageFromAnyOffsetAndStopsAtTheFirstByteAChipLacks) 
               "The chips differ in size (16, 16, 15 and 16 bytes).");
 }
 
-TEST(ChipSetStream, ARepairWritesOnlyEachChipsOwnSumBytes) {
+// The wrong lane's chip takes its two sum bytes; the chips whose sums are right take nothing.
+TEST(ChipSetStream, ARepairWritesOnlyTheSumBytesOfTheWrongLanesChip) {
     for (const auto& [Kind, Lanes] : {std::pair{Layout::TwoLane, 2u}, {Layout::FourLane, 4u}}) {
         const Bytes Right = test::MakeImage({.Kind = Kind, .Swapped = true});
         ChipSet Set(test::MakeImage({.Kind = Kind, .Swapped = true, .WrongSums = 0b10}), Lanes);
@@ -151,8 +152,9 @@ TEST(ChipSetStream, ARepairWritesOnlyEachChipsOwnSumBytes) {
                   CheckOutcome::SumsRepaired);
         EXPECT_EQ(Log.Lines[1], "File name: tos_hi.bin + tos_lo.bin");
         EXPECT_EQ(Set.Joined(), Right);
-        for (const MemoryStream* Chip : Set.Chips) {
-            EXPECT_EQ(Chip->BytesWritten(), 2u);  // the lane's own sum, high byte and low byte
+        for (std::size_t K = 0; K < Set.Chips.size(); ++K) {
+            // Swapped, the machine's lane 1 is the file's lane 0.
+            EXPECT_EQ(Set.Chips[K]->BytesWritten(), K == 0 ? 2u : 0u) << K;
         }
     }
 }

@@ -191,8 +191,8 @@ TEST(ChangeOsConf, AWriteThatFailsPutsTheOldBytesBack) {
             EXPECT_EQ(File.Content(), Before) << "failing write " << Failing;
             EXPECT_NE(Log.Lines.back(), "File successfully updated and saved.");
         }
-        // The os_conf byte and the four sum bytes, one byte a write.
-        EXPECT_EQ(Writes, 5) << Swapped;
+        // The os_conf byte and the two sum bytes of the lane that holds it, one byte a write.
+        EXPECT_EQ(Writes, 3) << Swapped;
     }
 }
 

@@ -76,14 +76,14 @@ struct LayoutCase {
     Layout Kind;
     bool Swapped;
     unsigned WrongSums;
-    std::size_t SumBytes;  // the bytes that hold the sums, at the end of the region
+    std::size_t SumBytes;  // the bytes of the wrong sums, at the end of the region
 };
 
 constexpr LayoutCase Layouts[] = {
     {Layout::Tos4, false, 1, 2},
     {Layout::StBook, true, 1, 2},
-    {Layout::TwoLane, false, 0b10, 4},
-    {Layout::FourLane, true, 0b0101, 8},
+    {Layout::TwoLane, false, 0b10, 2},
+    {Layout::FourLane, true, 0b0101, 4},
 };
 
 bool HasSuccessLine(const test::RecordingLog& Log) {
@@ -132,13 +132,13 @@ TEST(Repair, AFailureAnywhereLeavesTheImageWholeAndLogsNoSuccess) {
     }
 }
 
-// A chip set takes its sums one byte a write as well: whichever chip fails, at whichever of its
-// writes or at its flush, the chips together hold the old sums or, after a failed flush, the
-// new ones.
+// A chip set takes its sums one byte a write as well: whichever chip of a wrong sum fails, at
+// whichever of its writes or at its flush, the chips together hold the old sums or, after a
+// failed flush, the new ones. The chips of right sums take no write and no flush.
 TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
     const Bytes Wrong = test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b0110});
     const Bytes Right = test::MakeImage({.Kind = Layout::FourLane});
-    for (std::size_t FailingChip = 0; FailingChip < 4; ++FailingChip) {
+    for (const std::size_t FailingChip : {std::size_t{1}, std::size_t{2}}) {
         for (const Fault Kind : {Fault::InputOutput, Fault::NoProgress, Fault::FlushFails}) {
             // Each chip takes two sum bytes; a flush fails whatever was written.
             const int Writes = Kind == Fault::FlushFails ? 1 : 2;
@@ -170,6 +170,16 @@ TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
             }
         }
     }
+    // A chip whose sum is right is not flushed: its failing flush is never met.
+    std::vector<std::unique_ptr<ImageStream>> Streams;
+    std::vector<Bytes> Contents = SplitChips(Wrong, 4);
+    for (std::size_t K = 0; K < 4; ++K) {
+        Streams.push_back(std::make_unique<FaultyStream>(
+            std::move(Contents[K]), K == 0 ? Fault::FlushFails : Fault::None, -1));
+    }
+    ChipSetStream ChipSet(std::move(Streams));
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessImage(ChipSet, "tos.img", Log), CheckOutcome::SumsRepaired);
 }
 
 }  // namespace
