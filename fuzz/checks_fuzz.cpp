@@ -3,6 +3,8 @@
 // its head (header, version, EmuTOS marker) and its tail (where every sum lives).
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/crc16.h"
@@ -26,6 +28,61 @@ std::vector<std::uint8_t> LayOver(const std::uint8_t* Data, std::size_t Size) {
     return Image;
 }
 
+// What a pass gives: its sum, or the message of its error.
+template <typename Pass>
+std::string Result(Pass Run) {
+    try {
+        return std::to_string(Run());
+    } catch (const quorvex::Exception& Error) {
+        return Error.Message();
+    }
+}
+
+// Lane K of the first LaneCount * Length bytes of Bytes.
+std::vector<std::uint8_t> LaneOf(std::span<const std::uint8_t> Bytes, std::size_t LaneCount,
+                                 std::size_t K, std::size_t Length) {
+    std::vector<std::uint8_t> Lane;
+    for (std::size_t I = 0; I < Length; ++I) {
+        Lane.push_back(Bytes[LaneCount * I + K]);
+    }
+    return Lane;
+}
+
+// Each lane of the lane pass equals the bit loop on that lane, where the lane pass takes the
+// length; where it refuses it, so does the region of all its lanes.
+template <std::size_t LaneCount>
+void ExpectLanesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::int32_t Length) {
+    if (Length < 0 || static_cast<std::uint64_t>(Length) * LaneCount > Bytes.size()) {
+        bool Refused = false;
+        try {
+            (void)quorvex::Crc16Lanes<LaneCount>(Bytes, Length);
+        } catch (const quorvex::RangeCheckError&) {
+            Refused = true;
+        }
+        if (!Refused) {
+            __builtin_trap();
+        }
+        return;
+    }
+    const auto Sums = quorvex::Crc16Lanes<LaneCount>(Bytes, Length);
+    for (std::size_t K = 0; K < LaneCount; ++K) {
+        const auto Lane = LaneOf(Bytes, LaneCount, K, static_cast<std::size_t>(Length));
+        if (Sums[K] != quorvex::Crc16(Lane, Length)) {
+            __builtin_trap();
+        }
+    }
+}
+
+// Every fast pass gives what the bit loop gives on the same input, sums and errors alike.
+void ExpectFastPassesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::int32_t Length) {
+    if (Result([&] { return quorvex::Crc16(Bytes, Length); }) !=
+        Result([&] { return quorvex::Crc16Segmented(Bytes, Length); })) {
+        __builtin_trap();
+    }
+    ExpectLanesEqualTheBitLoop<2>(Bytes, Length);
+    ExpectLanesEqualTheBitLoop<4>(Bytes, Length);
+}
+
 void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 4) {
         return;
@@ -34,10 +91,10 @@ void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
     std::memcpy(&Length, Data, sizeof Length);
     const std::span<const std::uint8_t> Bytes(Data + 4, Size - 4);
     try {
-        (void)quorvex::Crc16(Bytes, Length);
         (void)quorvex::BytesToHex(Bytes, Length);
     } catch (const quorvex::Exception&) {
     }
+    ExpectFastPassesEqualTheBitLoop(Bytes, Length);
     std::vector<std::uint8_t> Buffer(Bytes.begin(), Bytes.end());
     quorvex::MemoryStream File(Buffer);
     quorvex::test::RecordingLog Log;

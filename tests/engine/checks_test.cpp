@@ -100,9 +100,12 @@ TEST(WholeImage, StBookSumIgnoresTheSecondHalf) {
 }
 
 TEST(WholeImage, SumsShowFourDigits) {
-    // Find an image whose calculated sum is below 0x1000, then store 0000 in it.
-    for (std::uint8_t Minor = 0;; ++Minor) {
-        Bytes Image = test::MakeImage({.Kind = Layout::Tos4, .Minor = Minor});
+    // Find an image whose calculated sum is below 0x1000 (one in sixteen), then store 0000 in
+    // it.
+    bool Found = false;
+    for (int Minor = 0; Minor < 256 && !Found; ++Minor) {
+        Bytes Image =
+            test::MakeImage({.Kind = Layout::Tos4, .Minor = static_cast<std::uint8_t>(Minor)});
         if (Image[524286] >= 0x10) {
             continue;
         }
@@ -112,8 +115,9 @@ TEST(WholeImage, SumsShowFourDigits) {
         EXPECT_EQ(Result.CheckLines[1], "Existing CRC: 0000");
         EXPECT_EQ(Result.CheckLines[2], "Calculated CRC: " + Calculated);
         EXPECT_EQ(Calculated[0], '0');
-        break;
+        Found = true;
     }
+    EXPECT_TRUE(Found);
 }
 
 TEST(Interleaved, RightSumsAreLeftAlone) {

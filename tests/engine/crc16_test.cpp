@@ -76,8 +76,12 @@ TEST(Crc16, KnownSingleBytes) {
     }
 }
 
+// CRC-16/XMODEM of "1234567" is 86D6, by the model's own loop too: the two bytes after it are
+// not read.
 TEST(Crc16, UsesOnlyTheFirstLengthBytes) {
-    EXPECT_EQ(Crc16(Ascii("123456789"), 7), Crc16(Ascii("1234567"), 7));
+    EXPECT_EQ(Crc16(Ascii("123456789"), 7), 0x86D6);
+    EXPECT_EQ(ReferenceCrc(Crc16Model, Ascii("1234567")), 0x86D6);
+    EXPECT_EQ(Crc16Segmented(Ascii("123456789"), 7), 0x86D6);
 }
 
 TEST(Crc16, EmptyOrNegativeLengthReadsNothing) {
