@@ -11,11 +11,6 @@ namespace {
 
 using namespace quorvex;
 
-class NullLog : public LogSink {
-  public:
-    void LogMessage(const std::string&) override {}
-};
-
 // The bit loop, the reference that every route's pass is held to.
 void BM_Crc16(benchmark::State& State) {
     const test::Bytes Data = test::MakeRaw(static_cast<std::size_t>(State.range(0)), {});
@@ -88,7 +83,7 @@ BENCHMARK(BM_RouteFourLanes);
 // One ProcessImage run, including the read into a fresh buffer and, when wrong, the sums' write.
 void BM_ProcessImage(benchmark::State& State, test::ImageSpec Spec, RepairMode Mode) {
     const test::Bytes Image = test::MakeImage(Spec);
-    NullLog Log;
+    DiscardingLog Log;
     for (auto _ : State) {
         State.PauseTiming();
         MemoryStream File(Image);

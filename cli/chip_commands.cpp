@@ -68,17 +68,17 @@ void RequireFreeNames(const std::vector<std::string>& Paths, ExistingFile IfExis
 }
 
 std::string ChipDescription(std::size_t Chip, std::size_t Count) {
+    const std::string Name = ChipName(Chip, Count);
+    const char* Half = Chip % 2 == 0 ? "even" : "odd";
     if (Count == SixChipCount) {
-        const auto Pair = static_cast<int>(Chip / 2);
-        const int First = Pair * static_cast<int>(SixChipPairSize);
-        return Format("%s%d (%s bytes of %d to %d)", Chip % 2 == 0 ? "hi" : "lo", Pair,
-                      Chip % 2 == 0 ? "even" : "odd", First,
+        const int First = static_cast<int>(Chip / 2) * static_cast<int>(SixChipPairSize);
+        return Format("%s (%s bytes of %d to %d)", Name.c_str(), Half, First,
                       First + static_cast<int>(SixChipPairSize) - 1);
     }
     if (Count == 2) {
-        return Chip == 0 ? "HI (even bytes)" : "LO (odd bytes)";
+        return Format("%s (%s bytes)", Name.c_str(), Half);
     }
-    return Format("%d (bytes %d, %d, %d, ...)", static_cast<int>(Chip), static_cast<int>(Chip),
+    return Format("%s (bytes %d, %d, %d, ...)", Name.c_str(), static_cast<int>(Chip),
                   static_cast<int>(Chip + Count), static_cast<int>(Chip + 2 * Count));
 }
 

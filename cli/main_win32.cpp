@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "os/command_line.h"
 #include "os/command_line_win32.h"
+#include "os/path_separators.h"
 #include "os/utf16_win32.h"
 
 namespace {
@@ -24,7 +26,7 @@ namespace {
 // in the order of their names (the system lists them in the order of its directory). The
 // system matches as it does for every program, in any letter case; folders are no images.
 std::vector<std::wstring> MatchingFiles(const std::wstring& Pattern) {
-    const std::size_t NameStart = Pattern.find_last_of(L"\\/:") + 1;
+    const std::size_t NameStart = Pattern.find_last_of(win32::Utf8ToWide(WindowsSeparators)) + 1;
     if (Pattern.find_first_of(L"*?") < NameStart) {
         return {};  // only the last part of a path is expanded
     }
@@ -58,9 +60,9 @@ std::vector<std::string> ToolArguments(const std::vector<std::wstring>& Wide) {
     std::vector<std::string> Args;
     bool OptionsEnded = false;
     for (const std::wstring& Arg : Wide) {
-        const bool IsOption = !OptionsEnded && Arg.starts_with(L'-') && Arg != L"-";
-        OptionsEnded = OptionsEnded || Arg == L"--";
-        if (IsOption) {
+        const bool Option = !OptionsEnded && quorvex::IsOption(std::wstring_view(Arg));
+        OptionsEnded = OptionsEnded || quorvex::EndsOptions(std::wstring_view(Arg));
+        if (Option) {
             Args.push_back(quorvex::win32::WideToUtf8(Arg));
             continue;
         }

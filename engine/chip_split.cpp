@@ -71,7 +71,7 @@ ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::str
         SwapBytePairs(Ordered);
     }
     const bool Six = Count == SixChipCount;
-    return {Layout.Swapped, Six ? SixChipFileNames(Stem) : ChipFileNames(Stem, Count),
+    return {Layout.Swapped, ChipFileNames(Stem, Count),
             Six ? SplitSixChips(Ordered) : SplitChips(Ordered, Count)};
 }
 

@@ -51,13 +51,23 @@ std::int64_t CommonChipSize(std::span<const std::int64_t> Sizes) {
     throw ImageError("The chips differ in size (" + List + " bytes).");
 }
 
-std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t LaneCount) {
-    if (LaneCount == 2) {
-        return {Stem + "_hi.bin", Stem + "_lo.bin"};
+std::string ChipName(std::size_t Chip, std::size_t Count) {
+    if (Count == 2) {
+        return Chip == 0 ? "HI" : "LO";
     }
+    if (Count == SixChipCount) {
+        return (Chip % 2 == 0 ? "hi" : "lo") + std::to_string(Chip / 2);
+    }
+    return std::to_string(Chip);
+}
+
+std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t Count) {
     std::vector<std::string> Names;
-    for (std::size_t K = 0; K < LaneCount; ++K) {
-        Names.push_back(Stem + "_" + std::to_string(K) + ".bin");
+    for (std::size_t K = 0; K < Count; ++K) {
+        std::string Name = ChipName(K, Count);
+        std::transform(Name.begin(), Name.end(), Name.begin(),
+                       [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+        Names.push_back(Stem + "_" + Name + ".bin");
     }
     return Names;
 }
@@ -106,23 +116,13 @@ std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::ui
     return Image;
 }
 
-std::vector<std::string> SixChipFileNames(const std::string& Stem) {
-    std::vector<std::string> Names;
-    for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
-        Names.push_back(Stem + "_hi" + std::to_string(Pair) + ".bin");
-        Names.push_back(Stem + "_lo" + std::to_string(Pair) + ".bin");
-    }
-    return Names;
-}
-
 namespace {
 
 // What the stem of each chip file of a set of Count ends with, in lane order, taken from the
 // names that a split gives: "_hi", "_lo" for two chips.
 std::vector<std::string> ChipSuffixes(std::size_t Count) {
     std::vector<std::string> Suffixes;
-    for (const std::string& Name :
-         Count == SixChipCount ? SixChipFileNames("") : ChipFileNames("", Count)) {
+    for (const std::string& Name : ChipFileNames("", Count)) {
         Suffixes.push_back(ImageStem(Name));
     }
     return Suffixes;

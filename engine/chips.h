@@ -28,9 +28,15 @@ std::vector<std::uint8_t> JoinChips(const std::vector<std::span<const std::uint8
 // sizes differ, naming them in their order.
 std::int64_t CommonChipSize(std::span<const std::int64_t> Sizes);
 
-// The names of an image's chip files: "<stem>_hi.bin" and "<stem>_lo.bin" for two chips,
-// "<stem>_0.bin" to "<stem>_<N-1>.bin" for any other number.
-std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t LaneCount);
+// The name of chip Chip (from 0) of a set of Count, as the machine and the log call it: "HI" and
+// "LO" for two chips, "hi0", "lo0" to "lo2" for six (pair k's even and odd bytes), and the
+// number for any other count.
+std::string ChipName(std::size_t Chip, std::size_t Count);
+
+// The names of an image's chip files: "<stem>_" and the chip's name in lower case, ".bin":
+// "<stem>_hi.bin" and "<stem>_lo.bin" for two chips, "<stem>_hi0.bin" to "<stem>_lo2.bin" for
+// six, "<stem>_0.bin" to "<stem>_<N-1>.bin" for any other number.
+std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t Count);
 
 // A file name (without folder) without its last extension: "tos206.img" gives "tos206". A name
 // whose only dot leads it, such as ".rom", is all stem.
@@ -43,9 +49,6 @@ std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_
 // The image that six chips make, given in the order hi0 lo0 hi1 lo1 hi2 lo2; raises ImageError
 // unless there are six of 32768 bytes each.
 std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::uint8_t>>& Chips);
-
-// "<stem>_hi0.bin", "<stem>_lo0.bin", ... "<stem>_lo2.bin", in the order of SplitSixChips.
-std::vector<std::string> SixChipFileNames(const std::string& Stem);
 
 // The lane of each chip file when its file names (without folders) are those of one chip set,
 // one name for each lane: the stem of each ends, in any letter case, as the stems of the names

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/checked.h"
+#include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_layout.h"
@@ -37,9 +38,7 @@ void AppendLaneSums(std::span<const std::uint8_t> Image, const ImageLayout& Layo
     const std::vector<SumReading> Lanes = ReadLaneSums(Image, Layout.LaneCount);
     for (std::size_t Chip = 0; Chip < Lanes.size(); ++Chip) {
         const SumReading& Sum = Lanes[Layout.Swapped ? Chip ^ 1u : Chip];
-        const std::string Name =
-            Lanes.size() == 2 ? (Chip == 0 ? "HI" : "LO") : std::to_string(Chip);
-        Sums.push_back({Name + Suffix, Sum.Stored, Sum.Calculated});
+        Sums.push_back({ChipName(Chip, Lanes.size()) + Suffix, Sum.Stored, Sum.Calculated});
     }
 }
 

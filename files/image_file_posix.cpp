@@ -17,6 +17,7 @@
 #include "files/image_file.h"
 #include "os/image_memory.h"
 #include "os/io_posix.h"
+#include "os/path_separators.h"
 #include "os/system_posix.h"
 
 namespace quorvex {
@@ -186,7 +187,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
 }
 
 std::string FileNameOnly(const std::string& Path) {
-    const auto Separator = Path.find_last_of('/');
+    const auto Separator = Path.find_last_of(PosixSeparators);
     return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/memory_stream.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"
+#include "os/path_separators.h"
 #include "os/system_win32.h"
 #include "os/utf16_win32.h"
 
@@ -160,7 +161,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
 }
 
 std::string FileNameOnly(const std::string& Path) {
-    const auto Separator = Path.find_last_of("\\:");
+    const auto Separator = Path.find_last_of(WindowsSeparators);
     return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
 }
 

@@ -27,8 +27,7 @@ std::wstring TemporaryNameBeside(const std::string& Target) {
     static std::mt19937_64 Random{std::random_device{}()};
     constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const std::wstring Name = win32::Utf8ToWide(FileNameOnly(Target));
-    const std::wstring Folder =
-        win32::Utf8ToWide(Target.substr(0, Target.size() - FileNameOnly(Target).size()));
+    const std::wstring Folder = win32::Utf8ToWide(FolderPart(Target));
     std::wstring Temporary = L"~";
     while (Temporary.size() < std::max<std::size_t>(Name.size(), 8)) {
         Temporary.push_back(static_cast<wchar_t>(Letters[Random() % (sizeof(Letters) - 1)]));

@@ -26,8 +26,7 @@ class CliFilesTest : public ::testing::Test {
                                         std::size_t Count) {
         const std::vector<Bytes> Contents =
             Count == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Count);
-        const std::vector<std::string> Names =
-            Count == SixChipCount ? SixChipFileNames(Stem) : ChipFileNames(Stem, Count);
+        const std::vector<std::string> Names = ChipFileNames(Stem, Count);
         std::vector<std::string> Paths;
         for (std::size_t K = 0; K < Count; ++K) {
             Paths.push_back(test::WriteImage(Dir, Names[K], Contents[K]));

@@ -387,7 +387,7 @@ TEST(CliSixChips, SplitAndJoinGoRoundWithoutASum) {
             "TOS 1.x carries no control sum, so none is checked.\n"))
             << Split.Out;
         std::vector<std::string> Chips;
-        for (const std::string& Name : SixChipFileNames("tos102")) {
+        for (const std::string& Name : ChipFileNames("tos102", SixChipCount)) {
             Chips.push_back(Dir.File(Name));
         }
         const std::vector<Bytes> Expected = SplitSixChips(MachineOrder);

@@ -135,7 +135,7 @@ TEST(SixChips, PairKHoldsItsOwn64KBytesEvenInHiOddInLo) {
         }
     }
     EXPECT_EQ(JoinSixChips({Chips.begin(), Chips.end()}), Image);
-    EXPECT_EQ(SixChipFileNames("tos104"),
+    EXPECT_EQ(ChipFileNames("tos104", SixChipCount),
               (std::vector<std::string>{"tos104_hi0.bin", "tos104_lo0.bin", "tos104_hi1.bin",
                                         "tos104_lo1.bin", "tos104_hi2.bin", "tos104_lo2.bin"}));
     EXPECT_EQ(test::ErrorMessage([] { SplitSixChips(Bytes(262144)); }),

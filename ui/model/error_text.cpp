@@ -1,5 +1,7 @@
 #include "ui/model/error_text.h"
 
+#include "os/path_separators.h"
+
 namespace quorvex {
 
 namespace {
@@ -28,7 +30,11 @@ CharT AsciiCase(CharT Char, bool Upper) {
 
 template <typename CharT>
 std::basic_string<CharT> TitleFor(std::basic_string_view<CharT> Path) {
-    const CharT Separators[] = {CharT('/'), CharT('\\'), CharT(0)};
+    // A path of either system: a POSIX name with a backslash is rarer than a Windows path.
+    std::basic_string<CharT> Separators;
+    for (const char Separator : WindowsSeparators) {
+        Separators.push_back(CharT(Separator));
+    }
     std::basic_string_view<CharT> Name = Path;
     if (const auto Slash = Name.find_last_of(Separators); Slash != Name.npos) {
         Name.remove_prefix(Slash + 1);

@@ -1,0 +1,33 @@
+// The command line of quorvex-cli: what it asks for, or why it is not understood.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/os_header.h"
+
+namespace quorvex::cli {
+
+enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, SelfTest };
+
+struct Request {
+    bool Help = false;
+    bool Version = false;
+    bool CheckOnly = false;
+    bool RepairChips = false;
+    bool Force = false;
+    bool Json = false;
+    Command Action = Command::Repair;
+    int Commands = 0;       // how many of --info, --set-*, --chips, --split, --join, --swap, ...
+    std::size_t Lanes = 0;  // 0 when --lanes is not given
+    OsConfChange Change;    // --set-country and --set-video
+    std::vector<std::string> Files;
+};
+
+// Reads Args (the arguments after the program name) into Into; returns the reason when the
+// command line is not one the tool understands, empty otherwise.
+std::string Parse(std::span<const std::string> Args, Request& Into);
+
+}  // namespace quorvex::cli
