@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 
+#include "engine/chip_set_plan.h"
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
@@ -155,13 +156,11 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     }
     Files.clear();
     const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
-    const Bytes Image = Chips.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
+    const Bytes Image = JoinChipSet(Parts);
     RequireMachineOrder(Image, Chips.size());
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
-    if (const auto Unsummed = FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()))) {
-        LogUnsummedImage(FileNameOnly(OutPath), *Unsummed, static_cast<std::int64_t>(Image.size()),
-                         Log);
+    if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
         return CheckOutcome::SumsCorrect;
     }
     return ProcessFile(OutPath, Log, RepairMode::CheckOnly);

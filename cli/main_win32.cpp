@@ -26,7 +26,9 @@ namespace {
 // in the order of their names (the system lists them in the order of its directory). The
 // system matches as it does for every program, in any letter case; folders are no images.
 std::vector<std::wstring> MatchingFiles(const std::wstring& Pattern) {
-    const std::size_t NameStart = Pattern.find_last_of(win32::Utf8ToWide(WindowsSeparators)) + 1;
+    const std::wstring Separators =
+        quorvex::win32::Utf8ToWide(std::string(quorvex::WindowsSeparators));
+    const std::size_t NameStart = Pattern.find_last_of(Separators) + 1;
     if (Pattern.find_first_of(L"*?") < NameStart) {
         return {};  // only the last part of a path is expanded
     }

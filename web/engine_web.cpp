@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/chip_set_check.h"
+#include "engine/chip_set_plan.h"
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
@@ -83,35 +84,6 @@ class Lent final : public ImageStream {
   private:
     ImageStream& File_;
 };
-
-// The sizes that the check takes; any other is refused from the size alone.
-bool IsImageSize(double Size) {
-    return std::any_of(CheckedImageSizes.begin(), CheckedImageSizes.end(),
-                       [Size](std::int32_t Taken) { return Size == static_cast<double>(Taken); });
-}
-
-// The sizes of what Count files together make that are worth reading: an image that the
-// check takes, or for six chips the ST's 192 KB ROM, which carries no sum but has an identity.
-bool IsReadableSize(double Size, std::size_t Count) {
-    return IsImageSize(Size) ||
-           (Count == SixChipCount && Size == static_cast<double>(SixChipImageSize));
-}
-
-// The chip counts of a set.
-constexpr std::size_t ChipCounts[] = {2, 4, SixChipCount};
-
-// Whether files of these names and sizes, given together, are one chip set: two, four or six
-// of one size that together make an image, named as chips are, or of a size that no image has.
-bool IsChipSet(const std::vector<std::string>& Names, const std::vector<double>& Sizes) {
-    if (std::find(std::begin(ChipCounts), std::end(ChipCounts), Names.size()) ==
-            std::end(ChipCounts) ||
-        std::count(Sizes.begin(), Sizes.end(), Sizes[0]) !=
-            static_cast<std::ptrdiff_t>(Sizes.size()) ||
-        !IsReadableSize(Sizes[0] * static_cast<double>(Sizes.size()), Names.size())) {
-        return false;
-    }
-    return LanesByName(Names) || !IsImageSize(Sizes[0]);
-}
 
 val LinesArray(const std::vector<std::string>& Lines) {
     val Array = val::array();
@@ -234,29 +206,19 @@ val UnreadableFile(const std::string& FileName, const std::string& Reason) {
 }
 
 // How the page checks the files given together, Names and Sizes in their order: [{files,
-// read}], each an image (one index) or a chip set (its indices in lane order, by their names'
-// ends, or as given), read when its size is one that the check takes.
-val PlanChecks(const val& NamesArray, const val& SizesArray) {
+// read}] as PlanChecks plans them.
+val PlanChecksOf(const val& NamesArray, const val& SizesArray) {
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
-    const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
-    val Plan = val::array();
-    const auto Add = [&](const std::vector<std::size_t>& Files, double Size) {
-        val Task = val::object();
-        Task.set("files", val::array(Files.begin(), Files.end()));
-        Task.set("read", IsReadableSize(Size, Files.size()));
-        Plan.call<void>("push", Task);
-    };
-    if (!Names.empty() && IsChipSet(Names, Sizes)) {
-        std::vector<std::size_t> Order(Names.size());
-        const auto Lanes = LanesByName(Names);
-        for (std::size_t K = 0; K < Names.size(); ++K) {
-            Order[Lanes ? (*Lanes)[K] : K] = K;
-        }
-        Add(Order, Sizes[0] * static_cast<double>(Names.size()));
-        return Plan;
+    std::vector<std::int64_t> Sizes;
+    for (const double Size : emscripten::vecFromJSArray<double>(SizesArray)) {
+        Sizes.push_back(static_cast<std::int64_t>(Size));
     }
-    for (std::size_t K = 0; K < Names.size(); ++K) {
-        Add({K}, Sizes[K]);
+    val Plan = val::array();
+    for (const PlannedCheck& Check : PlanChecks(Names, Sizes)) {
+        val Task = val::object();
+        Task.set("files", val::array(Check.Files.begin(), Check.Files.end()));
+        Task.set("read", Check.Read);
+        Plan.call<void>("push", Task);
     }
     return Plan;
 }
@@ -267,7 +229,7 @@ std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files) {
     for (const PageFile& File : Files) {
         Parts.emplace_back(File.Content());
     }
-    return Parts.size() == SixChipCount ? JoinSixChips(Parts) : JoinChips(Parts);
+    return JoinChipSet(Parts);
 }
 
 // Six chips of the ST's 192 KB ROM are checked as quorvex-cli --join checks what they make:
@@ -276,9 +238,7 @@ std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files) {
 CheckOutcome CheckSixChips(const std::vector<std::uint8_t>& Image, const std::string& Joined,
                            LogSink& Log, bool& NoSum) {
     RequireMachineOrder(Image, SixChipCount);
-    const auto Size = static_cast<std::int64_t>(Image.size());
-    if (const auto Unsummed = FindUnsummedImage(Image, Size)) {
-        LogUnsummedImage(Joined, *Unsummed, Size, Log);
+    if (LogImageWithoutSum(Image, Joined, Log)) {
         NoSum = true;
         return CheckOutcome::SumsCorrect;
     }
@@ -379,7 +339,7 @@ val LogFileBytes(const val& PanelTextUtf8) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(quorvex_engine) {
-    emscripten::function("planChecks", &PlanChecks);
+    emscripten::function("planChecks", &PlanChecksOf);
     emscripten::function("checkChipSet", &CheckChipSet);
     emscripten::function("checkImage", &CheckImage);
     emscripten::function("unreadableFile", &UnreadableFile);

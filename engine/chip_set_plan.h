@@ -1,0 +1,45 @@
+// How files given together are checked: as one chip set, or each as an image. The page plans
+// its drops and choices with it; the join of a set and the lines of a set without a sum are the
+// command line's too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/check_outcome.h"
+#include "engine/log_sink.h"
+
+namespace quorvex {
+
+// The sizes of what Count files together make that are worth reading: an image that the check
+// takes, or for six chips the ST's 192 KB ROM, which carries no sum but has an identity.
+bool IsReadableSetSize(std::int64_t Size, std::size_t Count);
+
+// Whether files of these names (without folders) and sizes, given together, are one chip set:
+// two, four or six of one size that together make an image, named as chips are, or of a size
+// that no image has.
+bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes);
+
+// One check of a plan: an image (one index) or a chip set (its indices in lane order, by their
+// names' ends, or as given), and whether what it makes is of a size worth reading.
+struct PlannedCheck {
+    std::vector<std::size_t> Files;
+    bool Read;
+};
+
+// How the files given together, Names and Sizes in their order, are checked.
+std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
+                                     const std::vector<std::int64_t>& Sizes);
+
+// The image that Chips make in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2); raises ImageError for
+// chips that differ in size (RequireMachineOrder then tells whether their order is right).
+std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips);
+
+// For an image that carries no sum (TOS 1.x), the lines that stand for its check, logged as
+// Name, and true; false, and no line, for any other.
+bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& Name, LogSink& Log);
+
+}  // namespace quorvex
