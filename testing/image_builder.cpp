@@ -1,5 +1,6 @@
 #include "testing/image_builder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/crc16.h"
@@ -90,6 +91,11 @@ void SwapPairs(Bytes& Image) {
     for (std::size_t I = 0; I + 1 < Image.size(); I += 2) {
         std::swap(Image[I], Image[I + 1]);
     }
+}
+
+Bytes WithEmuTosMarker(Bytes Image) {
+    std::copy_n("ETOS", 4, Image.begin() + 44);
+    return Image;
 }
 
 void WriteHeader(Bytes& Image, const HeaderFields& Fields) {

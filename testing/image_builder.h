@@ -50,6 +50,9 @@ Bytes MakeRaw(std::size_t Size, std::initializer_list<std::uint8_t> Start);
 
 void SwapPairs(Bytes& Image);
 
+// Image with the EmuTOS marker, "ETOS" at bytes 44 to 47 as stored.
+Bytes WithEmuTosMarker(Bytes Image);
+
 // Writes Fields into the OS header of Image, which is in normal byte order.
 void WriteHeader(Bytes& Image, const HeaderFields& Fields);
 

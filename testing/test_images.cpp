@@ -22,9 +22,7 @@ struct NamedImage {
 };
 
 Bytes EmuTos() {
-    Bytes Image = MakeRaw(524288, {0x60, 0x2E, 4, 4});
-    std::copy_n("ETOS", 4, Image.begin() + 44);
-    return Image;
+    return quorvex::test::WithEmuTosMarker(MakeRaw(524288, {0x60, 0x2E, 4, 4}));
 }
 
 std::vector<NamedImage> Images() {

@@ -45,9 +45,7 @@ Bytes WithHeader(std::size_t Size, std::initializer_list<std::uint8_t> Start) {
 }
 
 Bytes EmuTos() {
-    Bytes Image = WithHeader(524288, {0x60, 0x2E, 0x02, 0x06});
-    std::copy_n("ETOS", 4, Image.begin() + 44);
-    return Image;
+    return test::WithEmuTosMarker(WithHeader(524288, {0x60, 0x2E, 0x02, 0x06}));
 }
 
 const std::vector<std::string> InfoKeys{

@@ -26,6 +26,7 @@
 #include "testing/image_builder.h"
 #include "testing/recording_log.h"
 #include "testing/temp_files.h"
+#include "tests/cli/cli_run.h"
 
 namespace quorvex {
 namespace {
@@ -100,18 +101,9 @@ TEST(CliProcess, ClosedStandardOutputNeverReachesAnImageAndIsAWriteError) {
     const Bytes Right = test::MakeImage({});
     const std::string First = test::WriteImage(Dir, "d1.img", test::MakeImage({.WrongSums = 1}));
     const std::string Second = test::WriteImage(Dir, "d2.img", Right);
-    const std::string Hi = Dir.File("c_hi.bin"), Lo = Dir.File("c_lo.bin");
-    const std::string Two =
-        test::WriteImage(Dir, "c.img", test::MakeImage({.Kind = Layout::TwoLane}));
-    for (const std::vector<std::string>& Args :
-         std::vector<std::vector<std::string>>{{First, Second},
-                                               {"--check", First},
-                                               {"--info", First},
-                                               {"--self-test"},
-                                               {"--split", Two},
-                                               {"--chips", Hi, Lo},
-                                               {"--join", Dir.File("j.img"), Hi, Lo},
-                                               {"--swap", First, Dir.File("s.img")}}) {
+    std::vector<std::vector<std::string>> Commands = test::EveryCommand(Dir);
+    Commands.push_back({First, Second});
+    for (const std::vector<std::string>& Args : Commands) {
         const Spawned Child = Spawn(Args, {.CloseStandardOutput = true});
         const std::string Errors = test::ReadToEnd(Child.Output);
         const int Status = Wait(Child.Pid);
@@ -126,15 +118,7 @@ TEST(CliProcess, ClosedStandardOutputNeverReachesAnImageAndIsAWriteError) {
 // A full disk behind standard output: every command says so on standard error and exits 2.
 TEST(CliProcess, AFullStandardOutputIsALineOnStandardErrorAndStatus2) {
     const test::TempDir Dir;
-    const std::string Image = test::WriteImage(Dir, "tos4.img", test::MakeImage({}));
-    for (const std::vector<std::string>& Args :
-         std::vector<std::vector<std::string>>{{"--help"},
-                                               {"--version"},
-                                               {"--self-test"},
-                                               {"--check", Image},
-                                               {Image},
-                                               {"--info", Image},
-                                               {"--info", "--json", Image}}) {
+    for (const std::vector<std::string>& Args : test::EveryCommand(Dir)) {
         const Spawned Child = Spawn(Args, {.StandardOutputTo = "/dev/full"});
         const std::string Errors = test::ReadToEnd(Child.Output);
         const int Status = Wait(Child.Pid);

@@ -176,16 +176,7 @@ class FullBuffer : public std::streambuf {
 };
 
 TEST_F(CliTest, EveryCommandFailsWithALineWhenStandardOutputCannotBeWritten) {
-    const std::string Image = Write("tos4.img", test::MakeImage({}));
-    for (const std::vector<std::string>& Args :
-         std::vector<std::vector<std::string>>{{"--help"},
-                                               {"--version"},
-                                               {"--self-test"},
-                                               {"--check", Image},
-                                               {Image},
-                                               {"--info", Image},
-                                               {"--info", "--json", Image},
-                                               {"--set-country", "de", Image}}) {
+    for (const std::vector<std::string>& Args : test::EveryCommand(Dir)) {
         FullBuffer Full;
         std::ostream Out(&Full);
         std::ostringstream Err;

@@ -142,8 +142,7 @@ TEST(Refusals, LinesBeforeTheError) {
         Lines Log;
         std::string Error;
     };
-    Bytes EmuTos = test::MakeRaw(524288, {0x00, 0x00, 4, 4});
-    std::copy_n("ETOS", 4, EmuTos.begin() + 44);
+    const Bytes EmuTos = test::WithEmuTosMarker(test::MakeRaw(524288, {0x00, 0x00, 4, 4}));
     const std::vector<Row> Rows{
         {test::MakeRaw(196608, {0x60, 0x2E, 4, 4}), Header(196608), SizeError},
         {Bytes{}, Header(0), SizeError},
