@@ -137,7 +137,7 @@ std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
 }
 
 std::unique_ptr<ImageStream> ReadStandardInput() {
-    return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), "-");
+    return ReadToEnd(System().StandardInput(), "-");
 }
 
 // A folder opens only with backup semantics; no access is asked, so no share mode stands in the

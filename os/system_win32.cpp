@@ -47,6 +47,10 @@ BOOL SystemCalls::Delete(const wchar_t* Path) {
     return ::DeleteFileW(Path);
 }
 
+HANDLE SystemCalls::StandardInput() {
+    return ::GetStdHandle(STD_INPUT_HANDLE);
+}
+
 WriteEnd WriteAll(HANDLE File, std::span<const std::uint8_t> Bytes) {
     while (!Bytes.empty()) {
         DWORD Count = 0;

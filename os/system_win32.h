@@ -36,6 +36,8 @@ class SystemCalls {
     // MoveFileExW; the moment a new file gets its final name.
     virtual BOOL Move(const wchar_t* From, const wchar_t* To, DWORD Flags);
     virtual BOOL Delete(const wchar_t* Path);
+    // GetStdHandle(STD_INPUT_HANDLE).
+    virtual HANDLE StandardInput();
 };
 
 // The calls in use: the system's own unless a test has put others in their place.
