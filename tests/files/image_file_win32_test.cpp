@@ -141,7 +141,7 @@ TEST_F(Win32ImageFile, NamesOutsideTheAnsiCodePageAreRepairedAndLogged) {
     EXPECT_EQ(test::Bytes(std::istreambuf_iterator<char>(In), {}), test::MakeImage({}));
 }
 
-TEST(Win32FileName, CutAfterTheLastBackslashOrColon) {
+TEST(Win32FileName, CutAfterTheLastSeparatorOrColon) {
     const struct {
         const char* Path;
         const char* Name;
@@ -150,7 +150,8 @@ TEST(Win32FileName, CutAfterTheLastBackslashOrColon) {
         {"C:tos.img", "tos.img"},
         {"\\\\server\\share\\tos.rom", "tos.rom"},
         {"tos.img", "tos.img"},
-        {"roms/tos.img", "roms/tos.img"},  // only the system's own separators count
+        {"roms/tos.img", "tos.img"},  // Windows takes the slash as a separator too
+        {"C:/roms\\tos.img", "tos.img"},
         {"C:\\roms\\", ""},
     };
     for (const auto& Case : Cases) {

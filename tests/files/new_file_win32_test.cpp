@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -37,6 +38,22 @@ TEST(Win32NewFile, KeepRefusesAnExistingFileAndLeavesNoTemporary) {
     In.close();
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 1);
     fs::remove_all(Dir);
+}
+
+// A folder named with slashes is the target's folder still: the temporary is made in it, beside
+// the target, and moved from there.
+TEST(Win32NewFile, TheTemporaryLiesBesideATargetNamedWithSlashes) {
+    const test::TempDir Dir;
+    fs::create_directory(Dir.Path() / "roms");
+    const std::string Target = Dir.Path().string() + "/roms/tos_hi.bin";
+    test::FaultyWin32Calls Calls;
+    WriteNewFile(Target, "chip", ExistingFile::Keep);
+    const std::string Beside = Dir.Path().string() + "/roms/~";
+    EXPECT_TRUE(std::any_of(Calls.Log.begin(), Calls.Log.end(), [&](const test::Win32Call& Call) {
+        return Call.Name == "open" && Call.Path.starts_with(Beside);
+    }));
+    EXPECT_EQ(test::FileNames(Dir.Path() / "roms"), (std::set<std::string>{"tos_hi.bin"}));
+    EXPECT_EQ(test::FileNames(Dir.Path()), (std::set<std::string>{"roms"}));
 }
 
 // Two chips whose older set is in the folder already.
