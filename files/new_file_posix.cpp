@@ -35,12 +35,15 @@ using posix::SystemText;
 
 // The folder that holds Path, as a path to open: "." for a bare file name, "/" for the root.
 std::string FolderPathOf(const std::string& Path) {
-    const std::size_t Separator = Path.find_last_of('/');
-    if (Separator == std::string::npos) {
+    const std::string Folder = FolderPart(Path);
+    if (Folder.empty()) {
         return ".";
     }
-    return Separator == 0 ? "/" : Path.substr(0, Separator);
+    return Folder.size() == 1 ? Folder : Folder.substr(0, Folder.size() - 1);
 }
+
+// How many random temporary names are tried before a folder that has them all is given up on.
+constexpr int TemporaryNameTries = 100;
 
 constexpr std::string_view TemporaryPrefix = ".quorvex-";
 constexpr std::string_view TemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -240,7 +243,7 @@ class PosixStagedFile : public StagedFile {
             Lock_ = HoldAsInUse(Descriptor_);
             return;
         }
-        for (int Attempt = 0; Attempt < 100 && Descriptor_ < 0; ++Attempt) {
+        for (int Attempt = 0; Attempt < TemporaryNameTries && Descriptor_ < 0; ++Attempt) {
             CreateNamed();
             if (Descriptor_ >= 0) {
                 HoldNamed();
@@ -293,7 +296,7 @@ class PosixStagedFile : public StagedFile {
             if (posix::NameUnnamedFile(Descriptor_, Name) == 0) {
                 Temporary_ = Name;
                 posix::RememberTemporary(Name);
-            } else if (errno != EEXIST || Attempt == 100) {
+            } else if (errno != EEXIST || Attempt + 1 == TemporaryNameTries) {
                 Fail(errno);
             }
         }
