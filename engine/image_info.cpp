@@ -9,6 +9,7 @@
 #include "engine/format.h"
 #include "engine/image_layout.h"
 #include "engine/image_sizes.h"
+#include "engine/published_releases.h"
 #include "engine/sum_reading.h"
 #include "engine/unsummed.h"
 #include "os/unicode.h"
@@ -57,8 +58,40 @@ std::vector<ChipSum> ChipSums(std::span<const std::uint8_t> Image, const ImageLa
 }
 
 // Fills in what Content (the whole file, or its start when FileSize is no image size) shows.
-void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64_t FileSize) {
+// Whether the table has a release of Size bytes, so that a file of that size is read whole to
+// be named.
+bool IsPublishedSize(std::int64_t Size) {
+    const ReleaseTable& Table = PublishedReleases();
+    return std::any_of(Table.begin(), Table.end(),
+                       [Size](const PublishedPart& Row) { return Row.Size == Size; });
+}
+
+// The release that Content (the whole file) is, or a note that a published version and
+// country's image has none of their hashes.
+void NameRelease(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64_t FileSize,
+                 const ReleaseTable& Releases) {
+    if (static_cast<std::int64_t>(Content.size()) != FileSize) {
+        return;
+    }
+    const bool Swapped = Info.Header && Info.Header->Swapped;
+    if (const PublishedPart* Row = FindPublishedImage(Content, Swapped, Releases)) {
+        Info.Release = ReleaseName(*Row);
+        return;
+    }
+    const Country* Place = Info.Header ? FindCountry(CountryOf(Info.Header->Conf)) : nullptr;
+    Info.Unpublished =
+        Place != nullptr && IsPublishedVersion(Info.Header->Version, Place->Code, Releases);
+}
+
+void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64_t FileSize,
+              const ReleaseTable& Releases = PublishedReleases()) {
     Info.Header = ReadOsHeader(Content);
+    NameRelease(Info, Content, FileSize, Releases);
+    if (Info.Release && !IsCheckedImageSize(FileSize) && !FindUnsummedImage(Content, FileSize)) {
+        throw ImageError(
+            std::string(UnsupportedSizeText) + " This is the published " + *Info.Release +
+            Format(" image; it is %lld bytes, not a ROM image.", static_cast<long long>(FileSize)));
+    }
     if (FindUnsummedImage(Content, FileSize)) {
         Info.Status = ImageStatus::Unsummed;
         return;
@@ -121,12 +154,13 @@ std::string JsonSums(const std::vector<ChipSum>& Sums) {
 
 }  // namespace
 
-ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content) {
+ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content,
+                        const ReleaseTable& Releases) {
     ImageInfo Info;
     Info.File = File;
     Info.Size = static_cast<std::int64_t>(Content.size());
     try {
-        Describe(Info, Content, *Info.Size);
+        Describe(Info, Content, *Info.Size, Releases);
     } catch (const std::exception& Error) {
         Refuse(Info, Error);
     }
@@ -139,9 +173,9 @@ ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File) {
     try {
         const std::int64_t Size = File.Size();
         Info.Size = Size;
-        // The check reads only an image of its two sizes; of any other file the start is
-        // enough to tell what it holds.
-        const bool Whole = IsCheckedImageSize(Size);
+        // An image of the check's two sizes, or of a published release's, is read whole; of any
+        // other file the start is enough to tell what it holds.
+        const bool Whole = IsCheckedImageSize(Size) || IsPublishedSize(Size);
         std::vector<std::uint8_t> Content(
             static_cast<std::size_t>(Whole ? Size : std::clamp<std::int64_t>(Size, 0, StartSize)));
         const std::size_t Delivered = ReadFromStart(File, Content);
@@ -219,6 +253,7 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"country_code\":" + JsonText(Place && *Place->Code != '\0' ? Place->Code : nullptr);
     Json += ",\"video\":" + JsonText(Header ? VideoName(IsPal(Header->Conf)) : nullptr);
     Json += ",\"os_base\":" + (Header ? std::to_string(Header->Base) : "null");
+    Json += ",\"release\":" + (Info.Release ? JsonString(*Info.Release) : "null");
     Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
     Json += ",\"holds\":" + JsonText(Info.Held ? HeldName(*Info.Held) : nullptr);
     Json += ",\"sums\":" + JsonSums(Info.Sums);

@@ -13,6 +13,7 @@
 #include "engine/held_image.h"
 #include "engine/image_stream.h"
 #include "engine/os_header.h"
+#include "engine/published_releases.h"
 
 namespace quorvex {
 
@@ -48,12 +49,18 @@ struct ImageInfo {
     // image's, as "HI copy" and "LO copy".
     std::optional<SecondHalf> Held;
     std::vector<ChipSum> Sums;  // in chip order: HI, LO, or 0 to 3
+    // The published release (or chip) whose hashes the file has, in the machine's byte order.
+    std::optional<std::string> Release;
+    // No release matches, although the header names a version and country that are published.
+    bool Unpublished = false;
     ImageStatus Status = ImageStatus::Refused;
     std::string Message;  // the refusal's text, as the check gives it
 };
 
 // The report on an image held whole in memory (Content is the whole file); File names it.
-ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content);
+// Releases are the published releases it is named by.
+ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content,
+                        const ReleaseTable& Releases = PublishedReleases());
 
 // The report on the image that File (opened read-only) holds; Path names it. A file that cannot
 // be read is reported Refused with the check's message.
@@ -73,6 +80,7 @@ const char* StatusName(ImageStatus Status);
 
 // The report as one JSON object on one line, without a line break, with the keys "file",
 // "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",
+// "release" (the published release's name, or null),
 // "layout", "holds" (HeldName, or null), "sums" (each {"lane", "stored", "calculated", "ok"}),
 // "status" and "message". Texts that are not UTF-8 have each malformed byte replaced by U+FFFD, so
 // the line is always valid JSON.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/format.h"
+#include "engine/published_releases.h"
 #include "engine/terminal_text.h"
 
 namespace quorvex {
@@ -59,6 +60,9 @@ std::string InfoBlock(const ImageInfo& Info) {
     }
     if (Info.Header) {
         Block += HeaderLines(*Info.Header);
+    }
+    if (Info.Release || Info.Unpublished) {
+        Block += "Release: " + (Info.Release ? *Info.Release : std::string(UnpublishedText)) + "\n";
     }
     Block += SumLines(Info);
     Block += std::string("Status: ") + StatusName(Info.Status);

@@ -49,8 +49,8 @@ Bytes EmuTos() {
 }
 
 const std::vector<std::string> InfoKeys{
-    "file",  "size",    "byte_order", "version", "date", "country", "country_code",
-    "video", "os_base", "layout",     "holds",   "sums", "status",  "message"};
+    "file",    "size",    "byte_order", "version", "date", "country", "country_code", "video",
+    "os_base", "release", "layout",     "holds",   "sums", "status",  "message"};
 
 std::string Text(const JsonValue& Value) {
     if (Value.IsNull()) {
