@@ -64,9 +64,10 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
     const struct {
         const char* Name;
         Command Job;
-    } Commands[] = {{"--info", Command::Info},   {"--chips", Command::ChipSet},
-                    {"--split", Command::Split}, {"--join", Command::Join},
-                    {"--swap", Command::Swap},   {"--self-test", Command::SelfTest}};
+    } Commands[] = {{"--info", Command::Info},         {"--chips", Command::ChipSet},
+                    {"--split", Command::Split},       {"--join", Command::Join},
+                    {"--swap", Command::Swap},         {"--verify", Command::Verify},
+                    {"--self-test", Command::SelfTest}};
     for (const auto& Entry : Commands) {
         if (Arg == Entry.Name) {
             Into.Action = Entry.Job;
@@ -104,11 +105,11 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
 // The reason when the files and options do not fit the command.
 std::string CheckCombination(const Request& Asked) {
     if (Asked.Commands > 1) {
-        return "--info, --set-country or --set-video, --chips, --split, --join, --swap and "
-               "--self-test exclude each other";
+        return "--info, --set-country or --set-video, --chips, --split, --join, --swap, "
+               "--verify and --self-test exclude each other";
     }
-    if (Asked.Json && Asked.Action != Command::Info) {
-        return "--json goes with --info only";
+    if (Asked.Json && Asked.Action != Command::Info && Asked.Action != Command::Verify) {
+        return "--json goes with --info or --verify only";
     }
     if (Asked.CheckOnly && Asked.Action != Command::Repair && Asked.Action != Command::ChipSet) {
         return "--check goes with images or --chips only";
@@ -143,6 +144,10 @@ std::string CheckCombination(const Request& Asked) {
                        : "--join takes OUT and 2, 4 or 6 chip files";
         case Command::Swap:
             return Count == 2 ? "" : "--swap takes IN and OUT";
+        case Command::Verify:
+            return Count == 2 || Count == 3 || Count == 5 || Count == 7
+                       ? ""
+                       : "--verify takes IMAGE and 1, 2, 4 or 6 files read back";
         case Command::Repair:
         case Command::Info:
         case Command::SetHeader:

@@ -10,7 +10,7 @@
 
 namespace quorvex::cli {
 
-enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, SelfTest };
+enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, Verify, SelfTest };
 
 struct Request {
     bool Help = false;

@@ -19,42 +19,13 @@
 #include "files/file_checks.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
+#include "files/whole_file.h"
 
 namespace quorvex::cli {
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Files that are read whole into memory (the chips of a join together, the input of a swap)
-// are held to a size that no ROM of these machines comes near.
-constexpr std::int64_t MaxWholeFile = std::int64_t{16} << 20;
-
-void RequireReadableWhole(std::int64_t Size) {
-    if (Size > MaxWholeFile) {
-        throw ImageError(std::to_string(Size) + " bytes are more than the " +
-                         std::to_string(MaxWholeFile) + " that are read whole.");
-    }
-}
-
-// The Size bytes of File at Path, and not one more: a file that holds more than its size says
-// (a /proc file says 0) is no file whose bytes can be taken for what they are.
-Bytes ReadWhole(ImageStream& File, std::int64_t Size, const std::string& Path) {
-    RequireReadableWhole(Size);
-    Bytes Content(static_cast<std::size_t>(Size) + 1);
-    const std::size_t Read = ReadFromStart(File, Content);
-    if (Read < static_cast<std::size_t>(Size)) {
-        throw ImageError(ShortReadText);
-    }
-    if (Read > static_cast<std::size_t>(Size)) {
-        if (Size == 0) {
-            throw FileOpenError(Path, NotRegularText);
-        }
-        throw ImageError("The file changed while it was read.");
-    }
-    Content.pop_back();
-    return Content;
-}
 
 // Refuses, before anything is written, a name that is taken when nothing may be replaced.
 void RequireFreeNames(const std::vector<std::string>& Paths, ExistingFile IfExists) {
@@ -89,10 +60,7 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
                             ExistingFile IfExists, LogSink& Log) {
     // The bytes that are checked are the bytes that are split: one read.
     Bytes Image;
-    {
-        const auto File = OpenImageFile(ImagePath, OpenMode::ReadOnly);
-        Image = ReadWhole(*File, File->Size(), ImagePath);
-    }
+    Image = ReadWholeFile(ImagePath);
     const auto ImageSize = static_cast<std::int64_t>(Image.size());
     const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize);
     MemoryStream Checked(Image);

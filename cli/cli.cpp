@@ -10,6 +10,7 @@
 #include "cli/help_text.h"
 #include "cli/info_command.h"
 #include "cli/tally.h"
+#include "cli/verify_command.h"
 #include "cli/watched_output.h"
 #include "engine/chip_set_check.h"
 #include "engine/errors.h"
@@ -135,6 +136,14 @@ void SwapImage(const Session& The) {
                        }));
 }
 
+void VerifyChips(const Session& The) {
+    const std::vector<std::string>& Files = The.Asked.Files;
+    The.Results.Record(ChipSetName({Files.begin() + 1, Files.end()}), RunGuarded(The.Log, [&] {
+                           return VerifyChipFiles(Files[0], {Files.begin() + 1, Files.end()},
+                                                  The.Asked.Json, The.Log);
+                       }));
+}
+
 void RunCommand(const Session& The) {
     switch (The.Asked.Action) {
         case Command::Repair:
@@ -151,6 +160,8 @@ void RunCommand(const Session& The) {
             return JoinChips(The);
         case Command::Swap:
             return SwapImage(The);
+        case Command::Verify:
+            return VerifyChips(The);
         case Command::SelfTest:
             return RunSelfTest(The.Log);
     }

@@ -8,11 +8,11 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_layout.h"
+#include "engine/json_text.h"
 #include "engine/image_sizes.h"
 #include "engine/published_releases.h"
 #include "engine/sum_reading.h"
 #include "engine/unsummed.h"
-#include "os/unicode.h"
 
 namespace quorvex {
 
@@ -111,30 +111,6 @@ void Refuse(ImageInfo& Info, const std::exception& Error) {
     Info.Sums.clear();
     Info.Status = ImageStatus::Refused;
     Info.Message = Error.what();
-}
-
-// Text as a JSON string: quotes, backslashes and control characters escaped, and every
-// malformed UTF-8 byte replaced by U+FFFD.
-std::string JsonString(const std::string& Text) {
-    const std::string Valid = Utf16ToUtf8(Utf8ToUtf16(Text));
-    std::string Quoted = "\"";
-    for (std::size_t I = 0; I < Valid.size(); ++I) {
-        const auto Byte = static_cast<unsigned char>(Valid[I]);
-        const auto Next = I + 1 < Valid.size() ? static_cast<unsigned char>(Valid[I + 1]) : 0u;
-        if (Byte == '"' || Byte == '\\') {
-            Quoted += '\\';
-            Quoted += Valid[I];
-        } else if (Byte < 0x20 || Byte == 0x7F) {
-            Quoted += Format("\\u%04X", unsigned{Byte});
-        } else if (Byte == 0xC2 && Next >= 0x80 && Next <= 0x9F) {
-            // A C1 control, which some terminals obey as they obey ESC.
-            Quoted += Format("\\u%04X", unsigned{Next});
-            ++I;
-        } else {
-            Quoted += Valid[I];
-        }
-    }
-    return Quoted + "\"";
 }
 
 std::string JsonText(const char* Text) {

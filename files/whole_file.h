@@ -1,0 +1,25 @@
+// Files read whole into memory (the chips of a join together, the input of a swap, the files of
+// a verify): regular files only, held to a size that no ROM of these machines comes near.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/image_stream.h"
+
+namespace quorvex {
+
+inline constexpr std::int64_t MaxWholeFile = std::int64_t{16} << 20;
+
+// Raises ImageError for a Size over MaxWholeFile.
+void RequireReadableWhole(std::int64_t Size);
+
+// The Size bytes of File at Path, and not one more: a file that holds more than its size says
+// (a /proc file says 0) is no file whose bytes can be taken for what they are.
+std::vector<std::uint8_t> ReadWhole(ImageStream& File, std::int64_t Size, const std::string& Path);
+
+// The file at Path, opened read-only as an image for an inspection, read whole.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& Path);
+
+}  // namespace quorvex
