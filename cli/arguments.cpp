@@ -102,6 +102,33 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
     return {};
 }
 
+// The reason when the number of files does not fit the command.
+std::string CheckFileCount(const Request& Asked) {
+    const std::size_t Count = Asked.Files.size();
+    switch (Asked.Action) {
+        case Command::SelfTest:
+            return Count == 0 ? "" : "--self-test takes no images";
+        case Command::ChipSet:
+            return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
+        case Command::Join:
+            return Count == 3 || Count == 5 || Count == 7
+                       ? ""
+                       : "--join takes OUT and 2, 4 or 6 chip files";
+        case Command::Swap:
+            return Count == 2 ? "" : "--swap takes IN and OUT";
+        case Command::Verify:
+            return Count == 2 || Count == 3 || Count == 5 || Count == 7
+                       ? ""
+                       : "--verify takes IMAGE and 1, 2, 4 or 6 files read back";
+        case Command::Repair:
+        case Command::Info:
+        case Command::SetHeader:
+        case Command::Split:
+            break;
+    }
+    return Count == 0 ? "no image given" : "";
+}
+
 // The reason when the files and options do not fit the command.
 std::string CheckCombination(const Request& Asked) {
     if (Asked.Commands > 1) {
@@ -132,29 +159,7 @@ std::string CheckCombination(const Request& Asked) {
     if (Asked.Force && !Writes) {
         return "--force goes with --split, --join or --swap only";
     }
-    const std::size_t Count = Asked.Files.size();
-    switch (Asked.Action) {
-        case Command::SelfTest:
-            return Count == 0 ? "" : "--self-test takes no images";
-        case Command::ChipSet:
-            return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
-        case Command::Join:
-            return Count == 3 || Count == 5 || Count == 7
-                       ? ""
-                       : "--join takes OUT and 2, 4 or 6 chip files";
-        case Command::Swap:
-            return Count == 2 ? "" : "--swap takes IN and OUT";
-        case Command::Verify:
-            return Count == 2 || Count == 3 || Count == 5 || Count == 7
-                       ? ""
-                       : "--verify takes IMAGE and 1, 2, 4 or 6 files read back";
-        case Command::Repair:
-        case Command::Info:
-        case Command::SetHeader:
-        case Command::Split:
-            break;
-    }
-    return Count == 0 ? "no image given" : "";
+    return CheckFileCount(Asked);
 }
 
 }  // namespace

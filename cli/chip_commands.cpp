@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 
+#include "engine/chip_set_check.h"
 #include "engine/chip_set_plan.h"
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
@@ -129,9 +130,12 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
     if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
+        LogPublishedImage(Image, "The chips make", Log);
         return CheckOutcome::SumsCorrect;
     }
-    return ProcessFile(OutPath, Log, RepairMode::CheckOnly);
+    const CheckOutcome Outcome = ProcessFile(OutPath, Log, RepairMode::CheckOnly);
+    LogPublishedImage(Image, "The chips make", Log);
+    return Outcome;
 }
 
 void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFile IfExists,

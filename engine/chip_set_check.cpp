@@ -8,8 +8,16 @@
 #include "engine/image_sizes.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
+#include "engine/published_releases.h"
 
 namespace quorvex {
+
+void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
+                       LogSink& Log) {
+    if (const PublishedPart* Row = FindPublished(Image, PublishedReleases())) {
+        Log.LogMessage(Subject + " the published " + ReleaseName(*Row) + " image.");
+    }
+}
 
 std::string ChipSetName(const std::vector<std::string>& Names) {
     std::string Joined;
@@ -48,6 +56,7 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
             Log.LogMessage(SumOverEveryChipLine);
         }
     }
+    LogPublishedImage(Image, "The chips make", Log);
     return Outcome;
 }
 

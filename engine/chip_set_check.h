@@ -1,7 +1,9 @@
 // The chip files of one image, checked as the image they make.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,11 @@
 #include "engine/log_sink.h"
 
 namespace quorvex {
+
+// Logs "<Subject> the published <release> image." when Image (in the machine's byte order) is a
+// published release's.
+void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
+                       LogSink& Log);
 
 // Names joined by " + ", as a chip set is named in the log and in messages.
 std::string ChipSetName(const std::vector<std::string>& Names);

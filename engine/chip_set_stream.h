@@ -58,8 +58,7 @@ ChipBlame BlameChips(std::span<const std::uint8_t> Image, std::size_t ChipCount)
 
 // The line that stands for the chips' names when SumOverEveryChip.
 inline constexpr const char* SumOverEveryChipLine =
-    "The wrong sum covers every chip, so it cannot tell which chip is bad: compare each chip "
-    "file with the chip files that quorvex-cli --split makes of the image they were burnt "
-    "from.";
+    "The wrong sum covers every chip, so it cannot tell which chip is bad: quorvex-cli --verify "
+    "IMAGE CHIP... compares each chip with the image they were burnt from.";
 
 }  // namespace quorvex

@@ -335,9 +335,9 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
         {{"--set-country", "de"}, "no image given"},
         {{"--check", "--set-country", "de", Path}, "--check goes with images or --chips only"},
         {{"--info", "--set-video", "PAL", Path},
-         "--info, --set-country or --set-video, --chips, --split, --join, --swap and "
+         "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify and "
          "--self-test exclude each other"},
-        {{"--json", Path}, "--json goes with --info only"},
+        {{"--json", Path}, "--json goes with --info or --verify only"},
     };
     for (const auto& Case : Usage) {
         const CliRun Run = RunCli(Case.Args);

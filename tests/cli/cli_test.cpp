@@ -114,8 +114,8 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
 
     // A usage error is its reason and a pointer to --help, each one line, and nothing else.
     const char* const Exclusive =
-        "--info, --set-country or --set-video, --chips, --split, --join, --swap and --self-test "
-        "exclude each other";
+        "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify and "
+        "--self-test exclude each other";
     const struct {
         std::vector<std::string> Args;
         std::string Reason;
