@@ -1,177 +1,30 @@
 #include "cli/verify_command.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 
-#include "engine/chip_split.h"
-#include "engine/chip_verify.h"
-#include "engine/chips.h"
-#include "engine/format.h"
-#include "engine/image_sizes.h"
-#include "engine/json_text.h"
-#include "engine/published_releases.h"
+#include "engine/verify_report.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
 #include "files/whole_file.h"
 
 namespace quorvex::cli {
 
-namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// What the chips should hold: what --split writes, or for one read-back the whole image in the
-// machine's byte order.
-std::vector<Bytes> ExpectedChips(const Bytes& Image, std::size_t Count) {
-    if (Count == 1) {
-        Bytes Machine = Image;
-        if (Machine.size() >= 2 && Machine[0] == 0x2E && Machine[1] == 0x60) {
-            SwapBytePairs(Machine);
-        }
-        return {Machine};
-    }
-    return SplitIntoChipFiles(Image, "", Count).Contents;
-}
-
-bool IsSwappedFile(const Bytes& Image) {
-    return Image.size() >= 2 && Image[0] == 0x2E && Image[1] == 0x60;
-}
-
-// Where byte Offset of chip Lane of Count stands in the image file.
-ImageOffsetOf OffsetsIn(const Bytes& Image, std::size_t Count) {
-    const std::int64_t Exchange = IsSwappedFile(Image) ? 1 : 0;
-    return [Count, Exchange](std::size_t Lane, std::int64_t Offset) -> std::int64_t {
-        const auto K = static_cast<std::int64_t>(Lane);
-        std::int64_t Machine = Offset;
-        if (Count == SixChipCount) {
-            Machine = K / 2 * SixChipPairSize + Offset * 2 + K % 2;
-        } else if (Count > 1) {
-            Machine = Offset * static_cast<std::int64_t>(Count) + K;
-        }
-        return Machine ^ Exchange;
-    };
-}
-
-// "chip LO", or "the read-back" of a whole image.
-std::string ChipLabel(std::size_t Lane, std::size_t Count) {
-    return Count == 1 ? std::string("the read-back") : "chip " + ChipName(Lane, Count);
-}
-
-std::string Capitalized(std::string Text) {
-    Text[0] = static_cast<char>(Text[0] - 'a' + 'A');
-    return Text;
-}
-
-std::string DifferenceText(const ByteDifference& Byte) {
-    return Format("at 0x%05llX (image 0x%05llX): expected %02X, read %02X",
-                  static_cast<unsigned long long>(Byte.Offset),
-                  static_cast<unsigned long long>(Byte.ImageOffset), unsigned{Byte.Expected},
-                  unsigned{Byte.Read});
-}
-
-void LogVerdictText(const ChipVerdict& Verdict, std::size_t Count, const std::string& File,
-                    LogSink& Log) {
-    const std::string Label = ChipLabel(Verdict.Lane, Count);
-    if (Verdict.Identical()) {
-        Log.LogMessage(Capitalized(Label) + ", " + File + ": identical.");
-        return;
-    }
-    std::string Line = Capitalized(Label) + ", " + File + ": " + WithThousands(Verdict.Differing) +
-                       (Verdict.Differing == 1 ? " byte differs" : " bytes differ");
-    const std::size_t Shown = std::min<std::size_t>(Verdict.First.size(), 3);
-    for (std::size_t I = 0; I < Shown; ++I) {
-        Line += (I == 0 ? "; the first " : "; ") + DifferenceText(Verdict.First[I]);
-    }
-    Log.LogMessage(Line + ".");
-    if (Verdict.Found) {
-        Log.LogMessage("Diagnosis of " + Label + ": " + Verdict.Found->Detail + ".");
-    }
-}
-
-std::string VerdictJson(const ChipVerdict& Verdict, std::size_t Count, const std::string& File) {
-    std::string First = "[";
-    for (const ByteDifference& Byte : Verdict.First) {
-        First += (First.size() > 1 ? "," : "") +
-                 Format(
-                     "{\"offset\":%lld,\"image_offset\":%lld,\"expected\":\"%02X\","
-                     "\"read\":\"%02X\"}",
-                     static_cast<long long>(Byte.Offset), static_cast<long long>(Byte.ImageOffset),
-                     unsigned{Byte.Expected}, unsigned{Byte.Read});
-    }
-    std::string Found = "null";
-    if (Verdict.Found) {
-        Found = std::string("{\"kind\":") + JsonString(DiagnosisKindName(Verdict.Found->Kind)) +
-                ",\"line\":" +
-                (Verdict.Found->Line.empty() ? "null" : JsonString(Verdict.Found->Line)) +
-                ",\"detail\":" + JsonString(Verdict.Found->Detail) + "}";
-    }
-    return "{\"file\":" + JsonString(File) +
-           ",\"lane\":" + JsonString(Count == 1 ? "image" : ChipName(Verdict.Lane, Count)) +
-           Format(",\"size\":%lld,\"identical\":%s,\"differing\":%lld",
-                  static_cast<long long>(Verdict.Size), Verdict.Identical() ? "true" : "false",
-                  static_cast<long long>(Verdict.Differing)) +
-           ",\"first\":" + First + "],\"diagnosis\":" + Found + "}";
-}
-
-// The published release that the image is, and the one that the chips read back make.
-void LogReleases(const Bytes& Image, const std::vector<Bytes>& Chips, LogSink& Log) {
-    if (const PublishedPart* Row =
-            FindPublishedImage(Image, IsSwappedFile(Image), PublishedReleases())) {
-        Log.LogMessage("The image is the published " + ReleaseName(*Row) + ".");
-    }
-    if (Chips.size() > 1) {
-        return;
-    }
-    if (const PublishedPart* Row = FindPublished(Chips[0], PublishedReleases())) {
-        Log.LogMessage("The read-back is the published " + ReleaseName(*Row) + ".");
-    }
-}
-
-}  // namespace
-
-CheckOutcome VerifyChipFiles(const std::string& ImagePath,
-                             const std::vector<std::string>& ChipPaths, bool Json, LogSink& Log) {
+CheckOutcome VerifyChipFiles(const std::string& ImagePath, const std::vector<std::string>& ChipPaths,
+                             bool Json, LogSink& Log) {
     std::vector<std::string> All{ImagePath};
     All.insert(All.end(), ChipPaths.begin(), ChipPaths.end());
     RequireDistinctFiles(All);
     if (ChipPaths.size() > 1) {
         RequireOrderOfNames(ChipPaths);
     }
-    const Bytes Image = ReadWholeFile(ImagePath);
-    const std::vector<Bytes> Expected = ExpectedChips(Image, ChipPaths.size());
-    std::vector<Bytes> Chips;
+    const std::vector<std::uint8_t> Image = ReadWholeFile(ImagePath);
+    std::vector<std::vector<std::uint8_t>> Chips;
     for (const std::string& Path : ChipPaths) {
         Chips.push_back(ReadWholeFile(Path));
     }
-    const std::vector<ChipVerdict> Verdicts =
-        VerifyChips(Expected, {Chips.begin(), Chips.end()}, OffsetsIn(Image, ChipPaths.size()));
-    if (!Json) {
-        Log.LogMessage("");
-        Log.LogMessage(Format("Verifying %d ", static_cast<int>(ChipPaths.size())) +
-                       (ChipPaths.size() == 1 ? "read-back" : "chips") + " against " +
-                       FileNameOnly(ImagePath) + ".");
-        LogReleases(Image, Chips, Log);
-    }
-    std::size_t Differ = 0;
-    for (const ChipVerdict& Verdict : Verdicts) {
-        const std::string File = FileNameOnly(ChipPaths[Verdict.Lane]);
-        if (Json) {
-            Log.LogMessage(VerdictJson(Verdict, ChipPaths.size(), File));
-        } else {
-            LogVerdictText(Verdict, ChipPaths.size(), File, Log);
-        }
-        Differ += Verdict.Identical() ? 0u : 1u;
-    }
-    if (!Json) {
-        const bool One = Verdicts.size() == 1;
-        Log.LogMessage(Differ == 0 ? (One ? "The read-back is identical to the image."
-                                          : "Every chip is identical to the image.")
-                       : One       ? "The read-back differs from the image."
-                                   : Format("%d of %d chips differ from the image.",
-                                            static_cast<int>(Differ), static_cast<int>(Verdicts.size())));
-    }
-    return Differ == 0 ? CheckOutcome::SumsCorrect : CheckOutcome::SumsWrong;
+    return VerifyReadBack(Image, FileNameOnly(ImagePath), {Chips.begin(), Chips.end()},
+                          FileNamesOnly(ChipPaths), Json, Log);
 }
 
 }  // namespace quorvex::cli
