@@ -23,14 +23,18 @@ bool IsReadableSetSize(std::int64_t Size, std::size_t Count);
 // that no image has.
 bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes);
 
-// One check of a plan: an image (one index) or a chip set (its indices in lane order, by their
-// names' ends, or as given), and whether what it makes is of a size worth reading.
+// One check of a plan: an image (one index), a chip set (its indices in lane order, by their
+// names' ends, or as given), or a verify (the image's index, then its chips' in lane order),
+// and whether what it makes is of a size worth reading.
 struct PlannedCheck {
     std::vector<std::size_t> Files;
     bool Read;
+    bool Verify = false;
 };
 
-// How the files given together, Names and Sizes in their order, are checked.
+// How the files given together, Names and Sizes in their order, are checked. An image given
+// with 2, 4 or 6 chip files of one size that together have its size is the image those chips
+// were burnt from: they are verified against it.
 std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
                                      const std::vector<std::int64_t>& Sizes);
 

@@ -29,6 +29,7 @@
 #include "engine/self_test.h"
 #include "engine/terminal_text.h"
 #include "engine/unsummed.h"
+#include "engine/verify_report.h"
 #include "os/unicode.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/log_file.h"
@@ -171,6 +172,7 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
     Result.set("info", Info);
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
+    Result.set("reason", EscapeControls(Guarded.ErrorMessage));
     Result.set("title", EscapeControls(Name));
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("image", ToUint8Array(File.Content()));
@@ -218,6 +220,7 @@ val PlanChecksOf(const val& NamesArray, const val& SizesArray) {
         val Task = val::object();
         Task.set("files", val::array(Check.Files.begin(), Check.Files.end()));
         Task.set("read", Check.Read);
+        Task.set("verify", Check.Verify);
         Plan.call<void>("push", Task);
     }
     return Plan;
@@ -295,10 +298,50 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", std::string(NoSum ? "unsummed" : OutcomeName(Guarded.Outcome)));
     Result.set("title", EscapeControls(Joined));
-    Result.set("info", Info);
+    Result.set("reason", EscapeControls(Guarded.ErrorMessage));
+    // A set that the check refused has no identity that could contradict its outcome.
+    Result.set("info", Guarded.Outcome ? Info : std::string());
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("splits", RepairedChips(Names, Files));
     }
+    return Result;
+}
+
+// The chips read back from EPROMs, Names[1] on (their Bytes, of Sizes bytes each, in lane
+// order), verified against the image Names[0], with the lines of quorvex-cli --verify; each
+// chip's verdict and diagnosis for the outcome, and the image's identity.
+val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
+    const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
+    std::vector<std::vector<std::uint8_t>> Files;
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        Files.push_back(FromUint8Array(BytesArray[K]));
+    }
+    const std::vector<std::string> ChipNames(Names.begin() + 1, Names.end());
+    LineCollector Log;
+    std::vector<ChipVerdict> Verdicts;
+    const GuardedOutcome Guarded = RunGuarded(Log, [&] {
+        return VerifyReadBack(Files[0], Names[0], {Files.begin() + 1, Files.end()}, ChipNames,
+                              false, Log, &Verdicts);
+    });
+    val Chips = val::array();
+    for (const ChipVerdict& Verdict : Verdicts) {
+        val Chip = val::object();
+        Chip.set("name", EscapeControls(ChipNames[Verdict.Lane]));
+        Chip.set("label", ChipLabelOf(Verdict.Lane, ChipNames.size()));
+        Chip.set("identical", Verdict.Identical());
+        Chip.set("diagnosis", Verdict.Found ? EscapeControls(Verdict.Found->Detail) : "");
+        Chips.call<void>("push", Chip);
+    }
+    val Result = val::object();
+    Result.set("lines", LinesArray(Log.Lines));
+    Result.set("outcome", std::string(!Guarded.Outcome ? "error"
+                                      : *Guarded.Outcome == CheckOutcome::SumsCorrect
+                                          ? "identical"
+                                          : "differs"));
+    Result.set("title", EscapeControls(Names[0]));
+    Result.set("reason", EscapeControls(Guarded.ErrorMessage));
+    Result.set("chips", Chips);
+    Result.set("info", Guarded.Outcome ? InfoText(Names[0], Files[0]) : std::string());
     return Result;
 }
 
@@ -342,6 +385,7 @@ EMSCRIPTEN_BINDINGS(quorvex_engine) {
     emscripten::function("planChecks", &PlanChecksOf);
     emscripten::function("checkChipSet", &CheckChipSet);
     emscripten::function("checkImage", &CheckImage);
+    emscripten::function("verifyChipSet", &VerifyChipSet);
     emscripten::function("unreadableFile", &UnreadableFile);
     emscripten::function("selfTestLines", &SelfTestLines);
     emscripten::function("initialPanelText", &InitialPanelText);

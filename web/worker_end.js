@@ -8,6 +8,8 @@
       engine.checkImage(name, size, new Uint8Array(bytes ?? 0), checkOnly),
     checkChips: (engine, { names, sizes, bytes, repair }) =>
       engine.checkChipSet(names, sizes, bytes.map((chip) => new Uint8Array(chip ?? 0)), repair),
+    verify: (engine, { names, bytes }) =>
+      engine.verifyChipSet(names, bytes.map((file) => new Uint8Array(file))),
     unreadable: (engine, { name, reason }) => engine.unreadableFile(name, reason),
     selfTest: (engine) => ({ lines: engine.selfTestLines() }),
     // The text goes to the engine as UTF-8 from TextEncoder, which makes an unpaired

@@ -130,7 +130,12 @@
       "file on your disk is unchanged until you download the repaired image and keep it.",
     wrong: (title) => `${title}: a control sum is wrong. Nothing was changed; turn off ` +
       '"Check only" to repair it.',
-    error: (title) => `${title} could not be checked; the log says why.`,
+    error: (title, reply) => `${title} could not be checked: ${reply.reason}`,
+    identical: (title) => `${title}: every chip read back is identical to the image.`,
+    differs: (title, reply) => `${title}: ${reply.chips.filter((chip) => !chip.identical)
+      .map((chip) => `${chip.label} (${chip.name}) differs` +
+        (chip.diagnosis ? `: ${chip.diagnosis}.` : ", with no single fault its bytes show."))
+      .join(" ")}`,
     unsummed: (title) => `${title}: TOS 1.x carries no control sum, so there is nothing to ` +
       "check or repair.",
   };
@@ -165,7 +170,7 @@
     const splits = reply.splits ?? [];
     const repairChips = result.querySelector(".repair-chips");
     const texts = reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
-    const summary = reply.text ?? texts[reply.outcome](title);
+    const summary = reply.text ?? texts[reply.outcome](title, reply);
     result.dataset.outcome = reply.outcome;
 
     const chosenSplit = () =>
@@ -233,7 +238,7 @@
   // The reply of the engine for one task of the plan: an image, or a chip set checked as the
   // image it makes. A file whose size no image has is not read at all: the engine refuses its
   // size from the size alone, as the command line does.
-  async function checkTask(entries, read, { repair = false } = {}) {
+  async function checkTask(entries, read, { repair = false, verify = false } = {}) {
     const contents = [];
     for (const entry of entries) {
       const content = await readFile(entry, read);
@@ -247,7 +252,9 @@
     showWorking(`Checking ${names.join(" + ")}\u2026`);
     const transfer = contents.filter(Boolean);
     const sent = performance.now();
-    const reply = entries.length > 1
+    const reply = verify
+      ? await logged("verify", { names, bytes: contents }, transfer)
+      : entries.length > 1
       ? await logged("checkChips", { names, sizes, bytes: contents, repair }, transfer)
       : await logged("check", {
         name: names[0],
@@ -257,7 +264,10 @@
       }, transfer);
     reply.roundTrip = performance.now() - sent;
     reply.name = names[0];
-    reply.chipSet = entries.length > 1;
+    reply.chipSet = entries.length > 1 && !verify;
+    if (verify) {
+      reply.title = `${reply.title} and its ${names.length - 1} chips`;
+    }
     // A chip set with a wrong sum is repaired only when asked, from its outcome line.
     if (reply.chipSet && reply.outcome === "wrong") {
       reply.repair = () => run(async () => {
@@ -281,7 +291,8 @@
         sizes: files.map((file) => file.size),
       });
       for (const task of tasks) {
-        const reply = await checkTask(task.files.map((index) => entries[index]), task.read);
+        const reply = await checkTask(task.files.map((index) => entries[index]), task.read,
+          { verify: task.verify });
         addResult(reply);
         showInfo(reply.info ?? "");
       }

@@ -585,6 +585,47 @@ test("the image's identity is shown as quorvex-cli --info shows it, for a chip s
     assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
   });
 
+test("an image dropped with the chips read back is verified against them, as --verify does",
+  async () => {
+    const page = await openPage();
+    const folder = fs.mkdtempSync(path.join(scratch, "verify-"));
+    const image = fs.readFileSync(path.join(imageFolder, "tos306-ok.img"));
+    fs.writeFileSync(path.join(folder, "tos306.img"), image);
+    const chips = lanes(image, 4);
+    // Chip 2 came back with its data line D3 stuck at 0.
+    chips[2] = Buffer.from(chips[2].map((byte) => byte & ~0x08));
+    const names = chips.map((chip, k) => {
+      fs.writeFileSync(path.join(folder, `read_${k}.bin`), chip);
+      return `read_${k}.bin`;
+    });
+    const before = await logText(page);
+    // Dropped in any order: the image and its chips are told apart by their sizes and names.
+    await drop(page, [names[3], "tos306.img", names[1], names[0], names[2]]
+      .map((name) => path.join(folder, name)));
+    const reference = cliIn(folder, ["--verify", "tos306.img", ...names]);
+    assert.equal(reference.status, 1);
+    assert.equal(await logText(page), before + reference.output);
+    const [line, ...others] = await outcomeLines(page);
+    assert.equal(others.length, 0);
+    assert.equal(line.outcome, "differs");
+    assert.match(line.text, /^tos306\.img and its 4 chips: chip 2 \(read_2\.bin\) differs: data line D3 stuck at 0: all [\d,]+ differing bytes have bit 3 clear/);
+    assert.ok(!line.text.includes("read_0.bin"), line.text);
+    assert.ok((await shownInfo(page)).includes("TOS version: 3.06"));
+    // The newest lines are in view.
+    assert.ok(await page.$eval("#log", (log) =>
+      log.scrollTop + log.clientHeight >= log.scrollHeight - 1));
+    await page.screenshot({ path: path.join(outputFolder, "verify.png"), fullPage: true });
+
+    // Refused, the outcome says why, and no identity contradicts it.
+    await drop(page, [names[1], names[0], names[2], names[3]].map((name) => path.join(folder, name))
+      .slice(0, 2));
+    const [refused] = await outcomeLines(page);
+    assert.equal(refused.outcome, "error");
+    assert.ok(!refused.text.includes("the log says why"), refused.text);
+    assert.match(refused.text, /could not be checked: The chips do not make an image/);
+    assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
+  });
+
 test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", async () => {
   const page = await openPage();
   const folder = fs.mkdtempSync(path.join(scratch, "six-"));
