@@ -29,7 +29,7 @@ void ChooseSetHeader(Request& Into) {
 std::string ParseCountryValue(const std::string& Value, Request& Into) {
     const Country* Found = ParseCountry(Value);
     if (Found == nullptr) {
-        return "unknown country '" + Value + "' (give a code such as de, a name or a number)";
+        return "unknown country '" + Value + "'; give one of: " + AcceptedCountries();
     }
     Into.Change.Country = Found->Number;
     ChooseSetHeader(Into);
@@ -39,7 +39,7 @@ std::string ParseCountryValue(const std::string& Value, Request& Into) {
 std::string ParseVideoValue(const std::string& Value, Request& Into) {
     const std::optional<bool> Pal = ParseVideo(Value);
     if (!Pal) {
-        return "unknown video standard '" + Value + "' (give PAL or NTSC)";
+        return "unknown video standard '" + Value + "'; give " + AcceptedVideo;
     }
     Into.Change.Pal = *Pal;
     ChooseSetHeader(Into);

@@ -129,10 +129,24 @@ const Country* FindCountry(int Number) {
     return nullptr;
 }
 
+// The second names that people type for a country, where they are unambiguous.
+constexpr struct {
+    const char* Name;
+    int Number;
+} CountryAliases[] = {
+    {"usa", 0}, {"United States", 0}, {"gb", 3}, {"United Kingdom", 3}, {"Great Britain", 3}};
+
+// Digits alone, without a sign or a leading zero ("0" itself aside).
+bool IsPlainNumber(std::string_view Text) {
+    return !Text.empty() && Text.size() <= 3 &&
+           Text.find_first_not_of("0123456789") == std::string_view::npos &&
+           (Text.size() == 1 || Text.front() != '0');
+}
+
 const Country* ParseCountry(std::string_view Text) {
-    int Number = -1;
-    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
-    if (Error == std::errc() && End == Text.data() + Text.size() && !Text.empty()) {
+    if (IsPlainNumber(Text)) {
+        int Number = -1;
+        std::from_chars(Text.data(), Text.data() + Text.size(), Number);
         return FindCountry(Number);
     }
     for (const Country& Entry : CountryTable) {
@@ -141,15 +155,39 @@ const Country* ParseCountry(std::string_view Text) {
             return &Entry;
         }
     }
+    for (const auto& Alias : CountryAliases) {
+        if (SameLetters(Text, Alias.Name)) {
+            return FindCountry(Alias.Number);
+        }
+    }
     return nullptr;
 }
 
-std::optional<bool> ParseVideo(std::string_view Text) {
-    if (SameLetters(Text, "PAL")) {
-        return true;
+std::string AcceptedCountries() {
+    std::string List;
+    for (const Country& Entry : CountryTable) {
+        std::string Names = *Entry.Code == '\0' ? "" : std::string(Entry.Code) + ", ";
+        Names += Entry.Name;
+        for (const auto& Alias : CountryAliases) {
+            if (Alias.Number == Entry.Number) {
+                Names += std::string(", ") + Alias.Name;
+            }
+        }
+        List += (List.empty() ? "" : "; ") + Names + " or " + std::to_string(Entry.Number);
     }
-    if (SameLetters(Text, "NTSC")) {
-        return false;
+    return List;
+}
+
+std::optional<bool> ParseVideo(std::string_view Text) {
+    for (const char* Pal : {"PAL", "50", "50Hz"}) {
+        if (SameLetters(Text, Pal)) {
+            return true;
+        }
+    }
+    for (const char* Ntsc : {"NTSC", "60", "60Hz"}) {
+        if (SameLetters(Text, Ntsc)) {
+            return false;
+        }
     }
     return std::nullopt;
 }

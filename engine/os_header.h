@@ -54,12 +54,20 @@ std::span<const Country> Countries();
 // The country of a number, or nothing when no country has it.
 const Country* FindCountry(int Number);
 
-// The country that Text names: its code or its name in any letter case, or its number in
-// decimal; nothing when none does.
+// The country that Text names: its code, its name or an unambiguous second name (usa, "United
+// States", gb, "United Kingdom", "Great Britain") in any letter case, or its number in plain
+// decimal (no sign, no leading zero); nothing when none does.
 const Country* ParseCountry(std::string_view Text);
 
-// "PAL" or "NTSC" in any letter case: true for PAL; nothing for anything else.
+// What ParseCountry takes, for the refusal of a value it does not: "us, USA, usa, United
+// States or 0; de, Germany or 1; ...".
+std::string AcceptedCountries();
+
+// "PAL", "50" or "50Hz" (true), "NTSC", "60" or "60Hz" (false), in any letter case; nothing
+// for anything else.
 std::optional<bool> ParseVideo(std::string_view Text);
+
+inline constexpr const char* AcceptedVideo = "PAL (or 50, 50Hz) or NTSC (or 60, 60Hz)";
 
 inline int CountryOf(std::uint16_t Conf) {
     return (Conf >> 1) & 0x7F;

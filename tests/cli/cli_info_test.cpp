@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "engine/chips.h"
+#include "engine/os_header.h"
 #include "testing/image_builder.h"
 #include "testing/json_reader.h"
 #include "testing/temp_files.h"
@@ -327,10 +328,11 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
         std::string Reason;
     } Usage[] = {
         {{"--set-country", "xx", Path},
-         "unknown country 'xx' (give a code such as de, a name or a number)"},
+         "unknown country 'xx'; give one of: " + AcceptedCountries()},
         {{"--set-country", "17", Path},
-         "unknown country '17' (give a code such as de, a name or a number)"},
-        {{"--set-video", "SECAM", Path}, "unknown video standard 'SECAM' (give PAL or NTSC)"},
+         "unknown country '17'; give one of: " + AcceptedCountries()},
+        {{"--set-video", "SECAM", Path},
+         "unknown video standard 'SECAM'; give PAL (or 50, 50Hz) or NTSC (or 60, 60Hz)"},
         {{Path, "--set-video"}, "--set-video takes PAL or NTSC"},
         {{"--set-country", "de"}, "no image given"},
         {{"--check", "--set-country", "de", Path}, "--check goes with images or --chips only"},

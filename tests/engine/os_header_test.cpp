@@ -196,5 +196,47 @@ TEST(ChangeOsConf, AWriteThatFailsPutsTheOldBytesBack) {
     }
 }
 
+// Countries and video standards as people type them; a number only in plain decimal.
+TEST(OsHeader, CountriesAndVideoStandardsAsPeopleTypeThem) {
+    const struct {
+        const char* Text;
+        int Number;  // -1: refused
+    } Countries[] = {{"gb", 3},
+                     {"GB", 3},
+                     {"United Kingdom", 3},
+                     {"great britain", 3},
+                     {"uk", 3},
+                     {"UK", 3},
+                     {"us", 0},
+                     {"USA", 0},
+                     {"united states", 0},
+                     {"0", 0},
+                     {"127", 127},
+                     {"germany", 1},
+                     {"16", 16},
+                     {"-0", -1},
+                     {"01", -1},
+                     {"+1", -1},
+                     {"128", -1},
+                     {"17", -1},
+                     {"", -1},
+                     {"Britain", -1}};
+    for (const auto& Row : Countries) {
+        const Country* Found = ParseCountry(Row.Text);
+        EXPECT_EQ(Found ? Found->Number : -1, Row.Number) << Row.Text;
+    }
+    const struct {
+        const char* Text;
+        int Pal;  // 1 PAL, 0 NTSC, -1 refused
+    } Video[] = {{"PAL", 1},  {"pal", 1}, {"50", 1},   {"50Hz", 1},   {"50HZ", 1},
+                 {"NTSC", 0}, {"60", 0},  {"60hz", 0}, {"SECAM", -1}, {"50 Hz", -1}};
+    for (const auto& Row : Video) {
+        const std::optional<bool> Found = ParseVideo(Row.Text);
+        EXPECT_EQ(Found ? int{*Found} : -1, Row.Pal) << Row.Text;
+    }
+    EXPECT_NE(AcceptedCountries().find("uk, UK, gb, United Kingdom, Great Britain or 3"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvex
