@@ -87,6 +87,12 @@ std::string ParseOption(const std::string& Arg, const std::string* Next, bool& T
         Into.Force = true;
     } else if (Arg == "--json") {
         Into.Json = true;
+    } else if (Arg == "--brief") {
+        Into.Brief = true;
+    } else if (Arg == "--quiet" || Arg == "-q") {
+        Into.Quiet = true;
+    } else if (Arg == "--dry-run" || Arg == "-n") {
+        Into.DryRun = true;
     } else {
         for (const auto& Option : ValueOptions) {
             if (Arg == Option.Name) {
@@ -137,6 +143,12 @@ std::string CheckCombination(const Request& Asked) {
     }
     if (Asked.Json && Asked.Action != Command::Info && Asked.Action != Command::Verify) {
         return "--json goes with --info or --verify only";
+    }
+    if (Asked.Brief && Asked.Quiet) {
+        return "--brief and --quiet exclude each other";
+    }
+    if (Asked.Json && (Asked.Brief || Asked.Quiet)) {
+        return "--json excludes --brief and --quiet";
     }
     if (Asked.CheckOnly && Asked.Action != Command::Repair && Asked.Action != Command::ChipSet) {
         return "--check goes with images or --chips only";

@@ -19,6 +19,9 @@ struct Request {
     bool RepairChips = false;
     bool Force = false;
     bool Json = false;
+    bool Brief = false;   // --brief: one line per task instead of the log
+    bool Quiet = false;   // --quiet: nothing on standard output
+    bool DryRun = false;  // --dry-run: everything up to the first write, and what it would be
     Command Action = Command::Repair;
     int Commands = 0;       // how many of --info, --set-*, --chips, --split, --join, --swap, ...
     std::size_t Lanes = 0;  // 0 when --lanes is not given

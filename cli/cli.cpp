@@ -40,11 +40,12 @@ class StreamLog : public LogSink {
     WatchedOutput& Out_;
 };
 
-// What every command's run has at hand.
+// What every command's run has at hand: the log, which is standard output only when the log
+// is what is told.
 struct Session {
     const Request& Asked;
     WatchedOutput& Out;
-    StreamLog& Log;
+    LogSink& Log;
     Tally& Results;
 
     ExistingFile IfExists() const {
@@ -67,10 +68,13 @@ void CheckImages(const Session& The) {
 }
 
 void DescribeImages(const Session& The) {
+    const bool Told = !The.Asked.Brief && !The.Asked.Quiet;
     for (const std::string& Image : The.Asked.Files) {
         const ImageInfo Info = DescribeImageFile(Image);
-        The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
-        The.Results.Record(Image, InfoOutcome(Info));
+        if (Told) {
+            The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
+        }
+        The.Results.Record(Image, InfoOutcome(Info), Info.Status == ImageStatus::Unsummed);
     }
 }
 
@@ -176,9 +180,15 @@ int RunRequest(const Request& Asked, WatchedOutput& Out, std::ostream& Err) {
         Out.Write(std::string("quorvex-cli ") + Version + "\n");
         return ExitOk;
     }
-    StreamLog Log(Out);
-    Tally Results(Out, Err);
+    const Telling How = Asked.Quiet   ? Telling::Quiet
+                        : Asked.Brief ? Telling::Brief
+                                      : Telling::Log;
+    StreamLog Printed(Out);
+    DiscardingLog Unprinted;
+    LogSink& Log = How == Telling::Log ? static_cast<LogSink&>(Printed) : Unprinted;
+    Tally Results(Out, Err, How);
     RunCommand({Asked, Out, Log, Results});
+    Results.Summarize();
     return Results.Status();
 }
 

@@ -65,7 +65,7 @@ const char* const HelpText =
     "Examples:\n"
     "  quorvex-cli --info tos206.img\n"
     "  quorvex-cli --set-country fr tos206.img   # a French TOS 2.06, sums repaired\n"
-    "  quorvex-cli --info --json *.img | jq -r 'select(.status == \"wrong\") | .file'\n"
+    "  quorvex-cli --info --json *.img | jq -r 'select(.status != \"correct\") | .file'\n"
     "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
     "  quorvex-cli --join tos306.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
     "                                tos306_3.bin\n"

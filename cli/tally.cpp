@@ -19,23 +19,63 @@ std::string WithoutSubject(const std::string& Message, const std::string& Subjec
     return Message.substr(0, At) + Message.substr(At + Quoted.size());
 }
 
+constexpr const char* VerdictNames[] = {"correct", "repaired", "wrong", "unsummed", "refused"};
+
+Verdict VerdictOf(const GuardedOutcome& Result, bool NoSum) {
+    if (!Result.Outcome) {
+        return Verdict::Refused;
+    }
+    if (NoSum) {
+        return Verdict::Unsummed;
+    }
+    switch (*Result.Outcome) {
+        case CheckOutcome::SumsRepaired:
+            return Verdict::Repaired;
+        case CheckOutcome::SumsWrong:
+            return Verdict::Wrong;
+        case CheckOutcome::SumsCorrect:
+            break;
+    }
+    return Verdict::Correct;
+}
+
 }  // namespace
 
-void Tally::Record(const std::string& Subject, const GuardedOutcome& Result) {
-    Out_.Flush();
-    if (!Result.Outcome) {
-        Err_ << "quorvex-cli: " << EscapeControls(Subject) << ": "
-             << EscapeControls(WithoutSubject(Result.ErrorMessage, Subject)) << '\n';
+void Tally::Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum) {
+    const Verdict Found = VerdictOf(Result, NoSum);
+    const std::string Reason = WithoutSubject(Result.ErrorMessage, Subject);
+    if (How_ == Telling::Brief) {
+        Out_.Write(EscapeControls(Subject) + ": " + VerdictNames[static_cast<int>(Found)] +
+                   (Found == Verdict::Refused ? ": " + EscapeControls(Reason) : "") + "\n");
     }
-    AnyFailed_ = AnyFailed_ || !Result.Outcome;
-    AnyWrong_ = AnyWrong_ || Result.Outcome == CheckOutcome::SumsWrong;
+    Out_.Flush();
+    if (Found == Verdict::Refused) {
+        Err_ << "quorvex-cli: " << EscapeControls(Subject) << ": " << EscapeControls(Reason)
+             << '\n';
+    }
+    ++Counts_[static_cast<std::size_t>(Found)];
+}
+
+void Tally::Summarize() const {
+    int Tasks = 0;
+    std::string Counts;
+    for (std::size_t K = 0; K < Counts_.size(); ++K) {
+        Tasks += Counts_[K];
+        if (Counts_[K] != 0) {
+            Counts += (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " +
+                      VerdictNames[K];
+        }
+    }
+    if (Tasks > 1 && How_ != Telling::Quiet) {
+        Err_ << "quorvex-cli: " << Tasks << " files: " << Counts << '\n';
+    }
 }
 
 int Tally::Status() const {
-    if (AnyFailed_) {
+    if (Counts_[static_cast<std::size_t>(Verdict::Refused)] != 0) {
         return ExitFailure;
     }
-    return AnyWrong_ ? ExitWrongSum : ExitOk;
+    return Counts_[static_cast<std::size_t>(Verdict::Wrong)] != 0 ? ExitWrongSum : ExitOk;
 }
 
 }  // namespace quorvex::cli

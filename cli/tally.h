@@ -1,6 +1,9 @@
-// What became of each task of a run, and the exit status that follows.
+// What became of each task of a run, the exit status that follows, and how it is told: the
+// log's own lines, one line per task (--brief), or nothing but the status (--quiet); and after
+// a run of more than one task, a summary on standard error.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <string>
 
@@ -9,14 +12,27 @@
 
 namespace quorvex::cli {
 
+enum class Telling {
+    Log,    // the log's lines
+    Brief,  // "PATH: correct" and the like, one line per task
+    Quiet,  // nothing on standard output
+};
+
+// What one task found.
+enum class Verdict { Correct, Repaired, Wrong, Unsummed, Refused };
+
 class Tally {
   public:
-    Tally(WatchedOutput& Out, std::ostream& Err) : Out_(Out), Err_(Err) {}
+    Tally(WatchedOutput& Out, std::ostream& Err, Telling How) : Out_(Out), Err_(Err), How_(How) {}
 
     // Flushes the task's lines, so that a run that is killed keeps the lines of every task it
     // finished. A failed task is named by Subject on standard error, since an error before its
-    // first line reads as the previous task's.
-    void Record(const std::string& Subject, const GuardedOutcome& Result);
+    // first line reads as the previous task's. NoSum tells that the image carries no sum.
+    void Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum = false);
+
+    // "quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused" on standard error
+    // when more than one task ran and anything is told.
+    void Summarize() const;
 
     // ExitFailure when a task failed, ExitWrongSum when one found a wrong sum, else ExitOk.
     int Status() const;
@@ -24,8 +40,8 @@ class Tally {
   private:
     WatchedOutput& Out_;
     std::ostream& Err_;
-    bool AnyFailed_ = false;
-    bool AnyWrong_ = false;
+    Telling How_;
+    std::array<int, 5> Counts_{};  // one for each Verdict
 };
 
 }  // namespace quorvex::cli

@@ -359,7 +359,8 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
     EXPECT_EQ(Run.Status, 2);
     EXPECT_EQ(Run.Err,
               "quorvex-cli: " + Refused +
-                  ": Unsupported file size. Only 512 KB and 256 KB images are supported.\n");
+                  ": Unsupported file size. Only 512 KB and 256 KB images are supported.\n"
+                  "quorvex-cli: 2 files: 1 wrong, 1 refused\n");
     EXPECT_NE(Run.Out.find("\nFile size: 196608 bytes\nError: Unsupported file size."),
               std::string::npos)
         << Run.Out;

@@ -109,7 +109,11 @@ TEST(CliProcess, ClosedStandardOutputNeverReachesAnImageAndIsAWriteError) {
         const int Status = Wait(Child.Pid);
         ASSERT_TRUE(WIFEXITED(Status)) << Args[0];
         EXPECT_EQ(WEXITSTATUS(Status), 2) << Args[0];
-        EXPECT_EQ(Errors, "quorvex-cli: cannot write standard output: Bad file descriptor\n");
+        // A run of two images sums them up first.
+        EXPECT_EQ(Errors, std::string(Args.size() == 2 && Args[0] == First
+                                          ? "quorvex-cli: 2 files: 1 correct, 1 repaired\n"
+                                          : "") +
+                              "quorvex-cli: cannot write standard output: Bad file descriptor\n");
     }
     EXPECT_EQ(test::ReadImage(First), Right);
     EXPECT_EQ(test::ReadImage(Second), Right);

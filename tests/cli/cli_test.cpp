@@ -84,7 +84,8 @@ TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
     EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" +
                               "quorvex-cli: " + Small +
                               ": Unsupported file size. Only 512 KB and 256 KB images are "
-                              "supported.\n");
+                              "supported.\n" +
+                              "quorvex-cli: 3 files: 1 correct, 2 refused\n");
 }
 
 // Names that no file system here would take still reach the log, in the open error.
@@ -93,11 +94,13 @@ TEST_F(CliTest, NamesWithControlCharactersArePrintedEscaped) {
     const std::string Clear = Dir.File("gone\x1b[2J.img");
     const CliRun Result = RunCli({Evil, Clear});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
-    for (const std::string& Text : {Result.Out, Result.Err}) {
-        EXPECT_EQ(Text.find('\x1b'), std::string::npos);
-        EXPECT_EQ(Text.find('\x07'), std::string::npos);
-        // One line per image on stderr, two on stdout (the empty line comes only with a file).
-        EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 2) << Text;
+    for (const std::string* Text : {&Result.Out, &Result.Err}) {
+        EXPECT_EQ(Text->find('\x1b'), std::string::npos);
+        EXPECT_EQ(Text->find('\x07'), std::string::npos);
+        // One line per image on stdout (the empty line comes only with a file), and on stderr
+        // the summary after them.
+        EXPECT_EQ(std::count(Text->begin(), Text->end(), '\n'), Text == &Result.Err ? 3 : 2)
+            << *Text;
     }
     EXPECT_NE(Result.Out.find("evil\\x1B]0;owned\\x07\\x0AError: fake.img"), std::string::npos)
         << Result.Out;

@@ -1,0 +1,72 @@
+// quorvex-cli over a folder of images, as scripts run it: one line per file with --brief,
+// nothing but the status with --quiet, and a summary after every run of more than one file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/image_builder.h"
+#include "testing/temp_files.h"
+#include "tests/cli/cli_run.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+
+class BatchTest : public ::testing::Test {
+  protected:
+    const test::TempDir Dir;
+    const std::string Correct = test::WriteImage(Dir, "correct.img", test::MakeImage({}));
+    const std::string Wrong = test::WriteImage(Dir, "wrong.img", test::MakeImage({.WrongSums = 1}));
+    const std::string Refused = test::WriteImage(Dir, "refused.img", Bytes(1000, 7));
+    const std::string Unsummed =
+        test::WriteImage(Dir, "tos104.img", test::MakeRaw(196608, {0x60, 0x2E, 0x01, 0x04}));
+    const std::string Size = "Unsupported file size. Only 512 KB and 256 KB images are supported.";
+};
+
+TEST_F(BatchTest, BriefIsOneLinePerFileAndTheSummaryCountsThem) {
+    const struct {
+        std::vector<std::string> Args;
+        std::string Out, Summary;
+        int Status;
+    } Rows[] = {
+        {{"--check", "--brief", Correct, Wrong, Refused, Unsummed},
+         Correct + ": correct\n" + Wrong + ": wrong\n" + Refused + ": refused: " + Size + "\n" +
+             Unsummed + ": refused: " + Size + "\n",
+         "quorvex-cli: 4 files: 1 correct, 1 wrong, 2 refused\n",
+         2},
+        {{"--info", "--brief", Correct, Wrong, Unsummed},
+         Correct + ": correct\n" + Wrong + ": wrong\n" + Unsummed + ": unsummed\n",
+         "quorvex-cli: 3 files: 1 correct, 1 wrong, 1 unsummed\n",
+         1},
+        {{"--brief", Correct}, Correct + ": correct\n", "", 0},
+    };
+    for (const auto& Row : Rows) {
+        const test::CliRun Run = test::RunCli(Row.Args);
+        EXPECT_EQ(Run.Out, Row.Out);
+        EXPECT_TRUE(Run.Err.ends_with(Row.Summary)) << Run.Err;
+        EXPECT_EQ(Run.Status, Row.Status);
+    }
+    // A repair is told as one, and the log's form sums up a run too.
+    const test::CliRun Repair = test::RunCli({"--brief", Wrong, Correct});
+    EXPECT_EQ(Repair.Out, Wrong + ": repaired\n" + Correct + ": correct\n");
+    EXPECT_EQ(Repair.Err, "quorvex-cli: 2 files: 1 correct, 1 repaired\n");
+    const test::CliRun Logged = test::RunCli({"--check", Correct, Refused});
+    EXPECT_NE(Logged.Out.find("CRC is already correct."), std::string::npos);
+    EXPECT_TRUE(Logged.Err.ends_with("quorvex-cli: 2 files: 1 correct, 1 refused\n"));
+}
+
+TEST_F(BatchTest, QuietTellsTheStatusOnlyAndErrorsOnStandardError) {
+    const test::CliRun Run = test::RunCli({"--check", "--quiet", Correct, Wrong, Refused});
+    EXPECT_EQ(Run.Out, "");
+    EXPECT_EQ(Run.Err, "quorvex-cli: " + Refused + ": " + Size + "\n");
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_EQ(test::RunCli({"--check", "-q", Correct}).Status, 0);
+    EXPECT_EQ(test::RunCli({"--check", "-q", Wrong}).Status, 1);
+    EXPECT_EQ(test::RunCli({"--brief", "--quiet", Correct}).Status, 2);
+}
+
+}  // namespace
+}  // namespace quorvex
