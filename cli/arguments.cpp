@@ -171,6 +171,12 @@ std::string CheckCombination(const Request& Asked) {
     if (Asked.Force && !Writes) {
         return "--force goes with --split, --join or --swap only";
     }
+    const bool Repairs = (Asked.Action == Command::Repair && !Asked.CheckOnly) ||
+                         Asked.Action == Command::SetHeader || Asked.RepairChips;
+    if (Asked.DryRun && !Writes && !Repairs) {
+        return "--dry-run goes with a command that writes (a repair, --set-country, --set-video, "
+               "--chips --repair, --split, --join, --swap)";
+    }
     return CheckFileCount(Asked);
 }
 

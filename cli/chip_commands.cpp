@@ -16,6 +16,7 @@
 #include "engine/image_sizes.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
+#include "engine/sum_write.h"
 #include "engine/unsummed.h"
 #include "files/file_checks.h"
 #include "files/file_set.h"
@@ -58,7 +59,8 @@ std::string ChipDescription(std::size_t Chip, std::size_t Count) {
 }  // namespace
 
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
-                            ExistingFile IfExists, LogSink& Log) {
+                            const NewFiles& Writing, LogSink& Log) {
+    const ExistingFile IfExists = Writing.IfExists;
     // The bytes that are checked are the bytes that are split: one read.
     Bytes Image;
     Image = ReadWholeFile(ImagePath);
@@ -88,6 +90,15 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
     for (std::size_t K = 0; K < Count; ++K) {
         Files.push_back({Paths[K], Chips.Contents[K]});
     }
+    if (Writing.DryRun) {
+        CheckNewFiles(Files, IfExists);
+        for (std::size_t K = 0; K < Count; ++K) {
+            Log.LogMessage(std::string(detail::DryRunPrefix) + "would write chip " +
+                           ChipDescription(K, Count) + " to " + Paths[K] +
+                           NewFileEffect(Paths[K], Files[K].Bytes.size()) + ".");
+        }
+        return CheckOutcome::SumsCorrect;
+    }
     WriteNewFiles(Files, IfExists);
     for (std::size_t K = 0; K < Count; ++K) {
         Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] + ".");
@@ -106,7 +117,8 @@ std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
 }
 
 CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,
-                           ExistingFile IfExists, LogSink& Log) {
+                           const NewFiles& Writing, LogSink& Log) {
+    const ExistingFile IfExists = Writing.IfExists;
     RequireDistinctFiles(ChipPaths);
     RequireOrderOfNames(ChipPaths);
     RequireNotAnInput(OutPath, ChipPaths);
@@ -127,6 +139,19 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
     const Bytes Image = JoinChipSet(Parts);
     RequireMachineOrder(Image, Chips.size());
+    if (Writing.DryRun) {
+        const NewFile Out{OutPath, Image};
+        CheckNewFiles({&Out, 1}, IfExists);
+        Log.LogMessage(
+            std::string(detail::DryRunPrefix) +
+            Format("would write the %d chips joined into ", static_cast<int>(Chips.size())) +
+            OutPath + NewFileEffect(OutPath, Image.size()) + ".");
+        if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
+            return CheckOutcome::SumsCorrect;
+        }
+        MemoryStream Joined(Image);
+        return ProcessImage(Joined, FileNameOnly(OutPath), Log, RepairMode::CheckOnly);
+    }
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
     if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
@@ -138,8 +163,9 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     return Outcome;
 }
 
-void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFile IfExists,
+void SwapFile(const std::string& InPath, const std::string& OutPath, const NewFiles& Writing,
               LogSink& Log) {
+    const ExistingFile IfExists = Writing.IfExists;
     RequireNotAnInput(OutPath, {&InPath, 1});
     RequireFreeNames({OutPath}, IfExists);
     Bytes Content;
@@ -153,6 +179,14 @@ void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFil
         Content = ReadWhole(*File, Size, InPath);
     }
     SwapBytePairs(Content);
+    if (Writing.DryRun) {
+        const NewFile Out{OutPath, Content};
+        CheckNewFiles({&Out, 1}, IfExists);
+        Log.LogMessage(std::string(detail::DryRunPrefix) + "would write every byte pair of " +
+                       InPath + " exchanged into " + OutPath +
+                       NewFileEffect(OutPath, Content.size()) + ".");
+        return;
+    }
     WriteNewFile(OutPath, Content, IfExists);
     Log.LogMessage("Every byte pair of " + InPath + " exchanged into " + OutPath + ".");
 }

@@ -13,12 +13,19 @@
 
 namespace quorvex::cli {
 
+// How the commands make their files: replacing what exists or not, and for real or only as a
+// dry run, which checks every name and says what it would write.
+struct NewFiles {
+    ExistingFile IfExists = ExistingFile::Keep;
+    bool DryRun = false;
+};
+
 // Checks the image at ImagePath read-only, logging as --check does, and when every sum is
 // right writes its chip files beside it. ChosenLanes (2 or 4, 0 for none) sets the number of
 // chips of an image whose route checks one region; an interleaved route sets its own. With a
 // wrong sum no chip file is written and the outcome is SumsWrong.
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
-                            ExistingFile IfExists, LogSink& Log);
+                            const NewFiles& Writing, LogSink& Log);
 
 // The first of ImagePaths whose chip files would have the names that an earlier one's have (one
 // folder and one stem), or an empty string when there is none.
@@ -26,10 +33,10 @@ std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths);
 
 // Interleaves the chip files in their order into OutPath, then checks OutPath read-only.
 CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>& ChipPaths,
-                           ExistingFile IfExists, LogSink& Log);
+                           const NewFiles& Writing, LogSink& Log);
 
 // Writes InPath to OutPath with the two bytes of every pair exchanged.
-void SwapFile(const std::string& InPath, const std::string& OutPath, ExistingFile IfExists,
+void SwapFile(const std::string& InPath, const std::string& OutPath, const NewFiles& Writing,
               LogSink& Log);
 
 }  // namespace quorvex::cli

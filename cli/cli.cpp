@@ -48,13 +48,15 @@ struct Session {
     LogSink& Log;
     Tally& Results;
 
-    ExistingFile IfExists() const {
-        return Asked.Force ? ExistingFile::Replace : ExistingFile::Keep;
+    NewFiles Writing() const {
+        return {Asked.Force ? ExistingFile::Replace : ExistingFile::Keep, Asked.DryRun};
     }
+    // A repair, or with --dry-run what a repair would write.
+    RepairMode Repairing() const { return Asked.DryRun ? RepairMode::DryRun : RepairMode::Repair; }
 };
 
 void CheckImages(const Session& The) {
-    const RepairMode Mode = The.Asked.CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair;
+    const RepairMode Mode = The.Asked.CheckOnly ? RepairMode::CheckOnly : The.Repairing();
     for (const std::string& Image : The.Asked.Files) {
         if (Image == "-") {
             The.Results.Record("stdin", RunGuarded(The.Log, [&] {
@@ -81,14 +83,15 @@ void DescribeImages(const Session& The) {
 void ChangeHeaders(const Session& The) {
     for (const std::string& Image : The.Asked.Files) {
         The.Results.Record(Image, RunGuarded(The.Log, [&] {
-                               return ChangeOsConfFile(Image, The.Asked.Change, The.Log);
+                               return ChangeOsConfFile(Image, The.Asked.Change, The.Log,
+                                                       The.Repairing());
                            }));
     }
 }
 
 // Dumps are evidence: only --repair writes them.
 void CheckChipSet(const Session& The) {
-    const RepairMode Mode = The.Asked.RepairChips ? RepairMode::Repair : RepairMode::CheckOnly;
+    const RepairMode Mode = The.Asked.RepairChips ? The.Repairing() : RepairMode::CheckOnly;
     The.Results.Record(ChipSetName(The.Asked.Files), RunGuarded(The.Log, [&] {
                            return ProcessChipSet(The.Asked.Files, The.Log, Mode);
                        }));
@@ -118,7 +121,7 @@ void SplitImages(const Session& The) {
     }
     for (const std::string& Image : Images) {
         The.Results.Record(Image, RunGuarded(The.Log, [&] {
-                               return SplitImageFile(Image, The.Asked.Lanes, The.IfExists(),
+                               return SplitImageFile(Image, The.Asked.Lanes, The.Writing(),
                                                      The.Log);
                            }));
     }
@@ -128,14 +131,14 @@ void JoinChips(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
     The.Results.Record(Files[0], RunGuarded(The.Log, [&] {
                            return JoinChipFiles(Files[0], {Files.begin() + 1, Files.end()},
-                                                The.IfExists(), The.Log);
+                                                The.Writing(), The.Log);
                        }));
 }
 
 void SwapImage(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
     The.Results.Record(Files[0] + " -> " + Files[1], RunGuarded(The.Log, [&] {
-                           SwapFile(Files[0], Files[1], The.IfExists(), The.Log);
+                           SwapFile(Files[0], Files[1], The.Writing(), The.Log);
                            return CheckOutcome::SumsCorrect;  // nothing wrong to report
                        }));
 }
@@ -180,9 +183,7 @@ int RunRequest(const Request& Asked, WatchedOutput& Out, std::ostream& Err) {
         Out.Write(std::string("quorvex-cli ") + Version + "\n");
         return ExitOk;
     }
-    const Telling How = Asked.Quiet   ? Telling::Quiet
-                        : Asked.Brief ? Telling::Brief
-                                      : Telling::Log;
+    const Telling How = Asked.Quiet ? Telling::Quiet : Asked.Brief ? Telling::Brief : Telling::Log;
     StreamLog Printed(Out);
     DiscardingLog Unprinted;
     LogSink& Log = How == Telling::Log ? static_cast<LogSink&>(Printed) : Unprinted;

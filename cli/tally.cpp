@@ -62,8 +62,8 @@ void Tally::Summarize() const {
     for (std::size_t K = 0; K < Counts_.size(); ++K) {
         Tasks += Counts_[K];
         if (Counts_[K] != 0) {
-            Counts += (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " +
-                      VerdictNames[K];
+            Counts +=
+                (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " + VerdictNames[K];
         }
     }
     if (Tasks > 1 && How_ != Telling::Quiet) {

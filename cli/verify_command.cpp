@@ -10,8 +10,8 @@
 
 namespace quorvex::cli {
 
-CheckOutcome VerifyChipFiles(const std::string& ImagePath, const std::vector<std::string>& ChipPaths,
-                             bool Json, LogSink& Log) {
+CheckOutcome VerifyChipFiles(const std::string& ImagePath,
+                             const std::vector<std::string>& ChipPaths, bool Json, LogSink& Log) {
     std::vector<std::string> All{ImagePath};
     All.insert(All.end(), ChipPaths.begin(), ChipPaths.end());
     RequireDistinctFiles(All);

@@ -6,12 +6,13 @@ namespace quorvex {
 enum class RepairMode {
     Repair,     // a wrong sum is patched in the file
     CheckOnly,  // a wrong sum is reported; nothing is written
+    DryRun,     // everything a repair does up to its first write, and what it would write
 };
 
 enum class CheckOutcome {
     SumsCorrect,
-    SumsRepaired,
-    SumsWrong,  // only in CheckOnly mode
+    SumsRepaired,  // or, in a dry run, would have been
+    SumsWrong,     // only in CheckOnly mode
 };
 
 }  // namespace quorvex

@@ -44,8 +44,9 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     }
     RequireMachineOrder(Image, ChipNames.size());
     MemoryStream Read(Image);
-    const CheckOutcome Outcome = ProcessImage(
-        Mode == RepairMode::Repair ? static_cast<ImageStream&>(ChipSet) : Read, Names, Log, Mode);
+    const CheckOutcome Outcome =
+        ProcessImage(Mode != RepairMode::CheckOnly ? static_cast<ImageStream&>(ChipSet) : Read,
+                     Names, Log, Mode);
     // After a repair the set is right: only a check's wrong sums are a chip's to look at.
     if (Outcome == CheckOutcome::SumsWrong) {
         const ChipBlame Blame = BlameChips(Image, ChipNames.size());

@@ -58,8 +58,7 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
             }
         }
         const std::int64_t ChipSize = Sizes[Image == 0 ? 1 : 0];
-        if (Others.size() != Chips ||
-            Sizes[Image] != ChipSize * static_cast<std::int64_t>(Chips) ||
+        if (Others.size() != Chips || Sizes[Image] != ChipSize * static_cast<std::int64_t>(Chips) ||
             !IsReadableSetSize(Sizes[Image], Chips)) {
             continue;
         }

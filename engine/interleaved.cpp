@@ -75,7 +75,7 @@ CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
     for (std::size_t K = 0; K < N; ++K) {
         if (Stored.Sum(K) != Calculated[K]) {
             Log.LogMessage(detail::MismatchLine(Mode, std::string(" for ") + Names[K]));
-            if (Mode == RepairMode::Repair) {
+            if (Mode != RepairMode::CheckOnly) {
                 Stored.Patch(K, Calculated[K]);
             }
         }
@@ -84,7 +84,7 @@ CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
         return CheckOutcome::SumsWrong;
     }
     detail::WriteSums(FileStream, static_cast<std::int64_t>(Stored.Offset()), Stored.Bytes(),
-                      Original, Log);
+                      Original, Log, Mode);
     return CheckOutcome::SumsRepaired;
 }
 

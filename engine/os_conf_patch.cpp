@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/format.h"
 #include "engine/image_layout.h"
 #include "engine/process.h"
+#include "engine/sum_write.h"
 
 namespace quorvex {
 
@@ -105,7 +107,7 @@ std::string CountryText(int Number) {
 }  // namespace
 
 CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
-                          const OsConfChange& Change, LogSink& Log) {
+                          const OsConfChange& Change, LogSink& Log, RepairMode Mode) {
     HeldLog Quiet;
     CheckOutcome Before{};
     try {
@@ -148,9 +150,20 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     }
     // A change confined to os_conf is a burst of at most 16 bits in the bytes of any one sum,
     // and CRC-16 detects every such burst: the check below always finds the sums it breaks.
+    if (Mode == RepairMode::DryRun) {
+        std::string Where;
+        for (const std::int64_t Copy : Copies) {
+            Where += Format("%s offset %lld", Where.empty() ? " at" : " and",
+                            static_cast<long long>(Copy + static_cast<std::int64_t>(OsConfAt)));
+        }
+        Log.LogMessage(Format("%sos_conf would become %04X (it is %04X)", detail::DryRunPrefix,
+                              unsigned{Conf}, unsigned{Header.Conf}) +
+                       Where + ".");
+    }
     ChangedStream Changed(FileStream, std::move(Copies), Old, New);
     try {
-        return ProcessImage(Changed, FileName, Log, RepairMode::Repair);
+        return ProcessImage(Changed, FileName, Log,
+                            Mode == RepairMode::DryRun ? RepairMode::DryRun : RepairMode::Repair);
     } catch (const std::exception&) {
         try {
             Changed.UndoAfterFailure();

@@ -18,7 +18,9 @@ namespace quorvex {
 // check's usual lines, and a write of only the bytes that change (os_conf's changed byte and
 // the sums of the lanes that hold it) in the file's own byte order, flushed before the success
 // line. A write that fails puts the old bytes back. FileName names the image in the log as it is.
+// A dry run (Mode DryRun) logs the same lines and what it would write, and writes nothing.
 CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
-                          const OsConfChange& Change, LogSink& Log);
+                          const OsConfChange& Change, LogSink& Log,
+                          RepairMode Mode = RepairMode::Repair);
 
 }  // namespace quorvex

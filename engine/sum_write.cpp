@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/crc16.h"
 #include "engine/errors.h"
+#include "engine/format.h"
 
 namespace quorvex::detail {
 
@@ -25,7 +27,7 @@ void WriteAllAt(ImageStream& File, std::int64_t Offset, std::span<const std::uin
 }  // namespace
 
 std::string MismatchLine(RepairMode Mode, const std::string& What) {
-    return "CRC mismatch" + What + (Mode == RepairMode::Repair ? "! Fixing..." : "!");
+    return "CRC mismatch" + What + (Mode != RepairMode::CheckOnly ? "! Fixing..." : "!");
 }
 
 // The runs of SumBytes that differ from Original, as (start, length) within the block.
@@ -45,9 +47,29 @@ std::vector<std::pair<std::size_t, std::size_t>> ChangedRuns(
     return Runs;
 }
 
+// "would write 1A 2B at offset 524286 (0x7FFFE) and ..."
+std::string PlannedWrites(std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& Runs) {
+    std::string Text = "would write";
+    for (std::size_t K = 0; K < Runs.size(); ++K) {
+        const auto [Start, Length] = Runs[K];
+        const auto At = Offset + static_cast<std::int64_t>(Start);
+        Text += (K == 0 ? " " : " and ") +
+                BytesToHex(SumBytes.subspan(Start), static_cast<std::int32_t>(Length)) +
+                Format(" at offset %lld (0x%llX)", static_cast<long long>(At),
+                       static_cast<unsigned long long>(At));
+    }
+    return Text;
+}
+
 void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
-               std::span<const std::uint8_t> Original, LogSink& Log) {
+               std::span<const std::uint8_t> Original, LogSink& Log, RepairMode Mode) {
     const auto Runs = ChangedRuns(SumBytes, Original);
+    if (Mode == RepairMode::DryRun) {
+        Log.LogMessage(DryRunPrefix + PlannedWrites(Offset, SumBytes, Runs) +
+                       "; nothing was written.");
+        return;
+    }
     std::size_t Run = 0, Done = 0;
     try {
         for (; Run < Runs.size(); ++Run) {

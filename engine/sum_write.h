@@ -23,7 +23,12 @@ std::string MismatchLine(RepairMode Mode, const std::string& What = {});
 // written at all, and the file is never extended, truncated or filled. A write that fails after
 // part of the bytes went in puts Original back, so that the file holds either its old sums or
 // its new ones.
+// In a dry run (Mode DryRun) nothing is written: one line says what would be.
 void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
-               std::span<const std::uint8_t> Original, LogSink& Log);
+               std::span<const std::uint8_t> Original, LogSink& Log,
+               RepairMode Mode = RepairMode::Repair);
+
+// "Dry run: nothing written." lines begin so.
+inline constexpr const char* DryRunPrefix = "Dry run: ";
 
 }  // namespace quorvex::detail

@@ -136,8 +136,7 @@ CheckOutcome VerifyReadBack(std::span<const std::uint8_t> Image, const std::stri
     if (!Json) {
         Log.LogMessage("");
         Log.LogMessage(Format("Verifying %d ", static_cast<int>(Chips.size())) +
-                       (Chips.size() == 1 ? "read-back" : "chips") + " against " + ImageName +
-                       ".");
+                       (Chips.size() == 1 ? "read-back" : "chips") + " against " + ImageName + ".");
         LogReleases(Image, Chips, Log);
     }
     std::size_t Differ = 0;
@@ -156,8 +155,7 @@ CheckOutcome VerifyReadBack(std::span<const std::uint8_t> Image, const std::stri
                                           : "Every chip is identical to the image.")
                        : One       ? "The read-back differs from the image."
                                    : Format("%d of %d chips differ from the image.",
-                                            static_cast<int>(Differ),
-                                            static_cast<int>(Found.size())));
+                                            static_cast<int>(Differ), static_cast<int>(Found.size())));
     }
     if (Verdicts != nullptr) {
         *Verdicts = std::move(Found);

@@ -75,7 +75,7 @@ CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSiz
     const auto Low = static_cast<std::uint8_t>(ResultCRC);
     const std::array<std::uint8_t, 2> SumBytes =
         Swapped ? std::array<std::uint8_t, 2>{Low, High} : std::array<std::uint8_t, 2>{High, Low};
-    WriteSums(FileStream, static_cast<std::int64_t>(SumAt), SumBytes, Original, Log);
+    WriteSums(FileStream, static_cast<std::int64_t>(SumAt), SumBytes, Original, Log, Mode);
     return CheckOutcome::SumsRepaired;
 }
 

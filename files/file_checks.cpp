@@ -15,7 +15,8 @@ namespace quorvex {
 namespace {
 
 OpenMode OpenModeFor(RepairMode Mode) {
-    return Mode == RepairMode::Repair ? OpenMode::ReadWrite : OpenMode::ReadOnly;
+    // A dry run opens as the repair would, so that it is refused where the repair would be.
+    return Mode == RepairMode::CheckOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite;
 }
 
 }  // namespace
@@ -53,9 +54,10 @@ ImageInfo DescribeImageFile(const std::string& Path) {
     return DescribeImageStream(Path, *File);
 }
 
-CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log) {
+CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,
+                              RepairMode Mode) {
     const auto FileStream = OpenImageFile(Path, OpenMode::ReadWrite);
-    return ChangeOsConf(*FileStream, FileNameOnly(Path), Change, Log);
+    return ChangeOsConf(*FileStream, FileNameOnly(Path), Change, Log, Mode);
 }
 
 }  // namespace quorvex

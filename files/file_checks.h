@@ -32,7 +32,8 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
 // A file that cannot be opened or read is reported Refused with the check's message.
 ImageInfo DescribeImageFile(const std::string& Path);
 
-// ChangeOsConf on the image file at Path, opened as a repair opens it.
-CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log);
+// ChangeOsConf on the image file at Path, opened as a repair opens it (a dry run too).
+CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,
+                              RepairMode Mode = RepairMode::Repair);
 
 }  // namespace quorvex

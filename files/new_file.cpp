@@ -85,6 +85,18 @@ std::vector<std::string> OneFilePerFolder(std::span<const NewFile> Files) {
 
 }  // namespace
 
+void CheckNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
+    RequireDistinctPaths(Files);
+    for (const NewFile& File : Files) {
+        StageNewFile(File.Path, IfExists);  // checked and held, then let go: nothing written
+    }
+}
+
+std::string NewFileEffect(const std::string& Path, std::size_t Size) {
+    return " (" + std::to_string(Size) + " bytes, " +
+           (NameIsTaken(Path) ? "replacing the file there)" : "new)");
+}
+
 void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
     RequireDistinctPaths(Files);
     const std::vector<std::string> Folders = OneFilePerFolder(Files);

@@ -32,6 +32,14 @@ struct NewFile {
 // names says which of them are new already.
 void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists);
 
+// What WriteNewFiles checks before it writes anything, and nothing more, for a dry run: raises
+// what it would raise then.
+void CheckNewFiles(std::span<const NewFile> Files, ExistingFile IfExists);
+
+// " (N bytes, new)" or " (N bytes, replacing the file there)": what writing Bytes at Path
+// would do, for a dry run's line.
+std::string NewFileEffect(const std::string& Path, std::size_t Size);
+
 inline void WriteNewFile(const std::string& Path, std::span<const std::uint8_t> Bytes,
                          ExistingFile IfExists) {
     const NewFile File{Path, Bytes};

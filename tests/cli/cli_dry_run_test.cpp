@@ -1,0 +1,93 @@
+// --dry-run: every writing command does all it does up to its first write, says what it would
+// write, writes nothing, and ends as the real run then ends.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/chips.h"
+#include "testing/image_builder.h"
+#include "testing/temp_files.h"
+#include "tests/cli/cli_run.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+
+// Every name in Dir with its bytes.
+std::map<std::string, std::string> Snapshot(const test::TempDir& Dir) {
+    std::map<std::string, std::string> Files;
+    for (const std::string& Name : test::FileNames(Dir.Path())) {
+        Files[Name] = test::ReadBytes(Dir.Path() / Name);
+    }
+    return Files;
+}
+
+TEST(DryRun, EveryWritingCommandWritesNothingAndEndsAsTheRealRun) {
+    const test::TempDir Dir;
+    const std::string Wrong = test::WriteImage(
+        Dir, "wrong.img", test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b0100}));
+    const std::string Right = test::WriteImage(
+        Dir, "right.img",
+        test::MakeImage({.Kind = Layout::TwoLane, .Header = test::HeaderFields{.Conf = 0x0003}}));
+    const std::vector<Bytes> Chips =
+        SplitChips(test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 1}), 2);
+    const std::string Hi = test::WriteImage(Dir, "c_hi.bin", Chips[0]);
+    const std::string Lo = test::WriteImage(Dir, "c_lo.bin", Chips[1]);
+    const struct {
+        std::vector<std::string> Args;
+        std::string Says;  // a part of the dry run's line
+    } Rows[] = {
+        {{Wrong}, "Dry run: would write "},
+        {{"--set-country", "fr", Right},
+         "Dry run: os_conf would become 0005 (it is 0003) at offset 28."},
+        {{"--set-video", "60Hz", Right}, "Dry run: os_conf would become 0004 (it is 0005)"},
+        {{"--chips", "--repair", Hi, Lo}, "Dry run: would write "},
+        {{"--split", Right},
+         "Dry run: would write chip HI (even bytes) to " + Dir.File("right_hi.bin") +
+             " (131072 bytes, new)."},
+        {{"--join", Dir.File("joined.img"), Hi, Lo},
+         "Dry run: would write the 2 chips joined into " + Dir.File("joined.img") +
+             " (262144 bytes, new)."},
+        {{"--swap", Right, Dir.File("swapped.img")}, "(262144 bytes, new)."},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Args[0]);
+        const auto Before = Snapshot(Dir);
+        std::vector<std::string> Dry = Row.Args;
+        Dry.insert(Dry.begin(), "--dry-run");
+        const test::CliRun Said = test::RunCli(Dry);
+        EXPECT_NE(Said.Out.find(Row.Says), std::string::npos) << Said.Out << Said.Err;
+        EXPECT_TRUE(Snapshot(Dir) == Before);
+        const test::CliRun Done = test::RunCli(Row.Args);
+        EXPECT_EQ(Said.Status, Done.Status);
+        EXPECT_TRUE(Snapshot(Dir) != Before) << Done.Out;
+    }
+}
+
+// What the dry run says it would write is what the repair writes.
+TEST(DryRun, TheSumBytesItNamesAreTheOnesTheRepairWrites) {
+    const test::TempDir Dir;
+    const std::string Wrong = test::WriteImage(
+        Dir, "wrong.img", test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b0100}));
+    const test::CliRun Said = test::RunCli({"-n", Wrong});
+    std::smatch Found;
+    ASSERT_TRUE(std::regex_search(
+        Said.Out, Found,
+        std::regex("would write ([0-9A-F]{2}) at offset (\\d+) \\(0x[0-9A-F]+\\) and ([0-9A-F]{2}) "
+                   "at offset (\\d+) \\(0x[0-9A-F]+\\); nothing was written\\.")))
+        << Said.Out;
+    EXPECT_EQ(test::RunCli({Wrong}).Status, 0);
+    const Bytes After = test::ReadImage(Wrong);
+    EXPECT_EQ(After[std::stoul(Found[2])], std::stoul(Found[1], nullptr, 16));
+    EXPECT_EQ(After[std::stoul(Found[4])], std::stoul(Found[3], nullptr, 16));
+    EXPECT_EQ(std::stoul(Found[2]), 0x7FFFAu);  // the third lane's sum, and nothing else
+    EXPECT_EQ(test::RunCli({"--check", "-n", Wrong}).Status, 2);  // a check writes nothing anyway
+}
+
+}  // namespace
+}  // namespace quorvex
