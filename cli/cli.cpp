@@ -45,6 +45,7 @@ class StreamLog : public LogSink {
 struct Session {
     const Request& Asked;
     WatchedOutput& Out;
+    std::ostream& Err;
     LogSink& Log;
     Tally& Results;
 
@@ -55,6 +56,18 @@ struct Session {
     RepairMode Repairing() const { return Asked.DryRun ? RepairMode::DryRun : RepairMode::Repair; }
 };
 
+// After the refusal of the image at Path, a line of its own on standard error that says the next
+// step, where its bytes tell one.
+void HintAfterRefusal(const Session& The, const std::string& Path, const GuardedOutcome& Result) {
+    if (Result.Outcome) {
+        return;
+    }
+    if (const std::optional<RefusedKind> Kind = KindOfRefusedFile(Path)) {
+        The.Err << "quorvex-cli: " << EscapeControls(Path) << ": " << CommandLineHint(*Kind)
+                << '\n';
+    }
+}
+
 void CheckImages(const Session& The) {
     const RepairMode Mode = The.Asked.CheckOnly ? RepairMode::CheckOnly : The.Repairing();
     for (const std::string& Image : The.Asked.Files) {
@@ -64,7 +77,9 @@ void CheckImages(const Session& The) {
                                                        RepairMode::CheckOnly);
                                }));
         } else {
-            The.Results.Record(Image, ProcessFileGuarded(Image, The.Log, Mode));
+            const GuardedOutcome Result = ProcessFileGuarded(Image, The.Log, Mode);
+            The.Results.Record(Image, Result);
+            HintAfterRefusal(The, Image, Result);
         }
     }
 }
@@ -188,7 +203,7 @@ int RunRequest(const Request& Asked, WatchedOutput& Out, std::ostream& Err) {
     DiscardingLog Unprinted;
     LogSink& Log = How == Telling::Log ? static_cast<LogSink&>(Printed) : Unprinted;
     Tally Results(Out, Err, How);
-    RunCommand({Asked, Out, Log, Results});
+    RunCommand({Asked, Out, Err, Log, Results});
     Results.Summarize();
     return Results.Status();
 }

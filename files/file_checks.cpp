@@ -54,6 +54,17 @@ ImageInfo DescribeImageFile(const std::string& Path) {
     return DescribeImageStream(Path, *File);
 }
 
+std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path) {
+    try {
+        const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
+        std::vector<std::uint8_t> Start(64);
+        Start.resize(ReadFromStart(*File, Start));
+        return KindOfRefused(Start, File->Size());
+    } catch (const std::exception&) {
+        return std::nullopt;  // the refusal said why already
+    }
+}
+
 CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,
                               RepairMode Mode) {
     const auto FileStream = OpenImageFile(Path, OpenMode::ReadWrite);

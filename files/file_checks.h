@@ -2,6 +2,7 @@
 // needs it, closed on every path.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/image_info.h"
 #include "engine/log_sink.h"
 #include "engine/os_header.h"
+#include "engine/refusal_hint.h"
 
 namespace quorvex {
 
@@ -31,6 +33,10 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
 // The report on the image file at Path, opened read-only and shared as an inspection opens it.
 // A file that cannot be opened or read is reported Refused with the check's message.
 ImageInfo DescribeImageFile(const std::string& Path);
+
+// What the refused file at Path most likely is (engine/refusal_hint.h), from its size and its
+// first bytes; nothing when it cannot be read or is none of the kinds.
+std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path);
 
 // ChangeOsConf on the image file at Path, opened as a repair opens it (a dry run too).
 CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,

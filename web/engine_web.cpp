@@ -26,6 +26,7 @@
 #include "engine/info_block.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
+#include "engine/refusal_hint.h"
 #include "engine/self_test.h"
 #include "engine/terminal_text.h"
 #include "engine/unsummed.h"
@@ -195,7 +196,16 @@ val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool 
         return ProcessImage(File, FileName, Log,
                             CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
     });
-    return CheckResult(Log, Guarded, FileName, File, Info);
+    val Result = CheckResult(Log, Guarded, FileName, File, Info);
+    if (!Guarded.Outcome) {
+        const std::span<const std::uint8_t> Read = File.Content();
+        if (const auto Kind = KindOfRefused(Read.first(std::min<std::size_t>(Read.size(), 64)),
+                                            static_cast<std::int64_t>(Size))) {
+            constexpr const char* Names[] = {"emutos", "nosum", "chip", "nottos"};
+            Result.set("refused", std::string(Names[static_cast<int>(*Kind)]));
+        }
+    }
+    return Result;
 }
 
 // A file that the browser could not read (a folder, a file it cannot open): the guard's
@@ -334,10 +344,9 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     }
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
-    Result.set("outcome", std::string(!Guarded.Outcome ? "error"
-                                      : *Guarded.Outcome == CheckOutcome::SumsCorrect
-                                          ? "identical"
-                                          : "differs"));
+    Result.set("outcome", std::string(!Guarded.Outcome                                ? "error"
+                                      : *Guarded.Outcome == CheckOutcome::SumsCorrect ? "identical"
+                                                                                      : "differs"));
     Result.set("title", EscapeControls(Names[0]));
     Result.set("reason", EscapeControls(Guarded.ErrorMessage));
     Result.set("chips", Chips);

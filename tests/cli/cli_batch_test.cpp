@@ -24,6 +24,9 @@ class BatchTest : public ::testing::Test {
     const std::string Unsummed =
         test::WriteImage(Dir, "tos104.img", test::MakeRaw(196608, {0x60, 0x2E, 0x01, 0x04}));
     const std::string Size = "Unsupported file size. Only 512 KB and 256 KB images are supported.";
+    const std::string NotTos =
+        "This is not a TOS image: a TOS ROM image starts with 60 2E, or 2E 60 when it is "
+        "byte-swapped.";
 };
 
 TEST_F(BatchTest, BriefIsOneLinePerFileAndTheSummaryCountsThem) {
@@ -61,11 +64,37 @@ TEST_F(BatchTest, BriefIsOneLinePerFileAndTheSummaryCountsThem) {
 TEST_F(BatchTest, QuietTellsTheStatusOnlyAndErrorsOnStandardError) {
     const test::CliRun Run = test::RunCli({"--check", "--quiet", Correct, Wrong, Refused});
     EXPECT_EQ(Run.Out, "");
-    EXPECT_EQ(Run.Err, "quorvex-cli: " + Refused + ": " + Size + "\n");
+    EXPECT_EQ(Run.Err, "quorvex-cli: " + Refused + ": " + Size + "\n" + "quorvex-cli: " + Refused +
+                           ": " + NotTos + "\n");
     EXPECT_EQ(Run.Status, 2);
     EXPECT_EQ(test::RunCli({"--check", "-q", Correct}).Status, 0);
     EXPECT_EQ(test::RunCli({"--check", "-q", Wrong}).Status, 1);
     EXPECT_EQ(test::RunCli({"--brief", "--quiet", Correct}).Status, 2);
+}
+
+// A refusal is followed, on standard error, by the next step that the file's bytes suggest.
+TEST_F(BatchTest, RefusalsSayWhatToDoNext) {
+    const struct {
+        const char* Name;
+        Bytes Content;
+        const char* Hint;
+    } Rows[] = {
+        {"hi.bin", test::MakeRaw(131072, {0x60, 0x2E}),
+         "has the size of one chip: check the chip "},
+        {"tos104.img", test::MakeRaw(196608, {0x60, 0x2E, 0x01, 0x04}), "TOS 1.x carries no "},
+        {"tos162.img", test::MakeRaw(262144, {0x60, 0x2E, 0x01, 0x62}), "TOS 1.x carries no "},
+        {"random.img", test::MakeRaw(262144, {0x12, 0x34}), "This is not a TOS image"},
+        {"etos.img", test::WithEmuTosMarker(test::MakeRaw(524288, {0x60, 0x2E, 0x04, 0x04})),
+         "EmuTOS keeps no control sum"},
+    };
+    for (const auto& Row : Rows) {
+        const std::string Path = test::WriteImage(Dir, Row.Name, Row.Content);
+        const test::CliRun Run = test::RunCli({Path});
+        EXPECT_EQ(Run.Status, 2);
+        EXPECT_NE(Run.Err.find("\nquorvex-cli: " + Path + ": "), std::string::npos) << Run.Err;
+        EXPECT_NE(Run.Err.find(Row.Hint), std::string::npos) << Run.Err;
+        EXPECT_EQ(Run.Out.find(Row.Hint), std::string::npos);  // the log keeps its own lines
+    }
 }
 
 }  // namespace

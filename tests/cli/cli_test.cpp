@@ -81,10 +81,15 @@ TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
                               "small.img\n"),
               std::string::npos)
         << Result.Out;
-    EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" +
-                              "quorvex-cli: " + Small +
+    // Each refusal is followed by what the bytes say the file is.
+    const std::string NotTos =
+        ": This is not a TOS image: a TOS ROM image starts with 60 2E, or 2E 60 when it is "
+        "byte-swapped.\n";
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" + "quorvex-cli: " +
+                              Huge + NotTos + "quorvex-cli: " + Small +
                               ": Unsupported file size. Only 512 KB and 256 KB images are "
                               "supported.\n" +
+                              "quorvex-cli: " + Small + NotTos +
                               "quorvex-cli: 3 files: 1 correct, 2 refused\n");
 }
 

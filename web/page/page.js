@@ -140,6 +140,17 @@
       "check or repair.",
   };
 
+  // The next step for a file that was refused, where its bytes tell one.
+  const refusalHints = {
+    emutos: "EmuTOS keeps no control sum, so there is nothing to check or repair.",
+    nosum: "TOS 1.x carries no control sum; its chip files can still be made with quorvex-cli " +
+      "--split.",
+    chip: "This file has the size of one chip: drop the chip files together, or with the " +
+      "image they were burnt from to verify them.",
+    nottos: "This is not a TOS image: a TOS ROM image starts with 60 2E, or 2E 60 when it " +
+      "is byte-swapped.",
+  };
+
   // A chip set is only checked unless its repair is asked for; a repair changes the page's
   // copies of the chips alone.
   const chipSetTexts = {
@@ -170,7 +181,8 @@
     const splits = reply.splits ?? [];
     const repairChips = result.querySelector(".repair-chips");
     const texts = reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
-    const summary = reply.text ?? texts[reply.outcome](title, reply);
+    const hint = reply.refused ? ` ${refusalHints[reply.refused]}` : "";
+    const summary = (reply.text ?? texts[reply.outcome](title, reply)) + hint;
     result.dataset.outcome = reply.outcome;
 
     const chosenSplit = () =>

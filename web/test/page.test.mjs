@@ -624,6 +624,12 @@ test("an image dropped with the chips read back is verified against them, as --v
     assert.ok(!refused.text.includes("the log says why"), refused.text);
     assert.match(refused.text, /could not be checked: The chips do not make an image/);
     assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
+ 
+    // One chip alone is refused as an image, and the outcome says what to do with it.
+    await drop(page, [path.join(folder, names[0])]);
+    const [chip] = await outcomeLines(page);
+    assert.equal(chip.outcome, "error");
+    assert.match(chip.text, /Unsupported file size\..* This file has the size of one chip/);
   });
 
 test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", async () => {
