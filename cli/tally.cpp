@@ -1,5 +1,8 @@
 #include "cli/tally.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "cli/cli.h"
 #include "engine/terminal_text.h"
 
@@ -7,16 +10,34 @@ namespace quorvex::cli {
 
 namespace {
 
-// The reason of an error without the path it names between quotes when that path is the
-// subject already: "Cannot open file "x.img". No such file" becomes "Cannot open file. No such
-// file", so that the line on standard error names the path once.
-std::string WithoutSubject(const std::string& Message, const std::string& Subject) {
-    const std::string Quoted = " \"" + Subject + "\"";
-    const std::size_t At = Message.find(Quoted);
-    if (At == std::string::npos) {
-        return Message;
+// The paths that a subject names: "in -> out" two, "a_hi.bin + a_lo.bin" each chip, and any
+// other subject is one.
+std::vector<std::string> PathsOf(const std::string& Subject) {
+    std::vector<std::string> Paths;
+    std::size_t Start = 0;
+    for (;;) {
+        const std::size_t Arrow = Subject.find(" -> ", Start);
+        const std::size_t Plus = Subject.find(" + ", Start);
+        const std::size_t End = std::min(Arrow, Plus);
+        Paths.push_back(Subject.substr(Start, End - Start));
+        if (End == std::string::npos) {
+            return Paths;
+        }
+        Start = End + (End == Arrow ? 4 : 3);
     }
-    return Message.substr(0, At) + Message.substr(At + Quoted.size());
+}
+
+// The reason of an error without the path it names between quotes when that path is in the
+// subject already: "Cannot open file "x.img". No such file" becomes "Cannot open file. No such
+// file", so that the line on standard error names each path once.
+std::string WithoutSubject(std::string Message, const std::string& Subject) {
+    for (const std::string& Path : PathsOf(Subject)) {
+        const std::string Quoted = " \"" + Path + "\"";
+        if (const std::size_t At = Message.find(Quoted); At != std::string::npos) {
+            Message.erase(At, Quoted.size());
+        }
+    }
+    return Message;
 }
 
 constexpr const char* VerdictNames[] = {"correct", "repaired", "wrong", "unsummed", "refused"};

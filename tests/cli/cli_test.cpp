@@ -85,8 +85,8 @@ TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
     const std::string NotTos =
         ": This is not a TOS image: a TOS ROM image starts with 60 2E, or 2E 60 when it is "
         "byte-swapped.\n";
-    EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" + "quorvex-cli: " +
-                              Huge + NotTos + "quorvex-cli: " + Small +
+    EXPECT_EQ(Result.Err, "quorvex-cli: " + Huge + ": Range check error\n" +
+                              "quorvex-cli: " + Huge + NotTos + "quorvex-cli: " + Small +
                               ": Unsupported file size. Only 512 KB and 256 KB images are "
                               "supported.\n" +
                               "quorvex-cli: " + Small + NotTos +
@@ -348,11 +348,11 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
         Result = RunCli(Args);
         EXPECT_EQ(Result.Status, cli::ExitFailure);
         EXPECT_NE(Result.Err.find("It exists already; --force replaces it"), std::string::npos);
-        // A swap names IN and OUT, and then the file it could not create.
+        // A swap names IN and OUT, and the reason names neither again.
         EXPECT_EQ(Result.Err, Args[0] == "--swap"
                                   ? "quorvex-cli: " + Chips[0] + " -> " + Out +
-                                        ": Cannot create file \"" + Out +
-                                        "\". It exists already; --force replaces it\n"
+                                        ": Cannot create file. It exists already; --force "
+                                        "replaces it\n"
                                   : "quorvex-cli: " + Out +
                                         ": Cannot create file. It exists already; --force "
                                         "replaces it\n");

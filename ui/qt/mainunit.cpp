@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/self_test.h"
+#include "engine/terminal_text.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/image_check.h"
 #include "ui/model/log_file.h"
@@ -175,11 +176,14 @@ void TMainForm::btnSaveMemoClick() {
     SaveLogFile(LogText(*LogMemo));
 }
 
+// A control character in a file name is escaped as the command line and the page escape it, so
+// that a name can neither break a line of the memo and log.txt in two nor drive a terminal that
+// shows log.txt.
 void TMainForm::LogMessage(const std::string& Msg) {
     if (LogMemo == nullptr) {
         return;
     }
-    AppendLogLine(*LogMemo, Msg);
+    AppendLogLine(*LogMemo, EscapeControls(Msg));
 }
 
 }  // namespace quorvex

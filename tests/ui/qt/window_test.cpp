@@ -341,13 +341,14 @@ TEST_F(WindowTest, TypedPathLeavesNoCompletionListAndTheNextClickSaves) {
     EXPECT_EQ(Lines(ReadBytes(Images.File("log.txt"))).size(), 5u);
 }
 
-// Such a name reaches the window with replacement characters; the check opens the file itself.
+// The check opens such a file itself, and the log shows its name's byte escaped, as the command
+// line and the page show it.
 TEST_F(WindowTest, NameThatIsNotUtf8OpensAsChosenInTheDialogAndByDrop) {
     const TempDir Images;
     const std::string Image = Images.File("tos\xFF.img");
     WriteBytes(Image, std::string(100, 'x'));
     const std::vector<std::string> Checked{
-        "", "File name: tos\xEF\xBF\xBD.img", "File size: 100 bytes",
+        "", "File name: tos\\xFF.img", "File size: 100 bytes",
         "Error: Unsupported file size. Only 512 KB and 256 KB images are supported."};
     {
         const ModalWatch Watch(
@@ -361,6 +362,21 @@ TEST_F(WindowTest, NameThatIsNotUtf8OpensAsChosenInTheDialogAndByDrop) {
     EXPECT_EQ(LogLines().back(), Checked.back());
     EXPECT_EQ(std::filesystem::current_path(), Images.Path());
     EXPECT_EQ(ReadBytes(Image), std::string(100, 'x'));
+}
+
+// A name with a line feed or an escape character stays one line of the memo and of log.txt,
+// escaped as the command line escapes it.
+TEST_F(WindowTest, ControlCharactersInANameAreEscapedInTheMemoAndLogTxt) {
+    const TempDir Images;
+    const std::string Image = Images.File("evil\x1b[2J\nError: x.img");
+    WriteBytes(Image, std::string(100, 'x'));
+    ASSERT_TRUE(DropOn(&Form, {FileUrl(Image)}));
+    EXPECT_EQ(LogLines()[2], "File name: evil\\x1B[2J\\x0AError: x.img");
+    EXPECT_EQ(LogLines().size(), 5u);
+    Click(Form.btnSaveMemo);
+    const std::string Saved = ReadBytes(Images.File("log.txt"));
+    EXPECT_EQ(Saved.find('\x1b'), std::string::npos);
+    EXPECT_NE(Saved.find("evil\\x1B[2J\\x0AError: x.img\r\n"), std::string::npos);
 }
 
 // Dropped local files run the dialog's command one after another, on the window and on its memo
