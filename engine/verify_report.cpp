@@ -86,29 +86,36 @@ void LogVerdictText(const ChipVerdict& Verdict, std::size_t Count, const std::st
     }
 }
 
+// Appended piece by piece: a literal before a string made on the spot draws a false
+// -Wrestrict from MinGW's GCC 12.
 std::string VerdictJson(const ChipVerdict& Verdict, std::size_t Count, const std::string& File) {
-    std::string First = "[";
-    for (const ByteDifference& Byte : Verdict.First) {
-        First += (First.size() > 1 ? "," : "") +
-                 Format(
-                     "{\"offset\":%lld,\"image_offset\":%lld,\"expected\":\"%02X\","
-                     "\"read\":\"%02X\"}",
-                     static_cast<long long>(Byte.Offset), static_cast<long long>(Byte.ImageOffset),
-                     unsigned{Byte.Expected}, unsigned{Byte.Read});
+    std::string Json = "{\"file\":";
+    Json += JsonString(File);
+    Json += ",\"lane\":";
+    Json += JsonString(Count == 1 ? "image" : ChipName(Verdict.Lane, Count));
+    Json += Format(",\"size\":%lld,\"identical\":%s,\"differing\":%lld,\"first\":[",
+                   static_cast<long long>(Verdict.Size), Verdict.Identical() ? "true" : "false",
+                   static_cast<long long>(Verdict.Differing));
+    for (std::size_t K = 0; K < Verdict.First.size(); ++K) {
+        const ByteDifference& Byte = Verdict.First[K];
+        Json += K == 0 ? "" : ",";
+        Json += Format(
+            "{\"offset\":%lld,\"image_offset\":%lld,\"expected\":\"%02X\","
+            "\"read\":\"%02X\"}",
+            static_cast<long long>(Byte.Offset), static_cast<long long>(Byte.ImageOffset),
+            unsigned{Byte.Expected}, unsigned{Byte.Read});
     }
-    std::string Found = "null";
-    if (Verdict.Found) {
-        Found = std::string("{\"kind\":") + JsonString(DiagnosisKindName(Verdict.Found->Kind)) +
-                ",\"line\":" +
-                (Verdict.Found->Line.empty() ? "null" : JsonString(Verdict.Found->Line)) +
-                ",\"detail\":" + JsonString(Verdict.Found->Detail) + "}";
+    Json += "],\"diagnosis\":";
+    if (!Verdict.Found) {
+        return Json + "null}";
     }
-    return "{\"file\":" + JsonString(File) +
-           ",\"lane\":" + JsonString(Count == 1 ? "image" : ChipName(Verdict.Lane, Count)) +
-           Format(",\"size\":%lld,\"identical\":%s,\"differing\":%lld",
-                  static_cast<long long>(Verdict.Size), Verdict.Identical() ? "true" : "false",
-                  static_cast<long long>(Verdict.Differing)) +
-           ",\"first\":" + First + "],\"diagnosis\":" + Found + "}";
+    Json += "{\"kind\":";
+    Json += JsonString(DiagnosisKindName(Verdict.Found->Kind));
+    Json += ",\"line\":";
+    Json += Verdict.Found->Line.empty() ? std::string("null") : JsonString(Verdict.Found->Line);
+    Json += ",\"detail\":";
+    Json += JsonString(Verdict.Found->Detail);
+    return Json + "}}";
 }
 
 // The published release that the image is, and the one that the chips read back make.
