@@ -3,7 +3,7 @@
 namespace quorvex::cli {
 
 const char* const HelpText =
-    "Usage: quorvex-cli [--check] IMAGE...\n"
+    "Usage: quorvex-cli [--check] [--brief|--quiet] [--dry-run] IMAGE...\n"
     "       quorvex-cli --info [--json] IMAGE...\n"
     "       quorvex-cli [--set-country C] [--set-video PAL|NTSC] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
@@ -25,10 +25,12 @@ const char* const HelpText =
     "               writes nothing; exit status as --check (TOS 1.x has no sum)\n"
     "  --json       with --info: one JSON object per image, one per line; with\n"
     "               --verify: one per chip\n"
-    "  --set-country C  set the country of each image (a code such as de, a name\n"
-    "               such as Germany, or a number such as 1) and repair the sums that\n"
+    "  --set-country C  set the country of each image (a code such as de or gb, a\n"
+    "               name such as Germany or \"United Kingdom\", in any letter case,\n"
+    "               or a number from 0 to 127 such as 1) and repair the sums that\n"
     "               cover it, in one write; an image with a wrong sum is left alone\n"
-    "  --set-video V    set the video standard, PAL or NTSC, in the same way\n"
+    "  --set-video V    set the video standard, PAL (50, 50Hz) or NTSC (60, 60Hz),\n"
+    "               in the same way\n"
     "  --chips      take 2 or 4 chip files, HI then LO or chip 0 first, as the one\n"
     "               image they make and check it read-only, naming the chip file of\n"
     "               a wrong sum: dumps read back from chips are evidence of what the\n"
@@ -45,6 +47,13 @@ const char* const HelpText =
     "               each chip that differs; writes nothing; exit 1 when one differs\n"
     "  --force      replace chip files or OUT that exist already (not one that\n"
     "               another program holds or whose mode grants no write)\n"
+    "  --brief      instead of the log, one line per file: \"PATH: correct\", \"wrong\",\n"
+    "               \"repaired\", \"unsummed\" or \"refused: REASON\"\n"
+    "  -q, --quiet  nothing on standard output: the exit status only (errors still\n"
+    "               on standard error)\n"
+    "  -n, --dry-run  with a command that writes: do everything up to the first\n"
+    "               write, say what would be written (the sum bytes and their\n"
+    "               offsets, os_conf, the files and their sizes), write nothing\n"
     "  --self-test  print the CRC of \"123456789\" next to the expected value 31C3\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
@@ -72,12 +81,18 @@ const char* const HelpText =
     "  quorvex-cli --chips tos206_hi.bin tos206_lo.bin\n"
     "  quorvex-cli --swap tos404.img tos404_swapped.bin\n"
     "  quorvex-cli --verify tos206.img read_hi.bin read_lo.bin\n"
+    "  quorvex-cli --check --brief roms/*   # one line per file, then a summary\n"
+    "  quorvex-cli --dry-run --set-country gb tos206.img   # says what it would write\n"
     "  quorvex-cli --split tos102.img    # six chips: tos102_hi0.bin ... tos102_lo2.bin\n"
     "\n"
     "Exit status: 0 when every image is fine (or was repaired, split or joined, or\n"
     "every chip verified), 1 when --check, --info, --set-country, --set-video,\n"
     "--chips, --split or --join found a wrong sum or --verify a chip that differs,\n"
     "2 when an image failed, chips were given out of order, the command line was\n"
-    "wrong or standard output could not be written.\n";
+    "wrong or standard output could not be written. A dry run ends as the real run\n"
+    "would. After a run of more than one file a summary goes to standard error:\n"
+    "\"quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused\".\n"
+    "A refusal is followed on standard error by the next step where the file's\n"
+    "bytes suggest one (one chip, TOS 1.x, EmuTOS, not a TOS image).\n";
 
 }  // namespace quorvex::cli
