@@ -32,9 +32,11 @@ std::vector<std::string> PathsOf(const std::string& Subject) {
 // file", so that the line on standard error names each path once.
 std::string WithoutSubject(std::string Message, const std::string& Subject) {
     for (const std::string& Path : PathsOf(Subject)) {
+        // Only the path of "Cannot open file "x"" and its kind: a message that names two
+        // files keeps both.
         const std::string Quoted = " \"" + Path + "\"";
-        if (const std::size_t At = Message.find(Quoted); At != std::string::npos) {
-            Message.erase(At, Quoted.size());
+        if (const std::size_t At = Message.find("file" + Quoted); At != std::string::npos) {
+            Message.erase(At + 4, Quoted.size());
         }
     }
     return Message;

@@ -37,6 +37,9 @@ class ImageStream {
     virtual std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) = 0;
     // Puts every written byte on stable storage, or throws StreamWriteError.
     virtual void Flush() = 0;
+    // Whether the stream holds only the start of a longer input (a pipe read up to a limit),
+    // whose size it does not know.
+    virtual bool CutShort() const { return false; }
     // Memory for the Size bytes of the image (Size > 0), not zeroed, which the check reads the
     // image into: a file gives memory that suits its system; anything else plain new[].
     virtual ImageMemory AllocateImage(std::size_t Size) {

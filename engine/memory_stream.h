@@ -27,4 +27,16 @@ class MemoryStream : public ImageStream {
     std::size_t BytesWritten_ = 0;
 };
 
+// An input read to its end or up to a limit (a pipe, a terminal): Cut when more followed, so that
+// its size is not known.
+class ReadInput final : public MemoryStream {
+  public:
+    ReadInput(std::vector<std::uint8_t> Bytes, bool Cut)
+        : MemoryStream(std::move(Bytes)), Cut_(Cut) {}
+    bool CutShort() const override { return Cut_; }
+
+  private:
+    bool Cut_;
+};
+
 }  // namespace quorvex

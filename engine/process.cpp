@@ -86,7 +86,9 @@ CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, 
     const auto FileSize = checked::Narrow<std::int32_t>(FileStream.Size());
     Log.LogMessage("");
     Log.LogMessage("File name: " + FileName);
-    Log.LogMessage(Format("File size: %d bytes", FileSize));
+    // An input cut off at the limit has no size of its own to show.
+    Log.LogMessage(FileStream.CutShort() ? Format("File size: more than %d bytes", Size512K)
+                                         : Format("File size: %d bytes", FileSize));
     RequireImageSize(FileSize);
     const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
     const std::span<std::uint8_t> Data = Buffer.Data();

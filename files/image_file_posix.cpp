@@ -18,6 +18,7 @@
 #include "os/image_memory.h"
 #include "os/io_posix.h"
 #include "os/path_separators.h"
+#include "os/pseudo_file_posix.h"
 #include "os/system_posix.h"
 
 namespace quorvex {
@@ -127,14 +128,18 @@ std::unique_ptr<ImageStream> ReadToEnd(int Descriptor, const std::string& Path) 
     if (Count < 0) {
         throw FileOpenError(Path, SystemText(errno));
     }
+    const bool Cut = static_cast<std::size_t>(Count) == Bytes.size();
     Bytes.resize(static_cast<std::size_t>(Count));
-    return std::make_unique<MemoryStream>(std::move(Bytes));
+    return std::make_unique<ReadInput>(std::move(Bytes), Cut);
 }
 
 // The image file on File, once it proved to be a regular file that may be opened so.
 std::unique_ptr<ImageStream> AdoptImageFile(OpenDescriptor& File, const struct stat& Status,
                                             const std::string& Path, bool Writing) {
     RequireRegular(Status, Path);
+    if (posix::IsPseudoFile(File.Get())) {
+        throw FileOpenError(Path, NotRegularText);  // /proc, /sys: their size says nothing
+    }
     // Root may open any file for writing; a file whose mode grants nobody write permission is
     // still not repaired, as the read-only attribute stops every user on other systems.
     if (Writing && !ModeGrantsWrite(Status.st_mode)) {

@@ -105,8 +105,9 @@ std::unique_ptr<ImageStream> ReadToEnd(HANDLE File, const std::string& Path) {
     if (!Count) {
         throw FileOpenError(Path, win32::LastSystemText());
     }
+    const bool Cut = *Count == Bytes.size();
     Bytes.resize(*Count);
-    return std::make_unique<MemoryStream>(std::move(Bytes));
+    return std::make_unique<ReadInput>(std::move(Bytes), Cut);
 }
 
 }  // namespace

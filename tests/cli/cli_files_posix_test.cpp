@@ -58,6 +58,25 @@ TEST(CliFilesPosix, ForceRefusesALinkToWhatIsNotAFile) {
     }
 }
 
+// Files that the kernel makes up as they are read have no bytes to take for what they are.
+TEST(CliFilesPosix, ProcAndSysFilesAreNoRegularFiles) {
+    const test::TempDir Dir;
+    const std::string Out = Dir.File("out.bin");
+    std::vector<std::vector<std::string>> Runs{
+        {"--swap", "/proc/self/status", Out},
+        {"--chips", "/proc/self/status", "/proc/self/stat"},
+        {"--join", Out, "/proc/self/status", "/proc/self/stat"}};
+    if (fs::exists("/sys/devices/system/cpu/online")) {
+        Runs.push_back({"--swap", "/sys/devices/system/cpu/online", Out});
+    }
+    for (const std::vector<std::string>& Args : Runs) {
+        const test::CliRun Result = RunCli(Args);
+        EXPECT_EQ(Result.Status, 2) << Args[1];
+        EXPECT_NE(Result.Out.find("Not a regular file"), std::string::npos) << Result.Out;
+        EXPECT_FALSE(fs::exists(Out));
+    }
+}
+
 TEST(CliFilesPosix, AReplacedFileKeepsItsModeAndAsRootItsOwner) {
     const test::TempDir Dir;
     const std::string In = test::WriteImage(Dir, "b.img", test::MakeImage({}));

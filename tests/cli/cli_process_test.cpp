@@ -242,7 +242,9 @@ TEST(CliProcess, ACheckReadsStandardInputAndPipesToTheirEnd) {
     // More than any image is refused by the size check, after a bounded read.
     const ShellRun Endless = Shell("head -c 1000000 /dev/zero | \"$Q\" --check -");
     EXPECT_EQ(Endless.Status, 2);
-    EXPECT_NE(Endless.Out.find("File size: 524289 bytes\n"), std::string::npos) << Endless.Out;
+    // Cut off at the limit, the input has no size of its own to show.
+    EXPECT_NE(Endless.Out.find("File size: more than 524288 bytes\n"), std::string::npos)
+        << Endless.Out;
     const ShellRun Repair = Shell("cat '" + Image + "' | \"$Q\" /dev/stdin");
     EXPECT_EQ(Repair.Status, 2);
     EXPECT_NE(Repair.Out.find("Cannot open file \"/dev/stdin\". Not a regular file"),
@@ -293,7 +295,8 @@ TEST(CliProcess, SplitSplitsTheBytesItChecked) {
         return 0;
     };
     test::RecordingLog Log;
-    EXPECT_EQ(cli::SplitImageFile(Image, 0, {ExistingFile::Keep, false}, Log), CheckOutcome::SumsCorrect);
+    EXPECT_EQ(cli::SplitImageFile(Image, 0, {ExistingFile::Keep, false}, Log),
+              CheckOutcome::SumsCorrect);
     const std::vector<Bytes> Chips = SplitChips(Right, 2);
     EXPECT_EQ(test::ReadImage(Dir.File("tos_hi.bin")), Chips[0]);
     EXPECT_EQ(test::ReadImage(Dir.File("tos_lo.bin")), Chips[1]);
