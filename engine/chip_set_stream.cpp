@@ -7,6 +7,7 @@
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/image_layout.h"
+#include "engine/os_header.h"
 
 namespace quorvex {
 
@@ -30,7 +31,7 @@ std::string PairsReversed(std::size_t ChipCount) {
 
 // Whether the chips given with each pair exchanged make an image whose sums are all right.
 bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
-    if (Image.size() < 2 || Image[0] != 0x2E || Image[1] != 0x60) {
+    if (StartsSwapped(Image) != true) {
         return false;
     }
     std::vector<std::uint8_t> Exchanged(Image.begin(), Image.end());
@@ -47,7 +48,7 @@ bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
 }  // namespace
 
 void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCount) {
-    if (Image.size() >= 2 && Image[0] == 0x60 && Image[1] == 0x2E) {
+    if (StartsSwapped(Image) == false) {
         return;
     }
     std::string Message =

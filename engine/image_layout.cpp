@@ -60,15 +60,12 @@ static_assert(EveryRouteHasItsCheck());
 
 // True for a byte-swapped image, false for normal byte order.
 bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
-    if (Data[0] == 0x60 && Data[1] == 0x2E) {
-        Log.LogMessage("Byte order: Not swapped.");
-        return false;
+    const std::optional<bool> Swapped = StartsSwapped(Data);
+    if (!Swapped) {
+        throw ImageError("Invalid file format. Unable to determine byte order.");
     }
-    if (Data[0] == 0x2E && Data[1] == 0x60) {
-        Log.LogMessage("Byte order: Swapped.");
-        return true;
-    }
-    throw ImageError("Invalid file format. Unable to determine byte order.");
+    Log.LogMessage(*Swapped ? "Byte order: Swapped." : "Byte order: Not swapped.");
+    return *Swapped;
 }
 
 const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {

@@ -81,16 +81,22 @@ bool HasEmuTosMarker(std::span<const std::uint8_t> Start) {
            std::equal(Marker.begin(), Marker.end(), Start.begin() + EmuTosMarkerAt);
 }
 
+std::optional<bool> StartsSwapped(std::span<const std::uint8_t> Start) {
+    if (Start.size() >= 2 && Start[0] == 0x60 && Start[1] == 0x2E) {
+        return false;
+    }
+    if (Start.size() >= 2 && Start[0] == 0x2E && Start[1] == 0x60) {
+        return true;
+    }
+    return std::nullopt;
+}
+
 std::optional<OsHeader> ReadOsHeader(std::span<const std::uint8_t> Start) {
-    if (Start.size() < OsHeaderSize) {
+    const std::optional<bool> Order = StartsSwapped(Start);
+    if (Start.size() < OsHeaderSize || !Order) {
         return std::nullopt;
     }
-    bool Swapped = false;
-    if (Start[0] == 0x2E && Start[1] == 0x60) {
-        Swapped = true;
-    } else if (Start[0] != 0x60 || Start[1] != 0x2E) {
-        return std::nullopt;
-    }
+    const bool Swapped = *Order;
     return OsHeader{Swapped, static_cast<std::uint16_t>(ReadWord(Start, 0x02, Swapped)),
                     ReadLong(Start, 0x08, Swapped), ReadLong(Start, 0x18, Swapped),
                     static_cast<std::uint16_t>(ReadWord(Start, OsConfAt, Swapped))};

@@ -32,6 +32,10 @@ inline constexpr std::size_t EmuTosMarkerAt = 44;
 // Whether Start (the file's first bytes) carries the EmuTOS marker; false when it is shorter.
 bool HasEmuTosMarker(std::span<const std::uint8_t> Start);
 
+// The byte order that a file's first two bytes show: 60 2E in the machine's order, 2E 60
+// byte-swapped; nothing for any other start (no TOS image).
+std::optional<bool> StartsSwapped(std::span<const std::uint8_t> Start);
+
 // The header of Start (the file's first bytes), or nothing when there are fewer than
 // OsHeaderSize of them or they start neither 60 2E (normal byte order) nor 2E 60 (swapped).
 std::optional<OsHeader> ReadOsHeader(std::span<const std::uint8_t> Start);

@@ -16,9 +16,7 @@ std::optional<RefusedKind> KindOfRefused(std::span<const std::uint8_t> Start, st
     if (Size == SixChipSize || Size == 2 * SixChipSize || Size == 4 * SixChipSize) {
         return RefusedKind::ChipSize;
     }
-    const bool Tos = Start.size() >= 2 && ((Start[0] == 0x60 && Start[1] == 0x2E) ||
-                                           (Start[0] == 0x2E && Start[1] == 0x60));
-    if (!Tos && Size > 0) {
+    if (!StartsSwapped(Start) && Size > 0) {
         return RefusedKind::NotTos;
     }
     return std::nullopt;

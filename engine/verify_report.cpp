@@ -9,9 +9,14 @@
 #include "engine/format.h"
 #include "engine/image_sizes.h"
 #include "engine/json_text.h"
+#include "engine/os_header.h"
 #include "engine/published_releases.h"
 
 namespace quorvex {
+
+std::string ChipLabelOf(std::size_t Lane, std::size_t Count) {
+    return Count == 1 ? std::string("the read-back") : "chip " + ChipName(Lane, Count);
+}
 
 namespace {
 
@@ -20,19 +25,19 @@ using View = std::span<const std::uint8_t>;
 
 // What the chips should hold: what --split writes, or for one read-back the whole image in the
 // machine's byte order.
+bool IsSwappedFile(View Image) {
+    return StartsSwapped(Image).value_or(false);
+}
+
 std::vector<Bytes> ExpectedChips(View Image, std::size_t Count) {
     if (Count == 1) {
         Bytes Machine(Image.begin(), Image.end());
-        if (Machine.size() >= 2 && Machine[0] == 0x2E && Machine[1] == 0x60) {
+        if (IsSwappedFile(Image)) {
             SwapBytePairs(Machine);
         }
         return {Machine};
     }
     return SplitIntoChipFiles(Image, "", Count).Contents;
-}
-
-bool IsSwappedFile(View Image) {
-    return Image.size() >= 2 && Image[0] == 0x2E && Image[1] == 0x60;
 }
 
 // Where byte Offset of chip Lane of Count stands in the image file.
@@ -50,11 +55,6 @@ ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
     };
 }
 
-// "chip LO", or "the read-back" of a whole image.
-std::string ChipLabel(std::size_t Lane, std::size_t Count) {
-    return Count == 1 ? std::string("the read-back") : "chip " + ChipName(Lane, Count);
-}
-
 std::string Capitalized(std::string Text) {
     Text[0] = static_cast<char>(Text[0] - 'a' + 'A');
     return Text;
@@ -69,7 +69,7 @@ std::string DifferenceText(const ByteDifference& Byte) {
 
 void LogVerdictText(const ChipVerdict& Verdict, std::size_t Count, const std::string& File,
                     LogSink& Log) {
-    const std::string Label = ChipLabel(Verdict.Lane, Count);
+    const std::string Label = ChipLabelOf(Verdict.Lane, Count);
     if (Verdict.Identical()) {
         Log.LogMessage(Capitalized(Label) + ", " + File + ": identical.");
         return;
@@ -168,10 +168,6 @@ CheckOutcome VerifyReadBack(std::span<const std::uint8_t> Image, const std::stri
         *Verdicts = std::move(Found);
     }
     return Differ == 0 ? CheckOutcome::SumsCorrect : CheckOutcome::SumsWrong;
-}
-
-std::string ChipLabelOf(std::size_t Lane, std::size_t Count) {
-    return ChipLabel(Lane, Count);
 }
 
 }  // namespace quorvex
