@@ -146,6 +146,11 @@ std::size_t ChipSetStream::WriteAt(std::int64_t Offset, std::span<const std::uin
     }
     const auto N = static_cast<std::int64_t>(Chips_.size());
     const auto Chip = static_cast<std::size_t>(Offset % N);
+    // A byte that the chip holds already is no write: a chip whose sum is right is not touched.
+    std::uint8_t Held = 0;
+    if (Chips_[Chip]->ReadAt(Offset / N, {&Held, 1}) == 1 && Held == Bytes[0]) {
+        return 1;
+    }
     Written_[Chip] = true;
     return Chips_[Chip]->WriteAt(Offset / N, Bytes.first(1));
 }

@@ -23,7 +23,8 @@ class ChipSetStream : public ImageStream {
     // Writes the first byte of Bytes only, into the chip that holds it: the next byte is in
     // another chip, and a write that spanned chips could fail after some of them took their
     // bytes, leaving the caller unable to tell which ones to put back. The caller's loop
-    // carries on with the rest, as after any short write.
+    // carries on with the rest, as after any short write. A byte that the chip holds already
+    // is taken without a write.
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
     // Flushes every chip that took a write: a chip whose sum was right is left alone.
     void Flush() override;

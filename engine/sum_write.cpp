@@ -62,6 +62,10 @@ std::string PlannedWrites(std::int64_t Offset, std::span<const std::uint8_t> Sum
     return Text;
 }
 
+// The bytes from the first that changes to the last, in one write: a plain file takes them in
+// one system call, so that even SIGKILL finds the sums old or new, never half of each. The
+// unchanged bytes between keep their values (a chip set writes no chip whose bytes are the
+// same).
 void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
                std::span<const std::uint8_t> Original, LogSink& Log, RepairMode Mode) {
     const auto Runs = ChangedRuns(SumBytes, Original);
@@ -70,25 +74,24 @@ void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std
                        "; nothing was written.");
         return;
     }
-    std::size_t Run = 0, Done = 0;
+    if (Runs.empty()) {
+        return;
+    }
+    const std::size_t First = Runs.front().first;
+    const std::size_t Length = Runs.back().first + Runs.back().second - First;
+    const std::int64_t At = Offset + static_cast<std::int64_t>(First);
+    std::size_t Done = 0;
     try {
-        for (; Run < Runs.size(); ++Run) {
-            Done = 0;
-            const auto [Start, Length] = Runs[Run];
-            WriteAllAt(FileStream, Offset + static_cast<std::int64_t>(Start),
-                       SumBytes.subspan(Start, Length), Done);
-        }
+        WriteAllAt(FileStream, At, SumBytes.subspan(First, Length), Done);
     } catch (const Exception&) {
-        // The error that stopped the repair is the one reported; if putting the old bytes back
-        // fails as well, the file keeps what the partial write left.
-        try {
-            for (std::size_t Back = 0; Back <= Run && Back < Runs.size(); ++Back) {
-                const auto [Start, Length] = Runs[Back];
+        if (Done > 0) {
+            // The error that stopped the repair is the one reported; if putting the old bytes
+            // back fails as well, the file keeps what the partial write left.
+            try {
                 std::size_t Restored = 0;
-                WriteAllAt(FileStream, Offset + static_cast<std::int64_t>(Start),
-                           Original.subspan(Start, Back == Run ? Done : Length), Restored);
+                WriteAllAt(FileStream, At, Original.subspan(First, Done), Restored);
+            } catch (const Exception&) {
             }
-        } catch (const Exception&) {
         }
         throw;
     }

@@ -18,11 +18,12 @@ inline constexpr const char* AlreadyCorrectLine = "CRC is already correct.";
 std::string MismatchLine(RepairMode Mode, const std::string& What = {});
 
 // Writes SumBytes over the file's bytes at Offset, which held Original, and logs the success
-// line only once they are on stable storage. Only the bytes that change are written (one write
-// for each run of them), so a lane whose sum was right, and the chip that holds it, is not
-// written at all, and the file is never extended, truncated or filled. A write that fails after
-// part of the bytes went in puts Original back, so that the file holds either its old sums or
-// its new ones.
+// line only once they are on stable storage. The bytes from the first that changes to the last
+// are written in one write, so that a plain file holds its old sums or its new ones even when
+// the program is killed; a chip set writes no chip whose bytes stay as they are (its WriteAt
+// skips them). The file is never extended, truncated or filled. A write that fails after part
+// of the bytes went in puts Original back, so that the file holds either its old sums or its
+// new ones.
 // In a dry run (Mode DryRun) nothing is written: one line says what would be.
 void WriteSums(ImageStream& FileStream, std::int64_t Offset, std::span<const std::uint8_t> SumBytes,
                std::span<const std::uint8_t> Original, LogSink& Log,

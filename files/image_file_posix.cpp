@@ -13,6 +13,7 @@
 
 #include "engine/errors.h"
 #include "engine/memory_stream.h"
+#include "files/file_identity_posix.h"
 #include "files/file_lock_posix.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"
@@ -187,8 +188,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
     if (System().Stat(Path.c_str(), &Status) != 0) {
         return std::nullopt;
     }
-    return FileIdentity{static_cast<std::uint64_t>(Status.st_dev),
-                        static_cast<std::uint64_t>(Status.st_ino)};
+    return IdentityOf(Status);
 }
 
 std::string FileNameOnly(const std::string& Path) {

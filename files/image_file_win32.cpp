@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/memory_stream.h"
+#include "files/file_identity_win32.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"
 #include "os/path_separators.h"
@@ -156,9 +157,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
     if (!Known) {
         return std::nullopt;
     }
-    return FileIdentity{
-        Information.dwVolumeSerialNumber,
-        std::uint64_t{Information.nFileIndexHigh} << 32 | Information.nFileIndexLow};
+    return IdentityOf(Information);
 }
 
 std::string FileNameOnly(const std::string& Path) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "files/file_identity_posix.h"
 #include "files/file_lock_posix.h"
 #include "files/image_file.h"
 #include "files/staged_file.h"
@@ -91,8 +92,7 @@ void RemoveIfLeftOver(const std::string& Folder, const std::string& Name) {
         return;
     }
     if (System().FLock(Descriptor, LOCK_EX | LOCK_NB) == 0 &&
-        System().FStat(Descriptor, &Opened) == 0 && Opened.st_dev == Named.st_dev &&
-        Opened.st_ino == Named.st_ino) {
+        System().FStat(Descriptor, &Opened) == 0 && IdentityOf(Opened) == IdentityOf(Named)) {
         System().Unlink(Path.c_str());
     }
     System().Close(Descriptor);
@@ -179,8 +179,7 @@ class PosixStagedFile : public StagedFile {
         }
         struct stat Status {};
         if (System().FStat(Descriptor_, &Status) == 0) {
-            Written_ = {static_cast<std::uint64_t>(Status.st_dev),
-                        static_cast<std::uint64_t>(Status.st_ino)};
+            Written_ = IdentityOf(Status);
         }
         // A named temporary is closed now, so that a failed close is a failed write; an
         // unnamed one stays open until it has a name.
@@ -211,9 +210,7 @@ class PosixStagedFile : public StagedFile {
     bool Withdraw() override {
         struct stat Status {};
         return Written_ && System().LStat(Target_.c_str(), &Status) == 0 &&
-               Written_->Device == static_cast<std::uint64_t>(Status.st_dev) &&
-               Written_->Index == static_cast<std::uint64_t>(Status.st_ino) &&
-               System().Unlink(Target_.c_str()) == 0;
+               *Written_ == IdentityOf(Status) && System().Unlink(Target_.c_str()) == 0;
     }
 
   private:

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/errors.h"
+#include "files/file_identity_win32.h"
 #include "files/image_file.h"
 #include "files/staged_file.h"
 #include "os/system_win32.h"
@@ -103,9 +104,7 @@ class Win32StagedFile : public StagedFile {
         }
         BY_HANDLE_FILE_INFORMATION Information{};
         if (System().Information(File_, &Information)) {
-            Written_ = FileIdentity{
-                Information.dwVolumeSerialNumber,
-                std::uint64_t{Information.nFileIndexHigh} << 32 | Information.nFileIndexLow};
+            Written_ = IdentityOf(Information);
         }
         CloseFile();
     }

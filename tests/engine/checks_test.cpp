@@ -141,29 +141,25 @@ TEST(Interleaved, OnlyTheOddLaneWrong) {
                                         "File successfully updated and saved."}));
     EXPECT_EQ(test::DiffOffsets(Wrong, Result.File), (std::vector<std::size_t>{0x3FFFD, 0x3FFFF}));
     EXPECT_EQ(Result.File, Right);
-    EXPECT_EQ(Result.Writes, 2);  // the lane's high byte and its low byte, four bytes apart
+    EXPECT_EQ(Result.Writes, 1);  // from the lane's high byte to its low byte, in one write
 }
 
-// Each run of sum bytes that change is one write: all lanes wrong make one.
-TEST(Interleaved, EveryWrongLaneIsNamedInOrderAndItsSumBytesWritten) {
+TEST(Interleaved, EveryWrongLaneIsNamedInOrderAndTheFileWrittenOnce) {
     struct Case {
         Layout Kind;
         unsigned WrongSums;
         Lines Mismatches;
-        int Writes;
     };
     const std::vector<Case> Cases{
         {Layout::TwoLane,
          0b11,
-         {"CRC mismatch for Even half! Fixing...", "CRC mismatch for Odd half! Fixing..."},
-         1},
+         {"CRC mismatch for Even half! Fixing...", "CRC mismatch for Odd half! Fixing..."}},
         {Layout::FourLane,
          0b1111,
          {"CRC mismatch for First quarter! Fixing...", "CRC mismatch for Second quarter! Fixing...",
           "CRC mismatch for Third quarter! Fixing...",
-          "CRC mismatch for Fourth quarter! Fixing..."},
-         1},
-        {Layout::FourLane, 0b0100, {"CRC mismatch for Third quarter! Fixing..."}, 2},
+          "CRC mismatch for Fourth quarter! Fixing..."}},
+        {Layout::FourLane, 0b0100, {"CRC mismatch for Third quarter! Fixing..."}},
     };
     for (const Case& C : Cases) {
         const Bytes Right = test::MakeImage({.Kind = C.Kind});
@@ -175,7 +171,7 @@ TEST(Interleaved, EveryWrongLaneIsNamedInOrderAndItsSumBytesWritten) {
         Want.push_back("File successfully updated and saved.");
         EXPECT_EQ(Expected, Want);
         EXPECT_EQ(Result.File, Right);
-        EXPECT_EQ(Result.Writes, C.Writes);
+        EXPECT_EQ(Result.Writes, 1);
         EXPECT_EQ(Check(Result.File).Verdict, CheckOutcome::SumsCorrect);
     }
 }

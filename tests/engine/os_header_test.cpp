@@ -191,8 +191,10 @@ TEST(ChangeOsConf, AWriteThatFailsPutsTheOldBytesBack) {
             EXPECT_EQ(File.Content(), Before) << "failing write " << Failing;
             EXPECT_NE(Log.Lines.back(), "File successfully updated and saved.");
         }
-        // The os_conf byte and the two sum bytes of the lane that holds it, one byte a write.
-        EXPECT_EQ(Writes, 3) << Swapped;
+        // The os_conf byte, and the sum bytes from the high byte of the lane that holds it to
+        // its low byte (the other lane's high byte between them keeps its value), one byte a
+        // write.
+        EXPECT_EQ(Writes, 4) << Swapped;
     }
 }
 

@@ -76,14 +76,16 @@ struct LayoutCase {
     Layout Kind;
     bool Swapped;
     unsigned WrongSums;
-    std::size_t SumBytes;  // the bytes of the wrong sums, at the end of the region
+    // The bytes from the first byte of a wrong sum to the last, at the end of the region: the
+    // one write of a repair, which this stream takes one byte at a time.
+    std::size_t SumBytes;
 };
 
 constexpr LayoutCase Layouts[] = {
     {Layout::Tos4, false, 1, 2},
     {Layout::StBook, true, 1, 2},
-    {Layout::TwoLane, false, 0b10, 2},
-    {Layout::FourLane, true, 0b0101, 4},
+    {Layout::TwoLane, false, 0b10, 3},
+    {Layout::FourLane, true, 0b0101, 7},
 };
 
 bool HasSuccessLine(const test::RecordingLog& Log) {
