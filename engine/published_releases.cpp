@@ -76,16 +76,23 @@ const ReleaseTable& PublishedReleases() {
     return Table;
 }
 
+// The CRC-32 first, which is quick: the SHA-1 only for a file whose size and CRC-32 a row has.
 const PublishedPart* FindPublished(std::span<const std::uint8_t> Bytes, const ReleaseTable& Table) {
     const auto Size = static_cast<std::int64_t>(Bytes.size());
     if (std::none_of(Table.begin(), Table.end(),
                      [Size](const PublishedPart& Row) { return Row.Size == Size; })) {
         return nullptr;  // no hash for a size that no row has
     }
-    const std::string Sha1 = Sha1Hex(Bytes);
     const std::uint32_t Crc = Crc32(Bytes);
+    std::string Sha1;
     for (const PublishedPart& Row : Table) {
-        if (Row.Size == Size && Row.Sha1 == Sha1 && Row.Crc32 == Crc) {
+        if (Row.Size != Size || Row.Crc32 != Crc) {
+            continue;
+        }
+        if (Sha1.empty()) {
+            Sha1 = Sha1Hex(Bytes);
+        }
+        if (Row.Sha1 == Sha1) {
             return &Row;
         }
     }
