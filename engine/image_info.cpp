@@ -87,14 +87,14 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
               const ReleaseTable& Releases = PublishedReleases()) {
     Info.Header = ReadOsHeader(Content);
     NameRelease(Info, Content, FileSize, Releases);
-    if (Info.Release && !IsCheckedImageSize(FileSize) && !FindUnsummedImage(Content, FileSize)) {
-        throw ImageError(
-            std::string(UnsupportedSizeText) + " This is the published " + *Info.Release +
-            Format(" image; it is %lld bytes, not a ROM image.", static_cast<long long>(FileSize)));
-    }
     if (FindUnsummedImage(Content, FileSize)) {
         Info.Status = ImageStatus::Unsummed;
         return;
+    }
+    if (Info.Release && !IsCheckedImageSize(FileSize)) {
+        throw ImageError(
+            std::string(UnsupportedSizeText) + " This is the published " + *Info.Release +
+            Format(" image; it is %lld bytes, not a ROM image.", static_cast<long long>(FileSize)));
     }
     checked::Narrow<std::int32_t>(FileSize);  // as the check refuses 2 GiB and more
     const ImageLayout Layout = InspectLayout(Content);
