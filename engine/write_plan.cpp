@@ -1,0 +1,154 @@
+#include "engine/write_plan.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/crc16.h"
+#include "engine/errors.h"
+#include "engine/format.h"
+#include "engine/sum_write.h"
+
+namespace quorvex {
+
+namespace {
+
+// Writes Bytes at Offset, continuing after short writes; counts into Done what went in.
+void WriteAllAt(ImageStream& File, std::int64_t Offset, std::span<const std::uint8_t> Bytes,
+                std::size_t& Done) {
+    while (Done < Bytes.size()) {
+        const std::size_t Written =
+            File.WriteAt(Offset + static_cast<std::int64_t>(Done), Bytes.subspan(Done));
+        if (Written == 0 || Written > Bytes.size() - Done) {
+            throw StreamWriteError();
+        }
+        Done += Written;
+    }
+}
+
+void WriteRegion(ImageStream& File, const PlannedRegion& Region) {
+    std::size_t Done = 0;
+    try {
+        WriteAllAt(File, Region.Offset, Region.New, Done);
+    } catch (const Exception&) {
+        if (Done > 0) {
+            // The error that stopped the write is the one reported; if putting the old bytes
+            // back fails as well, the file keeps what the partial write left.
+            try {
+                std::size_t Restored = 0;
+                WriteAllAt(File, Region.Offset, std::span(Region.Old).first(Done), Restored);
+            } catch (const Exception&) {
+            }
+        }
+        throw;
+    }
+}
+
+// "1A 2B at offset 524286 (0x7FFFE)" for each run of bytes that change in Region.
+std::vector<std::string> ChangedRuns(const PlannedRegion& Region) {
+    std::vector<std::string> Runs;
+    std::size_t I = 0;
+    while (I < Region.New.size()) {
+        if (Region.New[I] == Region.Old[I]) {
+            ++I;
+            continue;
+        }
+        std::size_t End = I;
+        while (End < Region.New.size() && Region.New[End] != Region.Old[End]) {
+            ++End;
+        }
+        const std::int64_t At = Region.Offset + static_cast<std::int64_t>(I);
+        Runs.push_back(
+            BytesToHex(std::span(Region.New).subspan(I), static_cast<std::int32_t>(End - I)) +
+            Format(" at offset %lld (0x%llX)", static_cast<long long>(At),
+                   static_cast<unsigned long long>(At)));
+        I = End;
+    }
+    return Runs;
+}
+
+}  // namespace
+
+void PlanRegion(FilePlan& Plan, std::int64_t Offset, std::size_t Length,
+                std::span<const std::uint8_t> Old, std::span<const std::uint8_t> New) {
+    const auto Start = static_cast<std::size_t>(Offset);
+    if (Offset < 0 || Start + Length > Old.size() || Old.size() != New.size()) {
+        throw RangeCheckError();
+    }
+    std::size_t First = Start, Last = Start + Length;
+    while (First < Last && Old[First] == New[First]) {
+        ++First;
+    }
+    while (Last > First && Old[Last - 1] == New[Last - 1]) {
+        --Last;
+    }
+    if (First == Last) {
+        return;
+    }
+    const auto Part = [First, Last](std::span<const std::uint8_t> Bytes) {
+        return std::vector<std::uint8_t>(Bytes.begin() + static_cast<std::ptrdiff_t>(First),
+                                         Bytes.begin() + static_cast<std::ptrdiff_t>(Last));
+    };
+    Plan.Regions.push_back({static_cast<std::int64_t>(First), Part(New), Part(Old)});
+}
+
+WritePlan SplitPlanIntoChips(const FilePlan& ImagePlan, std::size_t ChipCount) {
+    const auto N = static_cast<std::int64_t>(ChipCount);
+    // Each chip's changed bytes by their offset in the chip: (new, old).
+    std::vector<std::map<std::int64_t, std::pair<std::uint8_t, std::uint8_t>>> Chips(ChipCount);
+    for (const PlannedRegion& Region : ImagePlan.Regions) {
+        for (std::size_t I = 0; I < Region.New.size(); ++I) {
+            const std::int64_t At = Region.Offset + static_cast<std::int64_t>(I);
+            if (Region.New[I] != Region.Old[I]) {
+                Chips[static_cast<std::size_t>(At % N)][At / N] = {Region.New[I], Region.Old[I]};
+            }
+        }
+    }
+    WritePlan Plan;
+    for (std::size_t K = 0; K < ChipCount; ++K) {
+        if (Chips[K].empty()) {
+            continue;
+        }
+        // One region from the chip's first changed byte to its last: a lane's sum is its
+        // chip's last two bytes, and os_conf's byte stands far from them, so a region is made
+        // for each run whose bytes lie close together.
+        FilePlan Chip{K, {}};
+        for (const auto& [At, Bytes] : Chips[K]) {
+            if (Chip.Regions.empty() ||
+                Chip.Regions.back().Offset +
+                        static_cast<std::int64_t>(Chip.Regions.back().New.size()) !=
+                    At) {
+                Chip.Regions.push_back({At, {}, {}});
+            }
+            Chip.Regions.back().New.push_back(Bytes.first);
+            Chip.Regions.back().Old.push_back(Bytes.second);
+        }
+        Plan.Files.push_back(std::move(Chip));
+    }
+    return Plan;
+}
+
+void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files) {
+    for (const FilePlan& File : Plan.Files) {
+        for (const PlannedRegion& Region : File.Regions) {
+            WriteRegion(*Files[File.File], Region);
+        }
+    }
+    for (const FilePlan& File : Plan.Files) {
+        Files[File.File]->Flush();
+    }
+}
+
+void LogPlan(const WritePlan& Plan, std::span<const std::string> Names, LogSink& Log) {
+    for (const FilePlan& File : Plan.Files) {
+        std::string Text;
+        for (const PlannedRegion& Region : File.Regions) {
+            for (const std::string& Run : ChangedRuns(Region)) {
+                Text += (Text.empty() ? "" : " and ") + Run;
+            }
+        }
+        Log.LogMessage(detail::DryRunPrefix + ("would write " + Text) + " into " +
+                       Names[File.File] + "; nothing was written.");
+    }
+}
+
+}  // namespace quorvex
