@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "os/command_line.h"
+#include "text/command_line.h"
 
 namespace quorvex::cli {
 

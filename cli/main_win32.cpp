@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "os/command_line.h"
 #include "os/command_line_win32.h"
-#include "os/path_separators.h"
 #include "os/utf16_win32.h"
+#include "text/command_line.h"
+#include "text/path_separators.h"
 
 namespace {
 

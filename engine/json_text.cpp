@@ -1,7 +1,7 @@
 #include "engine/json_text.h"
 
 #include "engine/format.h"
-#include "os/unicode.h"
+#include "text/unicode.h"
 
 namespace quorvex {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "os/unicode.h"
+#include "text/unicode.h"
 
 namespace quorvex {
 

@@ -18,9 +18,9 @@
 #include "files/image_file.h"
 #include "os/image_memory.h"
 #include "os/io_posix.h"
-#include "os/path_separators.h"
 #include "os/pseudo_file_posix.h"
 #include "os/system_posix.h"
+#include "text/path_separators.h"
 
 namespace quorvex {
 

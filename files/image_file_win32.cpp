@@ -10,9 +10,9 @@
 #include "files/file_identity_win32.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"
-#include "os/path_separators.h"
 #include "os/system_win32.h"
 #include "os/utf16_win32.h"
+#include "text/path_separators.h"
 
 namespace quorvex {
 

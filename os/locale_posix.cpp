@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "os/unicode.h"
+#include "text/unicode.h"
 
 namespace quorvex::posix {
 

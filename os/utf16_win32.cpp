@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "os/unicode.h"
+#include "text/unicode.h"
 
 namespace quorvex::win32 {
 

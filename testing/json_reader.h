@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/unicode.h"
+#include "text/unicode.h"
 
 namespace quorvex::test {
 

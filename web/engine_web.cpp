@@ -31,7 +31,7 @@
 #include "engine/terminal_text.h"
 #include "engine/unsummed.h"
 #include "engine/verify_report.h"
-#include "os/unicode.h"
+#include "text/unicode.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/log_file.h"
 #include "ui/model/log_text.h"

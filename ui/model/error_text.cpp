@@ -1,6 +1,6 @@
 #include "ui/model/error_text.h"
 
-#include "os/path_separators.h"
+#include "text/path_separators.h"
 
 namespace quorvex {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "os/locale_posix.h"
-#include "os/unicode.h"
+#include "text/unicode.h"
 #include "ui/model/log_file.h"
 
 namespace quorvex {

@@ -1,6 +1,6 @@
 #include "ui/model/log_encoding.h"
 
-#include "os/unicode.h"
+#include "text/unicode.h"
 #include "ui/model/log_text.h"
 
 namespace quorvex {

@@ -4,7 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "os/unicode.h"
+#include "text/unicode.h"
 #include "ui/model/log_text.h"
 
 namespace quorvex {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "os/command_line.h"
+#include "text/command_line.h"
 
 namespace quorvex {
 

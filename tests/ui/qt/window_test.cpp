@@ -26,8 +26,8 @@
 #include <functional>
 #include <vector>
 
-#include "os/unicode.h"
 #include "testing/temp_files.h"
+#include "text/unicode.h"
 #include "ui/model/form_layout.h"
 #include "ui/model/log_text.h"
 #include "ui/qt/error_display.h"

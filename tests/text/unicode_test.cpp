@@ -1,4 +1,4 @@
-#include "os/unicode.h"
+#include "text/unicode.h"
 
 #include <gtest/gtest.h>
 
