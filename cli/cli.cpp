@@ -20,6 +20,7 @@
 #include "engine/process.h"
 #include "engine/self_test.h"
 #include "engine/terminal_text.h"
+#include "engine/verify_report.h"
 #include "files/file_checks.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
@@ -158,12 +159,22 @@ void SwapImage(const Session& The) {
                        }));
 }
 
+// With --json a refusal is a JSON object too, so that a script's JSON reader takes every line;
+// with --brief the one line names each differing chip with its diagnosis.
 void VerifyChips(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
-    The.Results.Record(ChipSetName({Files.begin() + 1, Files.end()}), RunGuarded(The.Log, [&] {
-                           return VerifyChipFiles(Files[0], {Files.begin() + 1, Files.end()},
-                                                  The.Asked.Json, The.Log);
-                       }));
+    VerifyReport Report{};
+    DiscardingLog Unprinted;
+    const GuardedOutcome Result =
+        RunGuarded(The.Asked.Json ? static_cast<LogSink&>(Unprinted) : The.Log, [&] {
+            Report = VerifyChipFiles(Files[0], {Files.begin() + 1, Files.end()}, The.Asked.Json,
+                                     The.Log);
+            return Report.Outcome;
+        });
+    if (!Result.Outcome && The.Asked.Json) {
+        The.Log.LogMessage(VerifyRefusalJson(Files[0], Result.ErrorMessage));
+    }
+    The.Results.Record(Files[0], Result, false, Report.Brief);
 }
 
 void RunCommand(const Session& The) {

@@ -64,12 +64,15 @@ Verdict VerdictOf(const GuardedOutcome& Result, bool NoSum) {
 
 }  // namespace
 
-void Tally::Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum) {
+void Tally::Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum,
+                   const std::string& Brief) {
     const Verdict Found = VerdictOf(Result, NoSum);
     const std::string Reason = WithoutSubject(Result.ErrorMessage, Subject);
     if (How_ == Telling::Brief) {
-        Out_.Write(EscapeControls(Subject) + ": " + VerdictNames[static_cast<int>(Found)] +
-                   (Found == Verdict::Refused ? ": " + EscapeControls(Reason) : "") + "\n");
+        const std::string Told = Found == Verdict::Refused ? std::string("refused: ") + Reason
+                                 : Brief.empty()           ? VerdictNames[static_cast<int>(Found)]
+                                                           : Brief;
+        Out_.Write(EscapeControls(Subject) + ": " + EscapeControls(Told) + "\n");
     }
     Out_.Flush();
     if (Found == Verdict::Refused) {

@@ -27,8 +27,10 @@ class Tally {
 
     // Flushes the task's lines, so that a run that is killed keeps the lines of every task it
     // finished. A failed task is named by Subject on standard error, since an error before its
-    // first line reads as the previous task's. NoSum tells that the image carries no sum.
-    void Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum = false);
+    // first line reads as the previous task's. NoSum tells that the image carries no sum; Brief,
+    // when given, is what --brief tells of a task that was not refused instead of its verdict.
+    void Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum = false,
+                const std::string& Brief = {});
 
     // "quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused" on standard error
     // when more than one task ran and anything is told.

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/verify_report.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
 #include "files/whole_file.h"
 
 namespace quorvex::cli {
 
-CheckOutcome VerifyChipFiles(const std::string& ImagePath,
+VerifyReport VerifyChipFiles(const std::string& ImagePath,
                              const std::vector<std::string>& ChipPaths, bool Json, LogSink& Log) {
     std::vector<std::string> All{ImagePath};
     All.insert(All.end(), ChipPaths.begin(), ChipPaths.end());

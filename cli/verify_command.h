@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/check_outcome.h"
 #include "engine/log_sink.h"
+#include "engine/verify_report.h"
 
 namespace quorvex::cli {
 
-// SumsCorrect when every chip is identical, SumsWrong when one differs; raises what keeps the
-// files from being compared. With Json each chip is one JSON line instead of the text lines.
-CheckOutcome VerifyChipFiles(const std::string& ImagePath,
+// The report's outcome is SumsCorrect when every chip is identical and the image's own sums are
+// right, SumsWrong otherwise; raises what keeps the files from being compared. With Json each
+// chip is one JSON line instead of the text lines.
+VerifyReport VerifyChipFiles(const std::string& ImagePath,
                              const std::vector<std::string>& ChipPaths, bool Json, LogSink& Log);
 
 }  // namespace quorvex::cli

@@ -1,7 +1,9 @@
 // Chips read back from EPROMs compared with what they should hold, byte for byte, and what the
-// pattern of their differences says: a blank chip, a data line or an address line stuck, chips
-// in each other's sockets, a byte-swapped image, a chip of the wrong size. A diagnosis is given
-// only where the bytes leave no doubt, with the evidence.
+// pattern of their differences says: an empty read, a blank chip, a data or an address line
+// stuck, chips in each other's sockets or a copy of one chip in another's, a byte-swapped
+// image, a chip of the wrong size. A diagnosis is given only where the bytes leave no doubt,
+// with the evidence, and says no more than they show. A read-back that holds its chip
+// repeated, or its chip followed by fill, as a larger EPROM is burnt, is compared as the chip.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +16,27 @@
 
 namespace quorvex {
 
-enum class DiagnosisKind { Blank, DataLine, AddressLine, Exchanged, Reversed, Swapped, Size };
+enum class DiagnosisKind {
+    Empty,
+    Blank,
+    DataLine,
+    AddressLine,
+    DataBit,     // a whole read-back: a bit of every byte, not a line of one chip
+    AddressBit,  // a whole read-back: a bit of every offset
+    Exchanged,
+    Reversed,
+    Copy,       // a copy of a chip that is right in its own socket
+    OtherChip,  // another chip's bytes, that chip holding something else
+    Swapped,
+    Size,
+    OneChip,  // one chip given where the image needs several
+};
 
 struct Diagnosis {
     DiagnosisKind Kind;
-    std::string Line;    // "D3", "A16"; empty when no line is at fault
+    std::string Line;    // "D3", "A16"; empty when no line of a chip is at fault
     std::string Detail;  // what it is, and the evidence: "data line D3 stuck at 0: all ..."
+    std::string Brief;   // what it is: "data line D3 stuck at 0"
 };
 
 struct ByteDifference {
@@ -31,24 +48,32 @@ struct ByteDifference {
 struct ChipVerdict {
     std::size_t Lane;
     std::int64_t Size;       // of the read-back
-    std::int64_t Differing;  // bytes that differ, and those the read-back lacks or has over
+    std::int64_t Compared;   // the bytes compared: of the read-back, or of the chip it repeats
+    std::int64_t Differing;  // of the bytes compared, those that differ
+    bool SizeFits;           // it has its chip's size, or holds it repeated or followed by fill
+    std::string Burnt;       // how a larger read-back holds its chip, or empty
     std::vector<ByteDifference> First;  // the first few differing bytes, at most FirstShown
     std::optional<Diagnosis> Found;
-    bool Identical() const { return Differing == 0; }
+    bool Identical() const { return Differing == 0 && SizeFits; }
 };
 
 inline constexpr std::size_t FirstShown = 8;
 
+// What the read-backs are: the chips of a set, or one read-back of the whole image, whose
+// bytes come through no one chip's data or address lines.
+enum class ReadBackKind { Chips, WholeImage };
+
 // Where chip byte Offset of chip Lane stands in the image file.
 using ImageOffsetOf = std::function<std::int64_t(std::size_t Lane, std::int64_t Offset)>;
 
-// Compares Read[k] with Expected[k] for every chip k, and diagnoses each that differs. With one
-// chip, Expected is the image in the machine's byte order and Read the whole read-back.
+// Compares Read[k] with Expected[k] for every chip k, and diagnoses each that differs. For a
+// whole read-back, Expected is the image in the machine's byte order.
 std::vector<ChipVerdict> VerifyChips(const std::vector<std::vector<std::uint8_t>>& Expected,
                                      const std::vector<std::span<const std::uint8_t>>& Read,
-                                     const ImageOffsetOf& ImageOffset);
+                                     const ImageOffsetOf& ImageOffset, ReadBackKind Kind);
 
-// "blank", "data_line", "address_line", "exchanged", "reversed", "swapped", "size".
+// "empty", "blank", "data_line", "address_line", "data_bit", "address_bit", "exchanged",
+// "reversed", "copy", "other_chip", "swapped", "size", "one_chip".
 const char* DiagnosisKindName(DiagnosisKind Kind);
 
 // 3112 as "3,112".

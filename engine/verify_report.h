@@ -14,16 +14,24 @@
 
 namespace quorvex {
 
-// Verifies Chips (1, 2, 4 or 6 read-backs, named ChipNames, in lane order) against Image
-// (named ImageName) and logs the lines, or with Json one JSON object per chip. SumsCorrect when
-// every chip is identical, SumsWrong when one differs; raises ImageError when Image has no such
-// chips. The verdicts go to Verdicts when it is given.
-CheckOutcome VerifyReadBack(std::span<const std::uint8_t> Image, const std::string& ImageName,
-                            const std::vector<std::span<const std::uint8_t>>& Chips,
-                            const std::vector<std::string>& ChipNames, bool Json, LogSink& Log,
-                            std::vector<ChipVerdict>* Verdicts = nullptr);
+struct VerifyReport {
+    CheckOutcome Outcome;  // SumsCorrect when every chip is identical and the image's sums right
+    std::vector<ChipVerdict> Verdicts;  // in lane order
+    std::vector<std::string> Labels;    // each verdict's: "chip LO", "chip 2", "the read-back"
+    // The whole verify in one line: "identical", or what is wrong, each differing chip named
+    // with its file and its diagnosis: "chip LO (bad_lo.bin) differs: data line D3 stuck at 0".
+    std::string Brief;
+};
 
-// "chip LO", "chip 2", or "the read-back" of a whole image.
-std::string ChipLabelOf(std::size_t Lane, std::size_t Count);
+// Verifies Chips (1, 2, 4 or 6 read-backs, named ChipNames, in lane order) against Image
+// (named ImageName) and logs the lines, or with Json one JSON object per chip. An image whose
+// own sums are wrong is compared all the same, and a line says which of its sums is wrong.
+// Raises ImageError when Image has no such chips.
+VerifyReport VerifyReadBack(std::span<const std::uint8_t> Image, const std::string& ImageName,
+                            const std::vector<std::span<const std::uint8_t>>& Chips,
+                            const std::vector<std::string>& ChipNames, bool Json, LogSink& Log);
+
+// A verify that could not compare, as one JSON object: {"file": File, "error": Error}.
+std::string VerifyRefusalJson(const std::string& File, const std::string& Error);
 
 }  // namespace quorvex

@@ -328,18 +328,20 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     }
     const std::vector<std::string> ChipNames(Names.begin() + 1, Names.end());
     LineCollector Log;
-    std::vector<ChipVerdict> Verdicts;
+    VerifyReport Report{};
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
-        return VerifyReadBack(Files[0], Names[0], {Files.begin() + 1, Files.end()}, ChipNames,
-                              false, Log, &Verdicts);
+        Report = VerifyReadBack(Files[0], Names[0], {Files.begin() + 1, Files.end()}, ChipNames,
+                                false, Log);
+        return Report.Outcome;
     });
     val Chips = val::array();
-    for (const ChipVerdict& Verdict : Verdicts) {
+    for (const ChipVerdict& Verdict : Report.Verdicts) {
         val Chip = val::object();
         Chip.set("name", EscapeControls(ChipNames[Verdict.Lane]));
-        Chip.set("label", ChipLabelOf(Verdict.Lane, ChipNames.size()));
+        Chip.set("label", Report.Labels[Verdict.Lane]);
         Chip.set("identical", Verdict.Identical());
         Chip.set("diagnosis", Verdict.Found ? EscapeControls(Verdict.Found->Detail) : "");
+        Chip.set("burnt", EscapeControls(Verdict.Burnt));
         Chips.call<void>("push", Chip);
     }
     val Result = val::object();
@@ -350,6 +352,7 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     Result.set("title", EscapeControls(Names[0]));
     Result.set("reason", EscapeControls(Guarded.ErrorMessage));
     Result.set("chips", Chips);
+    Result.set("brief", EscapeControls(Report.Brief));
     Result.set("info", Guarded.Outcome ? InfoText(Names[0], Files[0]) : std::string());
     return Result;
 }

@@ -68,6 +68,46 @@ std::vector<Bytes> SmallerLo(std::vector<Bytes> Chips) {
     Chips[1].resize(65536);
     return Chips;
 }
+std::vector<Bytes> HiCopiedIntoLo(std::vector<Bytes> Chips) {
+    Chips[1] = Chips[0];
+    return Chips;
+}
+std::vector<Bytes> EmptyLo(std::vector<Bytes> Chips) {
+    Chips[1].clear();
+    return Chips;
+}
+// A 27C020 burnt with the 128 KB chip twice, and one burnt with the chip and then FF.
+std::vector<Bytes> LoTwice(std::vector<Bytes> Chips) {
+    Chips[1].insert(Chips[1].end(), Chips[1].begin(), Chips[1].end());
+    return Chips;
+}
+std::vector<Bytes> HiThenFill(std::vector<Bytes> Chips) {
+    Chips[0].resize(2 * Chips[0].size(), 0xFF);
+    return Chips;
+}
+// A 27C040 that holds the chip four times, with D5 stuck high in every copy.
+std::vector<Bytes> D5StuckHighInLoFourTimes(std::vector<Bytes> Chips) {
+    for (std::uint8_t& Byte : Chips[1]) {
+        Byte |= 0x20;
+    }
+    const Bytes Chip = Chips[1];
+    for (int K = 1; K < 4; ++K) {
+        Chips[1].insert(Chips[1].end(), Chip.begin(), Chip.end());
+    }
+    return Chips;
+}
+std::vector<Bytes> Bit3StuckLowInWhole(std::vector<Bytes> Whole) {
+    for (std::uint8_t& Byte : Whole[0]) {
+        Byte &= static_cast<std::uint8_t>(~0x08);
+    }
+    return Whole;
+}
+// Chip LO alone, given as the read-back of the whole image, with one byte off.
+std::vector<Bytes> OnlyLoOneByteOff(std::vector<Bytes> Whole) {
+    Bytes Lo = SplitChips(Whole[0], 2)[1];
+    Lo[10] ^= 0x01;
+    return {Lo};
+}
 
 const Fault Faults[] = {
     {"identical", Layout::TwoLane, 2, Unchanged, 1, "Chip LO, r_lo.bin: identical.", nullptr,
@@ -96,6 +136,30 @@ const Fault Faults[] = {
      "Diagnosis of chip LO: wrong size: the read-back has 65,536 bytes, the image needs 131,072 in "
      "this chip: a smaller chip, with the image's first bytes.",
      "size", nullptr, 1},
+    // HI is right in its own socket: nothing was exchanged.
+    {"a copy of HI in LO's socket", Layout::TwoLane, 2, HiCopiedIntoLo, 1,
+     "Diagnosis of chip LO: holds a copy of chip HI's bytes: burnt from the wrong file?\n", "copy",
+     nullptr, 1},
+    {"empty read-back", Layout::TwoLane, 2, EmptyLo, 1,
+     "Chip LO, r_lo.bin: no byte to compare.\nDiagnosis of chip LO: the read-back is empty (0 "
+     "bytes).",
+     "empty", nullptr, 1},
+    {"27C020 with the chip twice", Layout::TwoLane, 2, LoTwice, 1,
+     "Chip LO, r_lo.bin: burnt for a 27C020: the 128 KB chip twice.\nChip LO, r_lo.bin: "
+     "identical.",
+     nullptr, nullptr, 0},
+    {"27C020 with the chip and fill", Layout::TwoLane, 2, HiThenFill, 0,
+     "Chip HI, r_hi.bin: burnt for a 27C020: the 128 KB chip, then fill (FF): identical where "
+     "the socket holds A17 low.\nChip HI, r_hi.bin: identical.",
+     nullptr, nullptr, 0},
+    {"27C040 four times, D5 stuck at 1", Layout::FourLane, 4, D5StuckHighInLoFourTimes, 1,
+     "Diagnosis of chip 1: data line D5 stuck at 1: all ", "data_line", "D5", 1},
+    {"whole read-back, bit 3 stuck", Layout::Tos4, 1, Bit3StuckLowInWhole, 0,
+     "Diagnosis of the read-back: bit 3 of every byte stuck at 0: all ", "data_bit", nullptr, 1},
+    {"one chip as the whole image", Layout::TwoLane, 1, OnlyLoOneByteOff, 0,
+     "Chip LO, r.img: 1 of the 131,072 bytes compared differs; the first at 0x0000A (image "
+     "0x00015)",
+     "one_chip", nullptr, 1},
 };
 
 TEST(Verify, EachReadBackFaultHasItsLineDiagnosisAndJson) {
@@ -129,8 +193,10 @@ TEST(Verify, EachReadBackFaultHasItsLineDiagnosisAndJson) {
         }
         ASSERT_EQ(Chips.size(), Row.Count);
         const test::JsonValue& Chip = Chips[Row.Bad];
-        EXPECT_EQ(Chip.Keys, (std::vector<std::string>{"file", "lane", "size", "identical",
-                                                       "differing", "first", "diagnosis"}));
+        EXPECT_EQ(Chip.Keys, (std::vector<std::string>{"file", "lane", "size", "compared",
+                                                       "identical", "differing", "first", "burnt",
+                                                       "image_sums_ok", "diagnosis"}));
+        EXPECT_LE(Chip["differing"].Number, Chip["compared"].Number);
         EXPECT_EQ(Chip["file"].Text, Names[Row.Bad]);
         EXPECT_EQ(Chip["identical"].Bool, Row.Exit == 0);
         EXPECT_LE(Chip["first"].Items.size(), 8u);
@@ -160,6 +226,72 @@ TEST(Verify, WhatCannotBeComparedIsRefused) {
     EXPECT_EQ(test::RunCli({"--verify", ImagePath, Hi, Lo, Hi, Lo}).Status, 2);  // lanes of 2
     EXPECT_EQ(test::RunCli({"--verify", ImagePath, Dir.File("gone.bin"), Lo}).Status, 2);
     EXPECT_EQ(test::RunCli({"--verify", ImagePath}).Status, 2);  // nothing read back
+}
+
+// A 512 KB file that holds a 256 KB image twice goes into the 128 KB chips of that image; the
+// exact two-way interleave of the whole file (two 256 KB chips) is right for it too.
+TEST(Verify, TheChipsOfAnImageHeldTwiceVerifyAsTheImagesAndAsTheWholeFiles) {
+    const test::TempDir Dir;
+    Bytes Doubled = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::vector<Bytes> Held = SplitChips(Doubled, 2);
+    Doubled.insert(Doubled.end(), Doubled.begin(), Doubled.end());
+    const std::vector<Bytes> Whole = SplitChips(Doubled, 2);
+    const std::string ImagePath = test::WriteImage(Dir, "tos2x.img", Doubled);
+    for (const std::vector<Bytes>* Chips : {&Held, &Whole}) {
+        const test::CliRun Run =
+            test::RunCli({"--verify", ImagePath, test::WriteImage(Dir, "r_hi.bin", (*Chips)[0]),
+                          test::WriteImage(Dir, "r_lo.bin", (*Chips)[1])});
+        EXPECT_EQ(Run.Status, 0) << Run.Out;
+        EXPECT_NE(Run.Out.find("Every chip is identical to the image."), std::string::npos);
+    }
+}
+
+// Chips burnt from an image whose own sum is wrong carry that sum: the verify says which.
+TEST(Verify, AnImageWithAWrongLaneSumIsComparedAndNamed) {
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 1});
+    const std::vector<Bytes> Chips = SplitChips(Image, 2);
+    const std::vector<std::string> Args{"--verify", test::WriteImage(Dir, "w.img", Image),
+                                        test::WriteImage(Dir, "w_hi.bin", Chips[0]),
+                                        test::WriteImage(Dir, "w_lo.bin", Chips[1])};
+    const test::CliRun Run = test::RunCli(Args);
+    EXPECT_EQ(Run.Status, 1);
+    EXPECT_NE(Run.Out.find("The image's own lane sum of chip HI is wrong (stored "),
+              std::string::npos)
+        << Run.Out;
+    EXPECT_NE(Run.Out.find("Every chip is identical to the image, whose own sum is wrong."),
+              std::string::npos);
+}
+
+// Scripts read every line: a refusal is JSON with --json, and --brief names each bad chip.
+TEST(Verify, ScriptsGetARefusalAsJsonAndABriefLineThatNamesTheChip) {
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.Kind = Layout::FourLane});
+    const std::string ImagePath = test::WriteImage(Dir, "a.img", Image);
+    std::vector<Bytes> Chips = SplitChips(Image, 4);
+    for (std::uint8_t& Byte : Chips[2]) {
+        Byte &= static_cast<std::uint8_t>(~0x08);
+    }
+    Chips[3].clear();
+    std::vector<std::string> Args{"--verify", "--brief", ImagePath};
+    for (std::size_t K = 0; K < Chips.size(); ++K) {
+        Args.push_back(test::WriteImage(Dir, "bad_" + std::to_string(K) + ".bin", Chips[K]));
+    }
+    const test::CliRun Brief = test::RunCli(Args);
+    EXPECT_EQ(Brief.Status, 1);
+    EXPECT_EQ(Brief.Out, ImagePath +
+                             ": chip 2 (bad_2.bin) differs: data line D3 stuck at 0; chip 3 "
+                             "(bad_3.bin) differs: the read-back is empty (0 bytes)\n");
+
+    std::swap(Args[4], Args[5]);  // chips given against the order of their names
+    Args[1] = "--json";
+    const test::CliRun Refused = test::RunCli(Args);
+    EXPECT_EQ(Refused.Status, 2);
+    const test::JsonValue Json = test::ParseJson(Refused.Out.substr(0, Refused.Out.find('\n')));
+    EXPECT_EQ(Json.Keys, (std::vector<std::string>{"file", "error"}));
+    EXPECT_EQ(Json["file"].Text, ImagePath);
+    EXPECT_NE(Json["error"].Text.find("order"), std::string::npos);
+    EXPECT_EQ(Refused.Out.find("Error:"), std::string::npos);
 }
 
 }  // namespace
