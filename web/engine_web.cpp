@@ -32,9 +32,9 @@
 #include "engine/unsummed.h"
 #include "engine/verify_report.h"
 #include "text/unicode.h"
-#include "ui/model/form_layout.h"
-#include "ui/model/log_file.h"
-#include "ui/model/log_text.h"
+#include "ui/model/pure/form_layout.h"
+#include "ui/model/pure/log_encoding.h"
+#include "ui/model/pure/log_text.h"
 
 namespace quorvex::web {
 

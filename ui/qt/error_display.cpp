@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "ui/model/error_text.h"
+#include "ui/model/pure/error_text.h"
 
 namespace quorvex {
 

@@ -3,7 +3,7 @@
 
 #include <QFont>
 
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace quorvex {

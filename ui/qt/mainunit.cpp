@@ -11,9 +11,9 @@
 
 #include "engine/self_test.h"
 #include "engine/terminal_text.h"
-#include "ui/model/form_layout.h"
-#include "ui/model/image_check.h"
-#include "ui/model/log_file.h"
+#include "ui/model/files/image_check.h"
+#include "ui/model/files/log_file.h"
+#include "ui/model/pure/form_layout.h"
 #include "ui/qt/application_icon.h"
 #include "ui/qt/form_layout_qt.h"
 #include "ui/qt/image_file_dialog.h"

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 
 #include "text/unicode.h"
-#include "ui/model/log_text.h"
+#include "ui/model/pure/log_text.h"
 
 namespace quorvex {
 

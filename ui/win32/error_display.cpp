@@ -5,7 +5,7 @@
 #include <string>
 
 #include "os/utf16_win32.h"
-#include "ui/model/error_text.h"
+#include "ui/model/pure/error_text.h"
 
 namespace quorvex::win32 {
 

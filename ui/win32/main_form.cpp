@@ -4,9 +4,9 @@
 
 #include "engine/self_test.h"
 #include "os/utf16_win32.h"
-#include "ui/model/image_check.h"
-#include "ui/model/log_file.h"
-#include "ui/model/log_text.h"
+#include "ui/model/files/image_check.h"
+#include "ui/model/files/log_file.h"
+#include "ui/model/pure/log_text.h"
 #include "ui/win32/window_ids.h"
 
 namespace quorvex::win32 {

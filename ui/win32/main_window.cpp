@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "os/utf16_win32.h"
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 #include "ui/win32/error_display.h"
 #include "ui/win32/window_ids.h"
 

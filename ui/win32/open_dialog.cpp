@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "os/utf16_win32.h"
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 
 namespace quorvex::win32 {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 
 namespace quorvex::win32 {
 

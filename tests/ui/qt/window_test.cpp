@@ -28,8 +28,8 @@
 
 #include "testing/temp_files.h"
 #include "text/unicode.h"
-#include "ui/model/form_layout.h"
-#include "ui/model/log_text.h"
+#include "ui/model/pure/form_layout.h"
+#include "ui/model/pure/log_text.h"
 #include "ui/qt/error_display.h"
 #include "ui/qt/image_file_dialog.h"
 #include "ui/qt/mainunit.h"

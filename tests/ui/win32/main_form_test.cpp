@@ -16,7 +16,7 @@
 
 #include "os/utf16_win32.h"
 #include "testing/temp_files.h"
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 #include "ui/win32/main_form.h"
 #include "ui/win32/window_ids.h"
 

@@ -13,7 +13,7 @@
 #include "testing/image_builder.h"
 #include "testing/program_path_win32.h"
 #include "testing/temp_files.h"
-#include "ui/model/form_layout.h"
+#include "ui/model/pure/form_layout.h"
 #include "ui/win32/window_ids.h"
 
 namespace quorvex {

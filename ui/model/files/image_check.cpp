@@ -1,4 +1,4 @@
-#include "ui/model/image_check.h"
+#include "ui/model/files/image_check.h"
 
 #include <filesystem>
 #include <system_error>

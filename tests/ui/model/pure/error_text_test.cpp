@@ -1,4 +1,4 @@
-#include "ui/model/error_text.h"
+#include "ui/model/pure/error_text.h"
 
 #include <gtest/gtest.h>
 

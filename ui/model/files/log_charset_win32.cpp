@@ -6,7 +6,7 @@
 
 #include "engine/errors.h"
 #include "os/ansi_code_page_win32.h"
-#include "ui/model/log_file.h"
+#include "ui/model/files/log_file.h"
 
 namespace quorvex {
 

@@ -1,7 +1,7 @@
-#include "ui/model/log_encoding.h"
+#include "ui/model/pure/log_encoding.h"
 
 #include "text/unicode.h"
-#include "ui/model/log_text.h"
+#include "ui/model/pure/log_text.h"
 
 namespace quorvex {
 

@@ -1,4 +1,4 @@
-#include "ui/model/log_text.h"
+#include "ui/model/pure/log_text.h"
 
 namespace quorvex {
 

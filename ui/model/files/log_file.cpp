@@ -1,4 +1,4 @@
-#include "ui/model/log_file.h"
+#include "ui/model/files/log_file.h"
 
 #include "files/new_file.h"
 

@@ -1,4 +1,4 @@
-#include "ui/model/log_file.h"
+#include "ui/model/files/log_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "os/utf16_win32.h"
 #include "testing/error_message.h"
 #include "testing/temp_files.h"
-#include "ui/model/log_file.h"
+#include "ui/model/files/log_file.h"
 
 namespace quorvex {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/model/log_encoding.h"
+#include "ui/model/pure/log_encoding.h"
 
 namespace quorvex {
 

@@ -7,7 +7,7 @@
 
 #include "os/locale_posix.h"
 #include "text/unicode.h"
-#include "ui/model/log_file.h"
+#include "ui/model/files/log_file.h"
 
 namespace quorvex {
 

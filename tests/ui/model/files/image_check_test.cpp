@@ -1,7 +1,7 @@
 // The check of chosen images that both windows run: names taken from where the current
 // directory is before the first check, each image's folder current during its check, and an
 // error of one image a log line that does not stop the next.
-#include "ui/model/image_check.h"
+#include "ui/model/files/image_check.h"
 
 #include <gtest/gtest.h>
 

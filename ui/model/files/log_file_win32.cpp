@@ -1,7 +1,7 @@
 // log.txt on Windows file systems: where it goes. The file itself is written by WriteNewFile
 // (files/new_file.h).
 #include "os/current_folder_win32.h"
-#include "ui/model/log_file.h"
+#include "ui/model/files/log_file.h"
 
 namespace quorvex {
 
