@@ -3,107 +3,71 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/options.h"
 #include "text/command_line.h"
 
 namespace quorvex::cli {
 
 namespace {
 
-// Returns the reason when the value of --lanes is not one the tool understands.
-std::string ParseLanes(const std::string& Value, Request& Into) {
-    if (Value != "2" && Value != "4") {
-        return "--lanes takes 2 or 4";
+// "--lanes takes 2 or 4".
+std::string MissingValue(const Option& Entry) {
+    std::string Reason = std::string(Entry.Name) + " takes ";
+    for (const char Each : Entry.Argument) {
+        Reason += Each == '|' ? std::string(" or ") : std::string(1, Each);
     }
-    Into.Lanes = Value == "2" ? 2 : 4;
-    return {};
+    return Reason;
 }
-
-// --set-country and --set-video are one command, given together or alone.
-void ChooseSetHeader(Request& Into) {
-    if (Into.Action != Command::SetHeader) {
-        Into.Action = Command::SetHeader;
-        ++Into.Commands;
-    }
-}
-
-std::string ParseCountryValue(const std::string& Value, Request& Into) {
-    const Country* Found = ParseCountry(Value);
-    if (Found == nullptr) {
-        return "unknown country '" + Value + "'; give one of: " + AcceptedCountries();
-    }
-    Into.Change.Country = Found->Number;
-    ChooseSetHeader(Into);
-    return {};
-}
-
-std::string ParseVideoValue(const std::string& Value, Request& Into) {
-    const std::optional<bool> Pal = ParseVideo(Value);
-    if (!Pal) {
-        return "unknown video standard '" + Value + "'; give " + AcceptedVideo;
-    }
-    Into.Change.Pal = *Pal;
-    ChooseSetHeader(Into);
-    return {};
-}
-
-using ValueParser = std::string (*)(const std::string&, Request&);
-
-// The options that take a value, as "--name VALUE" or "--name=VALUE".
-constexpr struct {
-    std::string_view Name;
-    ValueParser Parse;
-    const char* Missing;  // the reason when the value is missing
-} ValueOptions[] = {{"--lanes", ParseLanes, "--lanes takes 2 or 4"},
-                    {"--set-country", ParseCountryValue, "--set-country takes a country"},
-                    {"--set-video", ParseVideoValue, "--set-video takes PAL or NTSC"}};
 
 // Returns the reason when Arg is not an option the tool understands; Next is the argument
 // after it, which an option that takes a value consumes.
 std::string ParseOption(const std::string& Arg, const std::string* Next, bool& TookNext,
                         Request& Into) {
-    const struct {
-        const char* Name;
-        Command Job;
-    } Commands[] = {{"--info", Command::Info},         {"--chips", Command::ChipSet},
-                    {"--split", Command::Split},       {"--join", Command::Join},
-                    {"--swap", Command::Swap},         {"--verify", Command::Verify},
-                    {"--self-test", Command::SelfTest}};
-    for (const auto& Entry : Commands) {
-        if (Arg == Entry.Name) {
-            Into.Action = Entry.Job;
-            ++Into.Commands;
-            return {};
+    const std::size_t Equals = Arg.find('=');
+    const Option* Entry = FindOption(std::string_view(Arg).substr(0, Equals));
+    if (Entry == nullptr || (Equals != std::string::npos && Entry->Parse == nullptr)) {
+        const Option* Likely = LikelyOption(Arg.substr(0, Equals));
+        return "unknown option '" + Arg + "'" +
+               (Likely == nullptr ? "" : "; did you mean '" + std::string(Likely->Name) + "'?");
+    }
+    Into.Given.push_back(Entry);
+    if (Entry->Job) {
+        Into.Action = *Entry->Job;
+        ++Into.Commands;
+    } else if (Entry->Flag != nullptr) {
+        Into.*(Entry->Flag) = true;
+    } else if (Equals != std::string::npos) {
+        return Entry->Parse(Arg.substr(Equals + 1), Into);
+    } else {
+        TookNext = true;
+        return Next == nullptr ? MissingValue(*Entry) : Entry->Parse(*Next, Into);
+    }
+    return {};
+}
+
+// "--info, --chips or --split".
+std::string CommandNames(CommandSet Set, std::string_view Last) {
+    std::vector<std::string> Names;
+    for (unsigned Bit = 0; Bit <= static_cast<unsigned>(Command::SelfTest); ++Bit) {
+        if ((Set & (1u << Bit)) != 0) {
+            Names.push_back(CommandName(static_cast<Command>(Bit)));
         }
     }
-    if (Arg == "--help" || Arg == "-h") {
-        Into.Help = true;
-    } else if (Arg == "--version") {
-        Into.Version = true;
-    } else if (Arg == "--check") {
-        Into.CheckOnly = true;
-    } else if (Arg == "--repair") {
-        Into.RepairChips = true;
-    } else if (Arg == "--force") {
-        Into.Force = true;
-    } else if (Arg == "--json") {
-        Into.Json = true;
-    } else if (Arg == "--brief") {
-        Into.Brief = true;
-    } else if (Arg == "--quiet" || Arg == "-q") {
-        Into.Quiet = true;
-    } else if (Arg == "--dry-run" || Arg == "-n") {
-        Into.DryRun = true;
-    } else {
-        for (const auto& Option : ValueOptions) {
-            if (Arg == Option.Name) {
-                TookNext = true;
-                return Next == nullptr ? Option.Missing : Option.Parse(*Next, Into);
-            }
-            if (Arg.starts_with(Option.Name) && Arg[Option.Name.size()] == '=') {
-                return Option.Parse(Arg.substr(Option.Name.size() + 1), Into);
-            }
+    std::string Text;
+    for (std::size_t I = 0; I < Names.size(); ++I) {
+        Text += (I == 0 ? "" : I + 1 == Names.size() ? std::string(Last) : ", ") + Names[I];
+    }
+    return Text;
+}
+
+// The reason when an option is given with a command it does not go with.
+std::string CheckPlaces(const Request& Asked) {
+    for (const Option* Entry : Asked.Given) {
+        if ((Entry->GoesWith & Commands({Asked.Action})) == 0) {
+            return Entry->Misplaced.empty() ? std::string(Entry->Name) + " goes with " +
+                                                  CommandNames(Entry->GoesWith, " or ") + " only"
+                                            : std::string(Entry->Misplaced);
         }
-        return "unknown option '" + Arg + "'";
     }
     return {};
 }
@@ -115,7 +79,8 @@ std::string CheckFileCount(const Request& Asked) {
         case Command::SelfTest:
             return Count == 0 ? "" : "--self-test takes no images";
         case Command::ChipSet:
-            return Count == 2 || Count == 4 ? "" : "--chips takes 2 or 4 chip files";
+            return Count == 2 || Count == 4 || Count == 6 ? ""
+                                                          : "--chips takes 2, 4 or 6 chip files";
         case Command::Join:
             return Count == 3 || Count == 5 || Count == 7
                        ? ""
@@ -138,23 +103,17 @@ std::string CheckFileCount(const Request& Asked) {
 // The reason when the files and options do not fit the command.
 std::string CheckCombination(const Request& Asked) {
     if (Asked.Commands > 1) {
-        return "--info, --set-country or --set-video, --chips, --split, --join, --swap, "
-               "--verify and --self-test exclude each other";
+        return CommandNames(EveryCommand & ~Commands({Command::Repair}), " and ") +
+               " exclude each other";
     }
-    if (Asked.Json && Asked.Action != Command::Info && Asked.Action != Command::Verify) {
-        return "--json goes with --info or --verify only";
+    if (std::string Misplaced = CheckPlaces(Asked); !Misplaced.empty()) {
+        return Misplaced;
     }
     if (Asked.Brief && Asked.Quiet) {
         return "--brief and --quiet exclude each other";
     }
     if (Asked.Json && (Asked.Brief || Asked.Quiet)) {
         return "--json excludes --brief and --quiet";
-    }
-    if (Asked.CheckOnly && Asked.Action != Command::Repair && Asked.Action != Command::ChipSet) {
-        return "--check goes with images or --chips only";
-    }
-    if (Asked.RepairChips && Asked.Action != Command::ChipSet) {
-        return "--repair goes with --chips only";
     }
     if (Asked.RepairChips && Asked.CheckOnly) {
         return "--check and --repair exclude each other";
@@ -163,19 +122,11 @@ std::string CheckCombination(const Request& Asked) {
         std::find(Asked.Files.begin(), Asked.Files.end(), "-") != Asked.Files.end()) {
         return "- (standard input) goes with --check only: a repair needs a file";
     }
-    if (Asked.Lanes != 0 && Asked.Action != Command::Split) {
-        return "--lanes goes with --split only";
-    }
-    const bool Writes = Asked.Action == Command::Split || Asked.Action == Command::Join ||
-                        Asked.Action == Command::Swap;
-    if (Asked.Force && !Writes) {
-        return "--force goes with --split, --join or --swap only";
-    }
-    const bool Repairs = (Asked.Action == Command::Repair && !Asked.CheckOnly) ||
-                         Asked.Action == Command::SetHeader || Asked.RepairChips;
-    if (Asked.DryRun && !Writes && !Repairs) {
-        return "--dry-run goes with a command that writes (a repair, --set-country, --set-video, "
-               "--chips --repair, --split, --join, --swap)";
+    // A check of images or chips writes only when it repairs.
+    const bool Inspects = (Asked.Action == Command::Repair && Asked.CheckOnly) ||
+                          (Asked.Action == Command::ChipSet && !Asked.RepairChips);
+    if (Asked.DryRun && Inspects) {
+        return std::string(FindOption("--dry-run")->Misplaced);
     }
     return CheckFileCount(Asked);
 }

@@ -12,6 +12,8 @@ namespace quorvex::cli {
 
 enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, Verify, SelfTest };
 
+struct Option;
+
 struct Request {
     bool Help = false;
     bool Version = false;
@@ -27,6 +29,7 @@ struct Request {
     std::size_t Lanes = 0;  // 0 when --lanes is not given
     OsConfChange Change;    // --set-country and --set-video
     std::vector<std::string> Files;
+    std::vector<const Option*> Given;  // every option given, in order
 };
 
 // Reads Args (the arguments after the program name) into Into; returns the reason when the

@@ -123,29 +123,14 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     RequireOrderOfNames(ChipPaths);
     RequireNotAnInput(OutPath, ChipPaths);
     RequireFreeNames({OutPath}, IfExists);
-    std::vector<std::unique_ptr<ImageStream>> Files;
-    std::vector<std::int64_t> Sizes;
-    for (const std::string& Path : ChipPaths) {
-        Files.push_back(OpenImageFile(Path, OpenMode::ReadOnly));
-        Sizes.push_back(Files.back()->Size());
-    }
-    const std::int64_t ChipSize = CommonChipSize(Sizes);
-    RequireReadableWhole(ChipSize * static_cast<std::int64_t>(Files.size()));
-    std::vector<Bytes> Chips;
-    for (std::size_t K = 0; K < Files.size(); ++K) {
-        Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
-    }
-    Files.clear();
-    const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
-    const Bytes Image = JoinChipSet(Parts);
-    RequireMachineOrder(Image, Chips.size());
+    const Bytes Image = ReadJoinedChips(ChipPaths);
+    const std::size_t Count = ChipPaths.size();
     if (Writing.DryRun) {
         const NewFile Out{OutPath, Image};
         CheckNewFiles({&Out, 1}, IfExists);
-        Log.LogMessage(
-            std::string(detail::DryRunPrefix) +
-            Format("would write the %d chips joined into ", static_cast<int>(Chips.size())) +
-            OutPath + NewFileEffect(OutPath, Image.size()) + ".");
+        Log.LogMessage(std::string(detail::DryRunPrefix) +
+                       Format("would write the %d chips joined into ", static_cast<int>(Count)) +
+                       OutPath + NewFileEffect(OutPath, Image.size()) + ".");
         if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
             return CheckOutcome::SumsCorrect;
         }
@@ -153,7 +138,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
         return ProcessImage(Joined, FileNameOnly(OutPath), Log, RepairMode::CheckOnly);
     }
     WriteNewFile(OutPath, Image, IfExists);
-    Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Chips.size())) + OutPath + ".");
+    Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Count)) + OutPath + ".");
     if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
         LogPublishedImage(Image, "The chips make", Log);
         return CheckOutcome::SumsCorrect;

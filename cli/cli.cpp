@@ -73,8 +73,9 @@ void CheckImages(const Session& The) {
     const RepairMode Mode = The.Asked.CheckOnly ? RepairMode::CheckOnly : The.Repairing();
     for (const std::string& Image : The.Asked.Files) {
         if (Image == "-") {
-            The.Results.Record("stdin", RunGuarded(The.Log, [&] {
-                                   return ProcessImage(*ReadStandardInput(), "stdin", The.Log,
+            const std::string Name(StandardInputName);
+            The.Results.Record(Name, RunGuarded(The.Log, [&] {
+                                   return ProcessImage(*ReadStandardInput(), Name, The.Log,
                                                        RepairMode::CheckOnly);
                                }));
         } else {
@@ -92,7 +93,7 @@ void DescribeImages(const Session& The) {
         if (Told) {
             The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
         }
-        The.Results.Record(Image, InfoOutcome(Info), Info.Status == ImageStatus::Unsummed);
+        The.Results.Record(Info.File, InfoOutcome(Info), Info.Status == ImageStatus::Unsummed);
     }
 }
 
@@ -202,7 +203,7 @@ void RunCommand(const Session& The) {
 
 int RunRequest(const Request& Asked, WatchedOutput& Out, std::ostream& Err) {
     if (Asked.Help) {
-        Out.Write(HelpText);
+        Out.Write(HelpText());
         return ExitOk;
     }
     if (Asked.Version) {

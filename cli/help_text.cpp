@@ -1,11 +1,16 @@
 #include "cli/help_text.h"
 
+#include "cli/options.h"
+
 namespace quorvex::cli {
 
-const char* const HelpText =
+namespace {
+
+// Before the options: how the tool is called, and what it does.
+constexpr std::string_view BeforeOptions =
     "Usage: quorvex-cli [--check] [--brief|--quiet] [--dry-run] IMAGE...\n"
     "       quorvex-cli --info [--json] IMAGE...\n"
-    "       quorvex-cli [--set-country C] [--set-video PAL|NTSC] IMAGE...\n"
+    "       quorvex-cli [--set-country COUNTRY] [--set-video PAL|NTSC] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
     "       quorvex-cli --chips --repair CHIP...\n"
     "       quorvex-cli --split [--lanes 2|4] [--force] IMAGE...\n"
@@ -17,46 +22,10 @@ const char* const HelpText =
     "\n"
     "Checks the CRC-16 control sums of 256 KB and 512 KB TOS ROM images and repairs\n"
     "wrong sums in place, printing the operation log.\n"
-    "\n"
-    "  --check      inspect only: open each image read-only and write nothing; an\n"
-    "               IMAGE of - is read from standard input\n"
-    "  --info       show what each image holds: TOS version, build date, country,\n"
-    "               video standard, base address, and each sum with its verdict;\n"
-    "               writes nothing; exit status as --check (TOS 1.x has no sum)\n"
-    "  --json       with --info: one JSON object per image, one per line; with\n"
-    "               --verify: one per chip\n"
-    "  --set-country C  set the country of each image (a code such as de or gb, a\n"
-    "               name such as Germany or \"United Kingdom\", in any letter case,\n"
-    "               or a number from 0 to 127 such as 1) and repair the sums that\n"
-    "               cover it, in one write; an image with a wrong sum is left alone\n"
-    "  --set-video V    set the video standard, PAL (50, 50Hz) or NTSC (60, 60Hz),\n"
-    "               in the same way\n"
-    "  --chips      take 2 or 4 chip files, HI then LO or chip 0 first, as the one\n"
-    "               image they make and check it read-only, naming the chip file of\n"
-    "               a wrong sum: dumps read back from chips are evidence of what the\n"
-    "               chips hold, so a wrong sum is a bad read or a bad chip to look at\n"
-    "  --repair     with --chips: write the right sums into the chips that hold them\n"
-    "  --split      check each image read-only and, when its sums are right, write\n"
-    "               its chip files beside it\n"
-    "  --lanes N    split into N (2 or 4) chips an image whose one sum covers a\n"
-    "               region (TOS 4.x, ST-Book); TOS 2.x and 3.x images have their own\n"
-    "  --join       interleave 2 or 4 chip files into OUT, then check OUT read-only\n"
-    "  --swap       write IN to OUT with the two bytes of every pair exchanged\n"
-    "  --verify     compare chips read back from EPROMs (1, 2, 4 or 6 files, in lane\n"
-    "               order) with the chips IMAGE makes, byte for byte, and diagnose\n"
-    "               each chip that differs; writes nothing; exit 1 when one differs\n"
-    "  --force      replace chip files or OUT that exist already (not one that\n"
-    "               another program holds or whose mode grants no write)\n"
-    "  --brief      instead of the log, one line per file: \"PATH: correct\", \"wrong\",\n"
-    "               \"repaired\", \"unsummed\" or \"refused: REASON\"\n"
-    "  -q, --quiet  nothing on standard output: the exit status only (errors still\n"
-    "               on standard error)\n"
-    "  -n, --dry-run  with a command that writes: do everything up to the first\n"
-    "               write, say what would be written (the sum bytes and their\n"
-    "               offsets, os_conf, the files and their sizes), write nothing\n"
-    "  --self-test  print the CRC of \"123456789\" next to the expected value 31C3\n"
-    "  --help       show this help\n"
-    "  --version    show the version\n"
+    "\n";
+
+// After the options: the chip files, how files are written, examples and the exit status.
+constexpr std::string_view AfterOptions =
     "\n"
     "Chip files hold the machine's byte order and are named in lane order. Two chips:\n"
     "<stem>_hi.bin (HI, the upper data lines) holds the even bytes, <stem>_lo.bin\n"
@@ -74,9 +43,8 @@ const char* const HelpText =
     "Examples:\n"
     "  quorvex-cli --info tos206.img\n"
     "  quorvex-cli --set-country fr tos206.img   # a French TOS 2.06, sums repaired\n"
-    "  quorvex-cli --info --json *.img | jq -r 'select(.status != \"correct\") | .file'\n"
     "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
-    "  quorvex-cli --join tos306.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
+    "  quorvex-cli --join joined.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
     "                                tos306_3.bin\n"
     "  quorvex-cli --chips tos206_hi.bin tos206_lo.bin\n"
     "  quorvex-cli --swap tos404.img tos404_swapped.bin\n"
@@ -94,5 +62,15 @@ const char* const HelpText =
     "\"quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused\".\n"
     "A refusal is followed on standard error by the next step where the file's\n"
     "bytes suggest one (one chip, TOS 1.x, EmuTOS, not a TOS image).\n";
+
+}  // namespace
+
+std::string HelpText() {
+    // The list of the bad ones is one line too long for the terminal: cut after its pipe.
+    std::string Filter(ListTheBadOnes);
+    Filter.replace(Filter.find("| ") + 1, 1, " \\\n      ");
+    return std::string(BeforeOptions) + OptionList() + "\nList the images that are wrong or " +
+           "refused:\n  " + Filter + "\n" + std::string(AfterOptions);
+}
 
 }  // namespace quorvex::cli

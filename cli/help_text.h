@@ -1,8 +1,11 @@
-// The text of quorvex-cli --help, which the manual page keeps to.
+// The text of quorvex-cli --help: its option list is the table's (cli/options.h), and the
+// manual page keeps to it.
 #pragma once
+
+#include <string>
 
 namespace quorvex::cli {
 
-extern const char* const HelpText;
+std::string HelpText();
 
 }  // namespace quorvex::cli

@@ -4,8 +4,11 @@
 #include <iterator>
 #include <optional>
 
+#include "engine/chip_set_stream.h"
 #include "engine/chips.h"
 #include "engine/image_sizes.h"
+#include "engine/memory_stream.h"
+#include "engine/process.h"
 #include "engine/unsummed.h"
 
 namespace quorvex {
@@ -119,6 +122,17 @@ bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& 
         LogUnsummedImage(Name, *Unsummed, Size, Log);
     }
     return Unsummed.has_value();
+}
+
+CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
+                               LogSink& Log, bool& NoSum) {
+    RequireMachineOrder(Image, SixChipCount);
+    NoSum = LogImageWithoutSum(Image, Name, Log);
+    if (NoSum) {
+        return CheckOutcome::SumsCorrect;
+    }
+    MemoryStream Made(Image);
+    return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);
 }
 
 }  // namespace quorvex

@@ -5,10 +5,13 @@
 #include <utility>
 
 #include "engine/chip_set_check.h"
+#include "engine/chip_set_plan.h"
+#include "engine/chips.h"
 #include "engine/os_conf_patch.h"
 #include "engine/process.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
+#include "files/whole_file.h"
 
 namespace quorvex {
 
@@ -37,6 +40,12 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
                             RepairMode Mode) {
     RequireDistinctFiles(ChipPaths);
     RequireOrderOfNames(ChipPaths);
+    if (ChipPaths.size() == SixChipCount) {
+        // The ST's 192 KB ROM: no sum to repair, so the chips are only read.
+        bool NoSum = false;
+        return CheckSixChipImage(ReadJoinedChips(ChipPaths), ChipSetName(FileNamesOnly(ChipPaths)),
+                                 Log, NoSum);
+    }
     std::vector<std::unique_ptr<ImageStream>> Chips;
     for (const std::string& Path : ChipPaths) {
         Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
@@ -45,13 +54,15 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
 }
 
 ImageInfo DescribeImageFile(const std::string& Path) {
+    const bool Standard = Path == "-";
+    const std::string Shown = Standard ? std::string(StandardInputName) : Path;
     std::unique_ptr<ImageStream> File;
     try {
-        File = OpenImageFile(Path, OpenMode::ReadOnly);
+        File = Standard ? ReadStandardInput() : OpenImageFile(Path, OpenMode::ReadOnly);
     } catch (const std::exception& Error) {
-        return RefusedImageInfo(Path, Error);
+        return RefusedImageInfo(Shown, Error);
     }
-    return DescribeImageStream(Path, *File);
+    return DescribeImageStream(Shown, *File);
 }
 
 std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/check_outcome.h"
@@ -30,8 +31,12 @@ GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode = RepairMode::Repair);
 
-// The report on the image file at Path, opened read-only and shared as an inspection opens it.
-// A file that cannot be opened or read is reported Refused with the check's message.
+// How standard input, given as "-", is named in the log and the reports.
+inline constexpr std::string_view StandardInputName = "stdin";
+
+// The report on the image file at Path, opened read-only and shared as an inspection opens it;
+// a Path of "-" is standard input, read to its end. A file that cannot be opened or read is
+// reported Refused with the check's message.
 ImageInfo DescribeImageFile(const std::string& Path);
 
 // What the refused file at Path most likely is (engine/refusal_hint.h), from its size and its

@@ -1,5 +1,11 @@
 #include "files/whole_file.h"
 
+#include <memory>
+#include <span>
+
+#include "engine/chip_set_plan.h"
+#include "engine/chip_set_stream.h"
+#include "engine/chips.h"
 #include "engine/errors.h"
 #include "files/image_file.h"
 
@@ -32,6 +38,25 @@ std::vector<std::uint8_t> ReadWhole(ImageStream& File, std::int64_t Size, const 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& Path) {
     const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
     return ReadWhole(*File, File->Size(), Path);
+}
+
+std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths) {
+    std::vector<std::unique_ptr<ImageStream>> Files;
+    std::vector<std::int64_t> Sizes;
+    for (const std::string& Path : ChipPaths) {
+        Files.push_back(OpenImageFile(Path, OpenMode::ReadOnly));
+        Sizes.push_back(Files.back()->Size());
+    }
+    const std::int64_t ChipSize = CommonChipSize(Sizes);
+    RequireReadableWhole(ChipSize * static_cast<std::int64_t>(Files.size()));
+    std::vector<std::vector<std::uint8_t>> Chips;
+    for (std::size_t K = 0; K < Files.size(); ++K) {
+        Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
+    }
+    const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
+    std::vector<std::uint8_t> Image = JoinChipSet(Parts);
+    RequireMachineOrder(Image, Chips.size());
+    return Image;
 }
 
 }  // namespace quorvex

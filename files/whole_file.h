@@ -22,4 +22,9 @@ std::vector<std::uint8_t> ReadWhole(ImageStream& File, std::int64_t Size, const 
 // The file at Path, opened read-only as an image for an inspection, read whole.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& Path);
 
+// The image that the chip files at ChipPaths (in lane order, all of one size) make, each read
+// whole under a shared lock; raises ImageError when they do not make one in the machine's byte
+// order.
+std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths);
+
 }  // namespace quorvex

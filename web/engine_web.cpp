@@ -245,20 +245,6 @@ std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files) {
     return JoinChipSet(Parts);
 }
 
-// Six chips of the ST's 192 KB ROM are checked as quorvex-cli --join checks what they make:
-// in the machine's byte order, and with the line that TOS 1.x carries no sum. NoSum tells
-// that it carried none.
-CheckOutcome CheckSixChips(const std::vector<std::uint8_t>& Image, const std::string& Joined,
-                           LogSink& Log, bool& NoSum) {
-    RequireMachineOrder(Image, SixChipCount);
-    if (LogImageWithoutSum(Image, Joined, Log)) {
-        NoSum = true;
-        return CheckOutcome::SumsCorrect;
-    }
-    MemoryStream Made(Image);
-    return ProcessImage(Made, Joined, Log, RepairMode::CheckOnly);
-}
-
 // The repaired chips under their own names, as the one split of a check's result.
 val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageFile>& Files) {
     val Chips = val::array();
@@ -295,7 +281,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
         const std::vector<std::uint8_t> Image = ImageOfChips(Files);
         Info = InfoText(Joined, Image);
         if (Names.size() == SixChipCount) {
-            return CheckSixChips(Image, Joined, Log, NoSum);
+            return CheckSixChipImage(Image, Joined, Log, NoSum);
         }
         std::vector<std::unique_ptr<ImageStream>> Chips;
         for (PageFile& File : Files) {

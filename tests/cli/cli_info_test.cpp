@@ -357,10 +357,9 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
     const std::string WrongPath = test::WriteImage(Dir, "wrong.img", Wrong);
     CliRun Run = RunCli({"--set-country", "de", Refused, WrongPath});
     EXPECT_EQ(Run.Status, 2);
-    EXPECT_EQ(Run.Err,
-              "quorvex-cli: " + Refused +
-                  ": Unsupported file size. Only 512 KB and 256 KB images are supported.\n"
-                  "quorvex-cli: 2 files: 1 wrong, 1 refused\n");
+    EXPECT_EQ(Run.Err, "quorvex-cli: " + Refused +
+                           ": Unsupported file size. Only 512 KB and 256 KB images are supported.\n"
+                           "quorvex-cli: 2 files: 1 wrong, 1 refused\n");
     EXPECT_NE(Run.Out.find("\nFile size: 196608 bytes\nError: Unsupported file size."),
               std::string::npos)
         << Run.Out;
@@ -407,6 +406,21 @@ TEST(CliSixChips, SplitAndJoinGoRoundWithoutASum) {
         EXPECT_EQ(Join.Status, 0) << Join.Out << Join.Err;
         EXPECT_TRUE(Join.Out.ends_with("TOS 1.x carries no control sum, so none is checked.\n"));
         EXPECT_EQ(test::ReadImage(Joined), MachineOrder);
+        // --chips takes the six as --join does, and writes nothing, even asked to repair.
+        for (const bool Repair : {false, true}) {
+            std::vector<std::string> Set{"--chips"};
+            if (Repair) {
+                Set.emplace_back("--repair");
+            }
+            Set.insert(Set.end(), Chips.begin(), Chips.end());
+            const CliRun Checked = RunCli(Set);
+            EXPECT_EQ(Checked.Status, 0) << Checked.Out << Checked.Err;
+            EXPECT_TRUE(Checked.Out.starts_with("\nFile name: tos102_hi0.bin + tos102_lo0.bin + "))
+                << Checked.Out;
+            EXPECT_TRUE(
+                Checked.Out.ends_with("TOS 1.x carries no control sum, so none is checked.\n"));
+        }
+        EXPECT_EQ(test::ReadImage(Chips[0]), Expected[0]);
 
         // Five chips are no set, and a --lanes that is not six is refused.
         Args.pop_back();

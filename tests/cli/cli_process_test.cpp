@@ -239,6 +239,10 @@ TEST(CliProcess, ACheckReadsStandardInputAndPipesToTheirEnd) {
             << Run.Out;
         EXPECT_NE(Run.Out.find("\nCRC is already correct.\n"), std::string::npos);
     }
+    // --info reads it as --check does.
+    const ShellRun Info = Shell("cat '" + Image + "' | \"$Q\" --info -");
+    EXPECT_EQ(Info.Status, 0) << Info.Out;
+    EXPECT_TRUE(Info.Out.starts_with("\nFile: stdin\nSize: 262144 bytes")) << Info.Out;
     // More than any image is refused by the size check, after a bounded read.
     const ShellRun Endless = Shell("head -c 1000000 /dev/zero | \"$Q\" --check -");
     EXPECT_EQ(Endless.Status, 2);

@@ -1,0 +1,311 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "engine/os_header.h"
+
+namespace quorvex::cli {
+
+namespace {
+
+std::string ParseLanes(const std::string& Value, Request& Into) {
+    if (Value != "2" && Value != "4") {
+        return "--lanes takes 2 or 4";
+    }
+    Into.Lanes = Value == "2" ? 2 : 4;
+    return {};
+}
+
+// --set-country and --set-video are one command, given together or alone.
+void ChooseSetHeader(Request& Into) {
+    if (Into.Action != Command::SetHeader) {
+        Into.Action = Command::SetHeader;
+        ++Into.Commands;
+    }
+}
+
+std::string ParseCountryValue(const std::string& Value, Request& Into) {
+    const Country* Found = ParseCountry(Value);
+    if (Found == nullptr) {
+        return "unknown country '" + Value + "'; give one of: " + AcceptedCountries();
+    }
+    Into.Change.Country = Found->Number;
+    ChooseSetHeader(Into);
+    return {};
+}
+
+std::string ParseVideoValue(const std::string& Value, Request& Into) {
+    const std::optional<bool> Pal = ParseVideo(Value);
+    if (!Pal) {
+        return "unknown video standard '" + Value + "'; give " + AcceptedVideo;
+    }
+    Into.Change.Pal = *Pal;
+    ChooseSetHeader(Into);
+    return {};
+}
+
+std::vector<std::string> LaneCounts() {
+    return {"2", "4"};
+}
+
+// The codes and the one-word names; a name with a blank would need quoting on the command line.
+std::vector<std::string> CountryWords() {
+    std::vector<std::string> Words;
+    for (const Country& Entry : Countries()) {
+        if (*Entry.Code != '\0') {
+            Words.emplace_back(Entry.Code);
+        }
+        if (std::string_view(Entry.Name).find(' ') == std::string_view::npos) {
+            Words.emplace_back(Entry.Name);
+        }
+    }
+    return Words;
+}
+
+std::vector<std::string> VideoStandards() {
+    return {"PAL", "NTSC"};
+}
+
+using enum Command;
+
+constexpr CommandSet Writing = Commands({Repair, SetHeader, ChipSet, Split, Join, Swap});
+
+const Option Table[] = {
+    {.Name = "--check",
+     .Flag = &Request::CheckOnly,
+     .GoesWith = Commands({Repair, ChipSet}),
+     .Does = "inspect only: open each image read-only and write nothing; an IMAGE of - is read "
+             "from standard input"},
+    {.Name = "--info",
+     .Job = Info,
+     .Does = "show what each image holds: TOS version, build date, country, video standard, "
+             "base address, and each sum with its verdict; writes nothing; exit status as "
+             "--check (TOS 1.x has no sum); an IMAGE of - is read from standard input"},
+    {.Name = "--json",
+     .Flag = &Request::Json,
+     .GoesWith = Commands({Info, Verify}),
+     .Does = "with --info: one JSON object per image, one per line; with --verify: one per chip"},
+    {.Name = "--set-country",
+     .Argument = "COUNTRY",
+     .Parse = ParseCountryValue,
+     .Values = CountryWords,
+     .Does = "set the country of each image (a code such as de or gb, a name such as Germany or "
+             "\"United Kingdom\", in any letter case, or a number from 0 to 127 such as 1) and "
+             "repair the sums that cover it, in one write; an image with a wrong sum is left "
+             "alone"},
+    {.Name = "--set-video",
+     .Argument = "PAL|NTSC",
+     .Parse = ParseVideoValue,
+     .Values = VideoStandards,
+     .Does = "set the video standard, PAL (50, 50Hz) or NTSC (60, 60Hz), in the same way"},
+    {.Name = "--chips",
+     .Job = ChipSet,
+     .Does = "take 2 or 4 chip files (HI then LO, or chip 0 first), or the six of a 192 KB TOS "
+             "1.0x (hi0 lo0 hi1 lo1 hi2 lo2), as the one image they make and check it "
+             "read-only, naming the chip file of a wrong sum: dumps read back from chips are "
+             "evidence of what the chips hold, so a wrong sum is a bad read or a bad chip to "
+             "look at"},
+    {.Name = "--repair",
+     .Flag = &Request::RepairChips,
+     .GoesWith = Commands({ChipSet}),
+     .Does = "with --chips: write the right sums into the chips that hold them"},
+    {.Name = "--split",
+     .Job = Split,
+     .Does = "check each image read-only and, when its sums are right, write its chip files "
+             "beside it"},
+    {.Name = "--lanes",
+     .Argument = "2|4",
+     .Parse = ParseLanes,
+     .Values = LaneCounts,
+     .GoesWith = Commands({Split}),
+     .Does = "split into 2 or 4 chips an image whose one sum covers a region (TOS 4.x, "
+             "ST-Book); TOS 2.x and 3.x images have their own"},
+    {.Name = "--join",
+     .Job = Join,
+     .Does = "interleave 2 or 4 chip files, or the six of a 192 KB TOS 1.0x, into OUT, then "
+             "check OUT read-only"},
+    {.Name = "--swap",
+     .Job = Swap,
+     .Does = "write IN to OUT with the two bytes of every pair exchanged"},
+    {.Name = "--verify",
+     .Job = Verify,
+     .Does = "compare chips read back from EPROMs (1, 2, 4 or 6 files, in lane order) with the "
+             "chips IMAGE makes, byte for byte, and diagnose each chip that differs; writes "
+             "nothing; exit 1 when one differs"},
+    {.Name = "--force",
+     .Flag = &Request::Force,
+     .GoesWith = Commands({Split, Join, Swap}),
+     .Does = "replace chip files or OUT that exist already (not one that another program holds "
+             "or whose mode grants no write)"},
+    {.Name = "--brief",
+     .Flag = &Request::Brief,
+     .Does = "instead of the log, one line per file: \"PATH: correct\", \"wrong\", \"repaired\", "
+             "\"unsummed\" or \"refused: REASON\""},
+    {.Name = "--quiet",
+     .Short = "-q",
+     .Flag = &Request::Quiet,
+     .Does = "nothing on standard output: the exit status only (errors still on standard "
+             "error)"},
+    {.Name = "--dry-run",
+     .Short = "-n",
+     .Flag = &Request::DryRun,
+     .GoesWith = Writing,
+     .Misplaced = "--dry-run goes with a command that writes (a repair, --set-country, "
+                  "--set-video, --chips --repair, --split, --join, --swap)",
+     .Does = "with a command that writes: do everything up to the first write, say what would "
+             "be written (the sum bytes and their offsets, os_conf, the files and their sizes), "
+             "write nothing"},
+    {.Name = "--self-test",
+     .Job = SelfTest,
+     .Does = "print the CRC of \"123456789\" next to the expected value 31C3"},
+    {.Name = "--help", .Short = "-h", .Flag = &Request::Help, .Does = "show this help"},
+    {.Name = "--version", .Flag = &Request::Version, .Does = "show the version"},
+    {.Name = "--",
+     .Does = "end the options: every argument after it is an image, even one that begins with a "
+             "dash"},
+};
+
+// The column where what an option does begins, and the width it is wrapped to.
+constexpr std::size_t TextColumn = 15;
+constexpr std::size_t LineWidth = 79;
+
+// "-q, --quiet" or "--lanes 2|4".
+std::string Forms(const Option& Entry) {
+    std::string Text = Entry.Short.empty() ? "" : std::string(Entry.Short) + ", ";
+    Text += Entry.Name;
+    if (!Entry.Argument.empty()) {
+        Text += ' ';
+        Text += Entry.Argument;
+    }
+    return Text;
+}
+
+// Text cut into lines at blanks, the first starting at First, each following one at TextColumn.
+std::string Wrapped(std::string_view Text, std::size_t First) {
+    std::string Lines;
+    std::size_t Column = First;
+    while (!Text.empty()) {
+        const std::size_t WordEnd = std::min(Text.find(' '), Text.size());
+        const std::string_view Word = Text.substr(0, WordEnd);
+        const bool LineStart = Column == First && Lines.empty();
+        if (!LineStart && Column + 1 + Word.size() > LineWidth) {
+            Lines += '\n' + std::string(TextColumn, ' ');
+            Column = TextColumn;
+        } else if (!LineStart) {
+            Lines += ' ';
+            ++Column;
+        }
+        Lines += Word;
+        Column += Word.size();
+        Text.remove_prefix(std::min(WordEnd + 1, Text.size()));
+    }
+    return Lines + '\n';
+}
+
+// Levenshtein's distance: the fewest letters put in, taken out or changed that make A into B.
+std::size_t EditDistance(std::string_view A, std::string_view B) {
+    std::vector<std::size_t> Row(B.size() + 1);
+    std::iota(Row.begin(), Row.end(), std::size_t{0});
+    for (std::size_t I = 1; I <= A.size(); ++I) {
+        std::size_t Diagonal = Row[0];
+        Row[0] = I;
+        for (std::size_t J = 1; J <= B.size(); ++J) {
+            const std::size_t Above = Row[J];
+            Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] != B[J - 1])});
+            Diagonal = Above;
+        }
+    }
+    return Row[B.size()];
+}
+
+// "\-\-set\-country": a dash in roff is a hyphen unless escaped.
+std::string RoffDashes(std::string_view Text) {
+    std::string Escaped;
+    for (const char Each : Text) {
+        Escaped += Each == '-' ? "\\-" : std::string(1, Each);
+    }
+    return Escaped;
+}
+
+}  // namespace
+
+std::span<const Option> Options() {
+    return Table;
+}
+
+const Option* FindOption(std::string_view Arg) {
+    for (const Option& Entry : Table) {
+        if (Arg == Entry.Name || (!Entry.Short.empty() && Arg == Entry.Short)) {
+            return &Entry;
+        }
+    }
+    return nullptr;
+}
+
+const Option* LikelyOption(std::string_view Arg) {
+    // As git and cargo do: a name within a third of its length, at most three edits away.
+    const Option* Likely = nullptr;
+    std::size_t Best = std::min<std::size_t>(3, Arg.size() / 3) + 1;
+    for (const Option& Entry : Table) {
+        if (const std::size_t Distance = EditDistance(Arg, Entry.Name);
+            IsReadOption(Entry) && Distance < Best) {
+            Best = Distance;
+            Likely = &Entry;
+        }
+    }
+    return Likely;
+}
+
+std::string CommandName(Command Job) {
+    if (Job == Repair) {
+        return "images";
+    }
+    if (Job == SetHeader) {
+        return "--set-country or --set-video";
+    }
+    for (const Option& Entry : Table) {
+        if (Entry.Job == Job) {
+            return std::string(Entry.Name);
+        }
+    }
+    return {};
+}
+
+std::string OptionList() {
+    std::string List;
+    for (const Option& Entry : Table) {
+        const std::string Head = "  " + Forms(Entry);
+        // A head too long for its column has two blanks after it, then the text.
+        const std::string Start = Head.size() + 1 < TextColumn
+                                      ? Head + std::string(TextColumn - Head.size(), ' ')
+                                      : Head + "  ";
+        List += Start + Wrapped(Entry.Does, Start.size());
+    }
+    return List;
+}
+
+std::string ManualHeading(const Option& Entry) {
+    std::string Head = Entry.Short.empty()
+                           ? RoffDashes(Entry.Name)
+                           : RoffDashes(Entry.Short) + " \", \" " + RoffDashes(Entry.Name);
+    if (Entry.Argument.empty()) {
+        return (Entry.Short.empty() ? ".B " : ".BR ") + Head;
+    }
+    if (Entry.Argument.find('|') != std::string_view::npos) {
+        // Choices are typed as they stand: bold, with the bar between them in roman.
+        std::string Choices;
+        for (const char Each : Entry.Argument) {
+            Choices += Each == '|' ? std::string(" | ") : std::string(1, Each);
+        }
+        return ".BR " + Head + " \" \" " + Choices;
+    }
+    // A word that stands for a value is in italics, in small letters.
+    std::string Word(Entry.Argument);
+    std::transform(Word.begin(), Word.end(), Word.begin(), [](char Each) {
+        return Each >= 'A' && Each <= 'Z' ? static_cast<char>(Each - 'A' + 'a') : Each;
+    });
+    return ".BI " + Head + " \" " + Word + "\"";
+}
+
+}  // namespace quorvex::cli
