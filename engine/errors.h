@@ -13,6 +13,9 @@ inline constexpr const char* NotRegularText = "Not a regular file";
 // The reason given when another program's lock keeps a file from being opened or replaced.
 inline constexpr const char* InUseText = "The file is in use by another program";
 
+// The refusal to write a file whose size or time of change is not what it was when it was read.
+inline constexpr const char* FileChangedText = "The file changed while it was being checked";
+
 // The refusal of a file that holds fewer bytes than its size says, when it is read.
 inline constexpr const char* ShortReadText = "Error reading file!";
 

@@ -7,10 +7,11 @@
 
 namespace quorvex {
 
-void RequireDistinctFiles(std::span<const std::string> Paths) {
+void RequireDistinctFiles(std::span<const std::string> Paths, Links Taken) {
     std::map<FileIdentity, const std::string*> Seen;
     for (const std::string& Path : Paths) {
-        const std::optional<FileIdentity> File = IdentifyFile(Path);
+        const std::optional<FileIdentity> File =
+            Taken == Links::Followed ? IdentifyFile(Path) : IdentifyName(Path);
         if (!File) {
             continue;  // its open reports why there is none
         }

@@ -13,8 +13,13 @@
 
 namespace quorvex {
 
+enum class Links {
+    Followed,  // a link is the file it leads to, as a read takes it
+    Replaced,  // a link is a file of its own, as a new file in its place replaces it
+};
+
 // Raises ImageError when two of Paths lead to one file, naming both.
-void RequireDistinctFiles(std::span<const std::string> Paths);
+void RequireDistinctFiles(std::span<const std::string> Paths, Links Taken = Links::Followed);
 
 // Raises FileCreateError when Output leads to one of Inputs, which writing it would replace.
 void RequireNotAnInput(const std::string& Output, std::span<const std::string> Inputs);

@@ -44,6 +44,9 @@ struct FileIdentity {
 // The file or folder that Path leads to, links followed; nothing when there is none.
 std::optional<FileIdentity> IdentifyFile(const std::string& Path);
 
+// The file that has the name Path: a link is a file of its own here, not the one it leads to.
+std::optional<FileIdentity> IdentifyName(const std::string& Path);
+
 // The part of Path after its last folder separator (all of it when there is none).
 std::string FileNameOnly(const std::string& Path);
 

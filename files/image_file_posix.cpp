@@ -1,7 +1,8 @@
 // Image files on POSIX systems. There are no share modes here, so two locks held for as long
 // as the file is open keep other openers away: an flock and an open-file-description record
 // lock over the whole file, so that programs which lock either way (flock, or lockf and
-// fcntl) are kept out. Both are exclusive for a repair and shared for an inspection.
+// fcntl) are kept out. Both are exclusive for a repair and shared for an inspection. Locks bind
+// only the programs that ask for them, so a file about to be changed is looked at once more.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "os/io_posix.h"
 #include "os/pseudo_file_posix.h"
 #include "os/system_posix.h"
+#include "os/temporary_names_posix.h"
 #include "text/path_separators.h"
 
 namespace quorvex {
@@ -31,8 +33,15 @@ using posix::SystemText;
 
 class PosixImageFile : public ImageStream {
   public:
-    explicit PosixImageFile(int Descriptor) : Descriptor_(Descriptor) {}
-    ~PosixImageFile() override { System().Close(Descriptor_); }
+    PosixImageFile(int Descriptor, const struct stat& Opened)
+        : Descriptor_(Descriptor), Opened_(Opened) {}
+    // A signal that came while the file was being changed acts now, with every write flushed.
+    ~PosixImageFile() override {
+        System().Close(Descriptor_);
+        if (Changing_) {
+            posix::UnblockEndingSignals();
+        }
+    }
     PosixImageFile(const PosixImageFile&) = delete;
     PosixImageFile& operator=(const PosixImageFile&) = delete;
 
@@ -50,6 +59,7 @@ class PosixImageFile : public ImageStream {
     }
 
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
+        BeginChange();
         const ssize_t Count = System().PWrite(Descriptor_, Bytes.data(), Bytes.size(), Offset);
         if (Count < 0) {
             throw StreamWriteError(SystemText(errno));
@@ -69,7 +79,30 @@ class PosixImageFile : public ImageStream {
     }
 
   private:
+    // From the first write until the file is closed, SIGINT, SIGTERM and SIGHUP wait, so that
+    // an interrupted run leaves the file as it was or with all of its changes. The file is
+    // written only as it was read: a file that another program truncated or wrote meanwhile
+    // (locks bind only those who ask for them) would be given sums of bytes it no longer holds,
+    // or grow back with a hole.
+    void BeginChange() {
+        if (Changing_) {
+            return;
+        }
+        posix::BlockEndingSignals();
+        Changing_ = true;
+        struct stat Now {};
+        if (System().FStat(Descriptor_, &Now) != 0) {
+            throw StreamWriteError(SystemText(errno));
+        }
+        if (Now.st_size != Opened_.st_size || Now.st_mtim.tv_sec != Opened_.st_mtim.tv_sec ||
+            Now.st_mtim.tv_nsec != Opened_.st_mtim.tv_nsec) {
+            throw Exception(FileChangedText);
+        }
+    }
+
     int Descriptor_;
+    struct stat Opened_;  // the file as it was opened, before it was read
+    bool Changing_ = false;
 };
 
 // A descriptor that is closed on every path out.
@@ -149,7 +182,7 @@ std::unique_ptr<ImageStream> AdoptImageFile(OpenDescriptor& File, const struct s
     if (const int Error = LockWholeFile(File.Get(), Writing); Error != 0) {
         throw FileOpenError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
     }
-    return std::make_unique<PosixImageFile>(File.Release());
+    return std::make_unique<PosixImageFile>(File.Release(), Status);
 }
 
 }  // namespace
@@ -186,6 +219,14 @@ std::unique_ptr<ImageStream> ReadStandardInput() {
 std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
     struct stat Status {};
     if (System().Stat(Path.c_str(), &Status) != 0) {
+        return std::nullopt;
+    }
+    return IdentityOf(Status);
+}
+
+std::optional<FileIdentity> IdentifyName(const std::string& Path) {
+    struct stat Status {};
+    if (System().LStat(Path.c_str(), &Status) != 0) {
         return std::nullopt;
     }
     return IdentityOf(Status);

@@ -11,6 +11,7 @@
 #include "files/image_file.h"
 #include "os/image_memory.h"
 #include "os/system_win32.h"
+#include "os/temporary_names_win32.h"
 #include "os/utf16_win32.h"
 #include "text/path_separators.h"
 
@@ -22,17 +23,23 @@ using win32::System;
 
 class Win32ImageFile : public ImageStream {
   public:
-    explicit Win32ImageFile(HANDLE File) : File_(File) {}
-    ~Win32ImageFile() override { System().Close(File_); }
+    explicit Win32ImageFile(HANDLE File) : File_(File), Opened_(SizeOf(File)) {}
+    // The console's ending, held since the first write, comes now, with every write flushed.
+    ~Win32ImageFile() override {
+        System().Close(File_);
+        if (Changing_) {
+            win32::ReleaseConsoleEnding();
+        }
+    }
     Win32ImageFile(const Win32ImageFile&) = delete;
     Win32ImageFile& operator=(const Win32ImageFile&) = delete;
 
     std::int64_t Size() override {
-        LARGE_INTEGER Size{};
-        if (!System().Size(File_, &Size)) {
+        const std::optional<std::int64_t> Size = SizeOf(File_);
+        if (!Size) {
             throw Exception(TrimSystemText(win32::LastSystemText()));
         }
-        return Size.QuadPart;
+        return *Size;
     }
 
     std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
@@ -45,6 +52,7 @@ class Win32ImageFile : public ImageStream {
     }
 
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
+        BeginChange();
         OVERLAPPED At = AtOffset(Offset);
         DWORD Count = 0;
         if (!System().Write(File_, Bytes.data(), win32::IoChunk(Bytes.size()), &Count, &At)) {
@@ -65,6 +73,29 @@ class Win32ImageFile : public ImageStream {
     }
 
   private:
+    static std::optional<std::int64_t> SizeOf(HANDLE File) {
+        LARGE_INTEGER Size{};
+        if (!System().Size(File, &Size)) {
+            return std::nullopt;
+        }
+        return Size.QuadPart;
+    }
+
+    // From the first write until the file is closed, Ctrl+C and the console's closing wait, so
+    // that an interrupted run leaves the file as it was or with all of its changes. A repair's
+    // share mode keeps other writers out; the size is looked at once more all the same, so that
+    // a file is never written past its end.
+    void BeginChange() {
+        if (Changing_) {
+            return;
+        }
+        win32::HoldConsoleEnding();
+        Changing_ = true;
+        if (!Opened_ || SizeOf(File_) != Opened_) {
+            throw Exception(FileChangedText);
+        }
+    }
+
     // On a handle opened for synchronous access the offset in OVERLAPPED is where the call
     // reads or writes; the call still returns only when it is done.
     static OVERLAPPED AtOffset(std::int64_t Offset) {
@@ -75,6 +106,8 @@ class Win32ImageFile : public ImageStream {
     }
 
     HANDLE File_;
+    std::optional<std::int64_t> Opened_;  // the size as the file was opened
+    bool Changing_ = false;
 };
 
 bool IsDirectory(HANDLE File) {
@@ -142,12 +175,14 @@ std::unique_ptr<ImageStream> ReadStandardInput() {
     return ReadToEnd(System().StandardInput(), "-");
 }
 
+namespace {
+
 // A folder opens only with backup semantics; no access is asked, so no share mode stands in the
-// way of a file that another program holds.
-std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
+// way of a file that another program holds. Flags may add that a link is not followed.
+std::optional<FileIdentity> Identify(const std::string& Path, DWORD Flags) {
     const HANDLE File = System().Open(win32::Utf8ToWide(Path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | Flags);
     if (File == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -158,6 +193,16 @@ std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
         return std::nullopt;
     }
     return IdentityOf(Information);
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentifyFile(const std::string& Path) {
+    return Identify(Path, 0);
+}
+
+std::optional<FileIdentity> IdentifyName(const std::string& Path) {
+    return Identify(Path, FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 std::string FileNameOnly(const std::string& Path) {

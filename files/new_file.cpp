@@ -13,14 +13,18 @@ namespace quorvex {
 
 namespace {
 
-// "roms/a.bin" and "./roms/a.bin" are one name, whatever text leads to the folder.
+// "roms/a.bin" and "./roms/a.bin" are one name, whatever text leads to the folder; two names of
+// one file (hard links) are one file, which the second write would take from the first.
 void RequireDistinctPaths(std::span<const NewFile> Files) {
     std::set<NamePlace> Seen;
+    std::vector<std::string> Paths;
     for (const NewFile& File : Files) {
         if (!Seen.insert(PlaceOfName(File.Path)).second) {
             throw FileCreateError(File.Path, "The name is given twice in one run");
         }
+        Paths.push_back(File.Path);
     }
+    RequireDistinctFiles(Paths, Links::Replaced);
 }
 
 std::string Listed(std::span<const NewFile> Files) {

@@ -23,6 +23,7 @@
 #include "files/image_file.h"
 #include "files/staged_file.h"
 #include "os/io_posix.h"
+#include "os/pseudo_file_posix.h"
 #include "os/system_posix.h"
 #include "os/temporary_names_posix.h"
 #include "os/unnamed_file_posix.h"
@@ -106,9 +107,28 @@ struct HeldTarget {
     struct stat Status {};
 };
 
-// A link that leads to something else than a regular file (/dev/null, /proc/self/fd/1, a
-// folder) is no file to replace; one that leads nowhere is replaced.
+// As many links as the system follows on one way.
+constexpr int MostLinksOnAWay = 40;
+
+// A link whose way to its target passes through /proc or /sys is no file to replace: there
+// /proc/self/fd/1 (and /dev/stdout, /dev/fd/1 that lead to it) is whatever this program's
+// standard output is, a regular file too. Nor is a link that ends on something else than a
+// regular file (/dev/null, a folder). One that leads nowhere is replaced. Each link's text is
+// read against the folder of the link when it is relative.
 void RequireLinkToFile(const std::string& Path) {
+    std::string Way = Path;
+    for (int Links = 0; Links < MostLinksOnAWay; ++Links) {
+        if (posix::IsOnPseudoFileSystem(FolderPathOf(Way).c_str())) {
+            throw FileCreateError(Path, NotRegularText);
+        }
+        struct stat Step {};
+        std::string Text;
+        if (System().LStat(Way.c_str(), &Step) != 0 || !S_ISLNK(Step.st_mode) ||
+            posix::LinkText(Way.c_str(), Text) != 0) {
+            break;
+        }
+        Way = Text.starts_with('/') ? Text : FolderPart(Way) + Text;
+    }
     struct stat Target {};
     if (System().Stat(Path.c_str(), &Target) == 0 && !S_ISREG(Target.st_mode)) {
         throw FileCreateError(Path, NotRegularText);

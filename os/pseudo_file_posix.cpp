@@ -7,4 +7,8 @@ bool IsPseudoFile(int) {
     return false;
 }
 
+bool IsOnPseudoFileSystem(const char*) {
+    return false;
+}
+
 }  // namespace quorvex::posix

@@ -7,4 +7,7 @@ namespace quorvex::posix {
 // Whether the open file on Descriptor lies on such a file system.
 bool IsPseudoFile(int Descriptor);
 
+// Whether what Path leads to (links followed) lies on one: a folder such as /proc/self/fd.
+bool IsOnPseudoFileSystem(const char* Path);
+
 }  // namespace quorvex::posix

@@ -47,6 +47,10 @@ int SystemCalls::Stat(const char* Path, struct stat* Status) {
     return RetryOnSignal([&] { return ::stat(Path, Status); });
 }
 
+ssize_t SystemCalls::ReadLink(const char* Path, char* Buffer, std::size_t Size) {
+    return RetryOnSignal([&] { return ::readlink(Path, Buffer, Size); });
+}
+
 int SystemCalls::FChmod(int Descriptor, mode_t Mode) {
     return RetryOnSignal([&] { return ::fchmod(Descriptor, Mode); });
 }
@@ -178,6 +182,21 @@ int SystemCalls::FolderNames(const char* Folder, std::vector<std::string>* Names
         }
     }
     return errno == 0 ? 0 : -1;
+}
+
+// A text that fills the buffer may have been cut off: read again into a larger one.
+int LinkText(const char* Path, std::string& Text) {
+    for (std::size_t Size = 256;; Size *= 2) {
+        Text.resize(Size);
+        const ssize_t Count = System().ReadLink(Path, Text.data(), Size);
+        if (Count < 0) {
+            return -1;
+        }
+        if (static_cast<std::size_t>(Count) < Size) {
+            Text.resize(static_cast<std::size_t>(Count));
+            return 0;
+        }
+    }
 }
 
 }  // namespace quorvex::posix

@@ -28,6 +28,8 @@ class SystemCalls {
     virtual int LStat(const char* Path, struct stat* Status);
     // stat(2): the file that Path leads to, links followed.
     virtual int Stat(const char* Path, struct stat* Status);
+    // readlink(2): the text of the link at Path, not ended by a NUL.
+    virtual ssize_t ReadLink(const char* Path, char* Buffer, std::size_t Size);
     // fchmod(2) and fchown(2): a new file takes the mode and owner of the one it replaces.
     virtual int FChmod(int Descriptor, mode_t Mode);
     virtual int FChown(int Descriptor, uid_t Owner, gid_t Group);
@@ -80,5 +82,8 @@ int WriteAll(int Descriptor, std::span<const std::uint8_t> Bytes, std::int64_t O
 
 // Reads from Descriptor until Buffer is full or the file ends: the bytes read, or -1 with errno.
 ssize_t ReadFull(int Descriptor, std::span<std::uint8_t> Buffer);
+
+// The whole text of the link at Path into Text: 0, or -1 with errno (EINVAL: no link).
+int LinkText(const char* Path, std::string& Text);
 
 }  // namespace quorvex::posix

@@ -1,5 +1,5 @@
 // Temporary files that a program ended by SIGINT, SIGTERM or SIGHUP removes as it ends, and a
-// way to let those signals wait while a set of files takes its names.
+// way to let those signals wait while a set of files takes its names or a file is changed.
 #pragma once
 
 #include <string>

@@ -13,23 +13,28 @@ namespace {
 
 // The longest path the system takes, and its end.
 TemporaryTable<wchar_t, 32768, 8> Temporaries;
-std::atomic<bool> Publishing{false};
+// How many holds are open; the handler, which runs on a thread of its own, waits for none.
+std::atomic<int> Holds{0};
 std::atomic<bool> HandlerInstalled{false};
 
 BOOL WINAPI RemoveTemporaries(DWORD) {
-    while (Publishing.load()) {
+    while (Holds.load() > 0) {
         ::Sleep(10);
     }
     Temporaries.RemoveEach([](const wchar_t* Path) { System().Delete(Path); });
     return FALSE;  // the program ends as it would have
 }
 
-}  // namespace
-
-void RememberTemporary(const std::wstring& Path) {
+void InstallHandler() {
     if (!HandlerInstalled.exchange(true)) {
         ::SetConsoleCtrlHandler(RemoveTemporaries, TRUE);
     }
+}
+
+}  // namespace
+
+void RememberTemporary(const std::wstring& Path) {
+    InstallHandler();
     Temporaries.Remember(Path);
 }
 
@@ -38,11 +43,14 @@ void ForgetTemporary(const std::wstring& Path) {
 }
 
 void HoldConsoleEnding() {
-    Publishing.store(true);
+    InstallHandler();
+    ++Holds;
 }
 
 void ReleaseConsoleEnding() {
-    Publishing.store(false);
+    int Open = Holds.load();
+    while (Open > 0 && !Holds.compare_exchange_weak(Open, Open - 1)) {
+    }
 }
 
 }  // namespace quorvex::win32

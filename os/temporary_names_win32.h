@@ -12,8 +12,9 @@ namespace quorvex::win32 {
 void RememberTemporary(const std::wstring& Path);
 void ForgetTemporary(const std::wstring& Path);
 
-// Between the two calls the console's handler waits before it removes anything, so that the
-// files being named are either all temporaries still or all in place.
+// Between the two calls the console's handler waits before it removes anything and lets the
+// program end, so that the files being named are either all temporaries still or all in place,
+// and a file being changed is whole. Holds nest: the ending waits until the outermost ends.
 void HoldConsoleEnding();
 void ReleaseConsoleEnding();
 

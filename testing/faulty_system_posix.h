@@ -18,9 +18,9 @@
 namespace quorvex::test {
 
 struct SystemCall {
-    // "open", "close", "fstat", "lstat", "stat", "read", "pread", "write", "pwrite", "fsync",
-    // "fchmod", "fchown", "flock", "lock", "link", "rename", "unlink", "dup", "list",
-    // "getfl", "setfl"
+    // "open", "close", "fstat", "lstat", "stat", "readlink", "read", "pread", "write",
+    // "pwrite", "fsync", "fchmod", "fchown", "flock", "lock", "link", "rename", "unlink", "dup",
+    // "list", "getfl", "setfl"
     std::string Name;
     std::string Path;  // the path it names; for fsync "file" or "folder"
     int Flags = 0;     // the open's flags
@@ -65,6 +65,9 @@ class FaultySystemCalls : public posix::SystemCalls {
     }
     int Stat(const char* Path, struct stat* Status) override {
         return Pass({"stat", Path}) ? SystemCalls::Stat(Path, Status) : -1;
+    }
+    ssize_t ReadLink(const char* Path, char* Buffer, std::size_t Size) override {
+        return Pass({"readlink", Path}) ? SystemCalls::ReadLink(Path, Buffer, Size) : -1;
     }
     int FChmod(int Descriptor, mode_t Mode) override {
         return Pass({"fchmod", {}}) ? SystemCalls::FChmod(Descriptor, Mode) : -1;

@@ -2,15 +2,19 @@
 // calls, so a seam that stopped calling the system (a flush that does nothing) fails here
 // although every in-process test still passes.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/image_builder.h"
@@ -21,22 +25,15 @@ extern char** environ;
 namespace quorvex {
 namespace {
 
+using test::Bytes;
 using test::Layout;
 
-// The calls that quorvex-cli Args makes, one line each, as strace writes them.
-std::vector<std::string> TracedCalls(const test::TempDir& Dir,
-                                     const std::vector<std::string>& Args) {
-    const std::string Log = Dir.File("calls.txt");
-    std::vector<std::string> Command{"strace",
-                                     "-qq",
-                                     "-s",
-                                     "4096",
-                                     "-o",
-                                     Log,
-                                     "-e",
-                                     "trace=openat,pwrite64,write,fsync,fdatasync,linkat,rename,"
-                                     "renameat,renameat2",
-                                     QUORVEX_CLI_PATH};
+// quorvex-cli Args under strace with the options Traced, its standard output thrown away: the
+// wait status, which strace passes on from the program (a signal that ended it ends strace).
+int RunTraced(std::vector<std::string> Traced, const std::vector<std::string>& Args) {
+    std::vector<std::string> Command{"strace", "-qq"};
+    Command.insert(Command.end(), Traced.begin(), Traced.end());
+    Command.push_back(QUORVEX_CLI_PATH);
     Command.insert(Command.end(), Args.begin(), Args.end());
     std::vector<char*> Argv;
     for (std::string& Arg : Command) {
@@ -52,6 +49,17 @@ std::vector<std::string> TracedCalls(const test::TempDir& Dir,
     posix_spawn_file_actions_destroy(&Actions);
     int Status = 0;
     ::waitpid(Pid, &Status, 0);
+    return Status;
+}
+
+// The calls that quorvex-cli Args makes, one line each, as strace writes them.
+std::vector<std::string> TracedCalls(const test::TempDir& Dir, const std::vector<std::string>& Args,
+                                     const std::string& Calls =
+                                         "openat,pwrite64,write,fsync,"
+                                         "fdatasync,linkat,rename,"
+                                         "renameat,renameat2") {
+    const std::string Log = Dir.File("calls.txt");
+    RunTraced({"-s", "4096", "-o", Log, "-e", "trace=" + Calls}, Args);
     std::ifstream In(Log);
     std::vector<std::string> Lines;
     for (std::string Line; std::getline(In, Line);) {
@@ -134,6 +142,117 @@ TEST(CliDurability, ChipsAreOnStorageBeforeTheirNamesAndTheFolderAfter) {
     EXPECT_LT(LastFlush, FirstName);
     EXPECT_LT(FirstName, Calls.size());
     EXPECT_LT(LastName, First(Calls, "fsync(" + Folders.back() + ")", LastName));
+}
+
+// A command that changes files, the files as they are before it, and where their sums stand
+// (high byte, low byte), in each file's own offsets.
+struct Interruptible {
+    std::string Name;
+    std::vector<std::string> Options;
+    std::map<std::string, Bytes> Files;  // in the order the command takes them
+    std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> Sums;
+};
+
+std::vector<std::pair<std::size_t, std::size_t>> LaneSums(std::int32_t Size, std::size_t Lanes) {
+    const auto End = static_cast<std::size_t>(Size);
+    std::vector<std::pair<std::size_t, std::size_t>> Sums;
+    for (std::size_t K = 0; K < Lanes; ++K) {
+        Sums.emplace_back(End - 2 * Lanes + K, End - Lanes + K);
+    }
+    return Sums;
+}
+
+Bytes Twice(Bytes Image) {
+    Image.insert(Image.end(), Image.begin(), Image.end());
+    return Image;
+}
+
+std::vector<Interruptible> InterruptibleCommands() {
+    const Bytes Doubled = Twice(test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b11}));
+    auto DoubledSums = LaneSums(test::Size256K, 2);
+    for (const auto& [High, Low] : LaneSums(test::Size512K, 2)) {
+        DoubledSums.emplace_back(High, Low);
+    }
+    return {
+        {"four lanes",
+         {},
+         {{"tos306.img",
+           test::MakeImage({.Kind = Layout::FourLane, .Minor = 6, .WrongSums = 0b1011})}},
+         {{"tos306.img", LaneSums(test::Size512K, 4)}}},
+        {"a doubled image", {}, {{"tos206.img", Doubled}}, {{"tos206.img", DoubledSums}}},
+    };
+}
+
+// The files of Command, as they stand in Dir.
+std::map<std::string, Bytes> FilesNow(const test::TempDir& Dir, const Interruptible& Command) {
+    std::map<std::string, Bytes> Now;
+    for (const auto& [Name, Before] : Command.Files) {
+        Now[Name] = test::ReadImage(Dir.File(Name));
+    }
+    return Now;
+}
+
+std::vector<std::string> Arguments(const test::TempDir& Dir, const Interruptible& Command) {
+    std::vector<std::string> Args = Command.Options;
+    for (const auto& [Name, Before] : Command.Files) {
+        Args.push_back(Dir.File(Name));
+    }
+    return Args;
+}
+
+void WriteFiles(const test::TempDir& Dir, const Interruptible& Command) {
+    for (const auto& [Name, Before] : Command.Files) {
+        test::WriteImage(Dir, Name, Before);
+    }
+}
+
+// A signal comes at each of the command's file writes in turn. SIGINT and SIGTERM wait until
+// every change is on storage and then end the run; after SIGKILL no sum is half old and half
+// new, and the same command run again completes the change.
+TEST(CliDurability, AnInterruptedRunLeavesNoFileHalfChanged) {
+    for (const Interruptible& Command : InterruptibleCommands()) {
+        const test::TempDir Whole;
+        WriteFiles(Whole, Command);
+        const std::vector<std::string> Calls =
+            TracedCalls(Whole, Arguments(Whole, Command), "pwrite64");
+        const auto Writes =
+            static_cast<int>(std::count_if(Calls.begin(), Calls.end(), [](const std::string& Call) {
+                return Call.starts_with("pwrite64(");
+            }));
+        ASSERT_GE(Writes, 1) << Command.Name;
+        const std::map<std::string, Bytes> After = FilesNow(Whole, Command);
+        for (int When = 1; When <= Writes; ++When) {
+            for (const int Signal : {SIGINT, SIGTERM, SIGKILL}) {
+                const std::string Case = Command.Name + ", " + sigabbrev_np(Signal) + " at write " +
+                                         std::to_string(When);
+                const test::TempDir Dir;
+                WriteFiles(Dir, Command);
+                const int Status = RunTraced({"-f", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                                              "inject=pwrite64:signal=" + std::to_string(Signal) +
+                                                  ":when=" + std::to_string(When)},
+                                             Arguments(Dir, Command));
+                EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << Case;
+                const std::map<std::string, Bytes> Now = FilesNow(Dir, Command);
+                if (Signal != SIGKILL) {
+                    EXPECT_TRUE(Now == After || Now == Command.Files) << Case;
+                    continue;
+                }
+                for (const auto& [Name, Sums] : Command.Sums) {
+                    const Bytes& Old = Command.Files.at(Name);
+                    const Bytes& New = After.at(Name);
+                    for (const auto& [High, Low] : Sums) {
+                        const auto Sum = [&](const Bytes& Image) {
+                            return std::pair(Image[High], Image[Low]);
+                        };
+                        EXPECT_TRUE(Sum(Now.at(Name)) == Sum(Old) || Sum(Now.at(Name)) == Sum(New))
+                            << Case << ": " << Name << " at " << High;
+                    }
+                }
+                RunTraced({"-o", "/dev/null", "-e", "trace=none"}, Arguments(Dir, Command));
+                EXPECT_TRUE(FilesNow(Dir, Command) == After) << Case << ", run again";
+            }
+        }
+    }
 }
 
 }  // namespace

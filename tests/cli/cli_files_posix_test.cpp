@@ -1,6 +1,9 @@
 // What quorvex-cli replaces on POSIX: a hard link is the file it links, a link to what is not
 // a file is refused, and a replaced file keeps its mode, and as root its owner.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 #include "tests/cli/cli_run.h"
+
+extern char** environ;
 
 namespace quorvex {
 namespace {
@@ -41,19 +46,55 @@ TEST(CliFilesPosix, AHardLinkOfAChipIsThatChip) {
         EXPECT_NE(Result.Out.find("is the same file as"), std::string::npos) << Result.Out;
     }
     EXPECT_FALSE(fs::exists(Out));
+    // Two chips that a split would write, one file under two names.
+    const std::string Image =
+        test::WriteImage(Dir, "b.img", test::MakeImage({.Kind = Layout::FourLane}));
+    const test::CliRun Split = RunCli({"--split", "--force", Image});
+    EXPECT_EQ(Split.Status, 2);
+    EXPECT_NE(Split.Out.find("Error: \"" + Link + "\" is the same file as \"" + Paths[2] +
+                             "\": each file is given once."),
+              std::string::npos)
+        << Split.Out;
+    EXPECT_EQ(test::ReadImage(Paths[2]), Chips[2]);
 }
 
+// quorvex-cli Args as a process of its own whose standard output is the regular file Log: the
+// exit status.
+int RunWithOutputIn(const std::string& Log, std::vector<std::string> Args) {
+    Args.insert(Args.begin(), QUORVEX_CLI_PATH);
+    std::vector<char*> Argv;
+    for (std::string& Arg : Args) {
+        Argv.push_back(Arg.data());
+    }
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 1, Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t Pid = 0;
+    EXPECT_EQ(::posix_spawn(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&Actions);
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// A link that ends on a device or a folder, or whose way passes through /proc, is no file to
+// replace, even where it leads to a regular file: the program's own standard output.
 TEST(CliFilesPosix, ForceRefusesALinkToWhatIsNotAFile) {
     const test::TempDir Dir;
     const std::string In = test::WriteImage(Dir, "a.img", test::MakeImage({}));
-    for (const char* Target : {"/dev/null", "/proc/self/fd/1", "/tmp"}) {
+    const std::string Log = Dir.File("log.txt");
+    for (const char* Target :
+         {"/dev/null", "/tmp", "/proc/self/fd/1", "/dev/stdout", "/dev/fd/1"}) {
         const std::string Out = Dir.File("out.bin");
         fs::remove(Out);
         fs::create_symlink(Target, Out);
-        const test::CliRun Result = RunCli({"--swap", In, Out, "--force"});
-        EXPECT_EQ(Result.Status, 2) << Target;
-        EXPECT_NE(Result.Err.find("Not a regular file"), std::string::npos) << Result.Err;
-        EXPECT_TRUE(fs::is_symlink(Out));
+        EXPECT_EQ(RunWithOutputIn(Log, {"--swap", In, Out, "--force"}), 2) << Target;
+        EXPECT_NE(test::ReadBytes(Log).find("Error: Cannot create file \"" + Out +
+                                            "\". Not a regular file"),
+                  std::string::npos)
+            << Target;
+        EXPECT_TRUE(fs::is_symlink(Out)) << Target;
         EXPECT_EQ(fs::read_symlink(Out), Target);
     }
 }

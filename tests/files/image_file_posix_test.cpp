@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/process.h"
@@ -146,6 +150,41 @@ TEST_F(ImageFileTest, TheRepairIsOnTheDiskBeforeItsSuccessLine) {
     EXPECT_EQ(Log.Lines.back(), "CRC mismatch! Fixing...");
     Calls.Fault = [](const test::SystemCall&) { return 0; };
     EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsCorrect);
+}
+
+// Another program that ignores the locks truncates the file, or writes it anew, after the
+// check read it: the repair writes nothing, so that a truncated file does not grow back with a
+// hole and no file is given sums of bytes it no longer holds.
+TEST_F(ImageFileTest, AFileThatChangedAfterItWasReadIsNotWritten) {
+    const Bytes Wrong = test::MakeImage({.Kind = test::Layout::FourLane, .WrongSums = 0b100});
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> Changes{
+        {"truncated", [](const std::string& Path) { fs::resize_file(Path, 4096); }},
+        {"written anew",
+         [](const std::string& Path) {
+             test::WriteBytes(Path, test::MakeImage({.Kind = test::Layout::FourLane}));
+             fs::last_write_time(Path, fs::last_write_time(Path) + std::chrono::seconds(1));
+         }},
+    };
+    for (const auto& [Name, Change] : Changes) {
+        const std::string Path = Write("tos.img", Wrong);
+        Bytes Changed;
+        test::FaultySystemCalls Calls;
+        bool Read = false;
+        // The first look at the file after its bytes were read is the one before the write.
+        Calls.Fault = [&](const test::SystemCall& Call) {
+            if (Call.Name == "pread") {
+                Read = true;
+            } else if (Call.Name == "fstat" && std::exchange(Read, false)) {
+                Change(Path);
+                Changed = test::ReadImage(Path);
+            }
+            return 0;
+        };
+        test::RecordingLog Log;
+        EXPECT_EQ(Fail(Path, Log), "The file changed while it was being checked") << Name;
+        EXPECT_EQ(Log.Lines.back(), "CRC mismatch for Third quarter! Fixing...") << Name;
+        EXPECT_EQ(test::ReadImage(Path), Changed) << Name;
+    }
 }
 
 // A FIFO's size says nothing of what it holds: a repair refuses it at once, without waiting
