@@ -165,6 +165,25 @@ TEST(CliRoundTrip, SplitJoinAndSwapGiveBackTheImage) {
     fs::remove_all(Dir);
 }
 
+// A 256 KB image stored twice: the repair writes the sums of both copies, and a change of
+// country patches both headers and repairs both copies' sums.
+TEST(CliRoundTrip, BothCopiesOfADoubledImageAreRepairedAndPatched) {
+    const test::TempDir Dir;
+    const auto Doubled = [](unsigned WrongSums, std::uint16_t Conf) {
+        Bytes Image = test::MakeImage({.Kind = test::Layout::TwoLane,
+                                       .WrongSums = WrongSums,
+                                       .Header = test::HeaderFields{.Conf = Conf}});
+        Image.insert(Image.end(), Image.begin(), Image.end());
+        return Image;
+    };
+    test::WriteBytes(Dir.Path() / L"tos206.img", Doubled(0b11, 0x0003));
+    EXPECT_EQ(RunCli(L"tos206.img", Dir.Path()), 0u);
+    EXPECT_EQ(test::ReadImage(Dir.Path() / L"tos206.img"), Doubled(0, 0x0003));
+    EXPECT_EQ(RunCli(L"--set-country fr tos206.img", Dir.Path()), 0u);
+    EXPECT_EQ(test::ReadImage(Dir.Path() / L"tos206.img"), Doubled(0, 0x0005));
+    EXPECT_EQ(RunCli(L"--check tos206.img", Dir.Path()), 0u);
+}
+
 // A chip that another program holds stops a split before any chip is replaced, and a device
 // is no input: nothing is written either way.
 TEST(CliRoundTrip, AHeldChipAndADeviceAsInputWriteNothing) {
