@@ -16,14 +16,25 @@ constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 TemporaryTable<char, PATH_MAX, 16> Temporaries;
 std::atomic<bool> HandlersInstalled{false};
-// The mask before the outermost hold, and how many holds are open (one thread holds them).
+// How many holds are open (one thread takes them) and the mask before the outermost. A hold
+// blocks the signals in its thread; one that another thread of the program (a window's) takes
+// meanwhile is kept in Pending until the outermost hold ends.
+std::atomic<int> Holds{0};
+std::atomic<int> Pending{0};
 sigset_t SavedMask;
-int Holds = 0;
 
-void RemoveAndEnd(int Signal) {
+void EndBy(int Signal) {
     Temporaries.RemoveEach([](const char* Path) { ::unlink(Path); });
     ::signal(Signal, SIG_DFL);
     ::raise(Signal);
+}
+
+// Pending is set first, so that a hold that ends meanwhile finds it.
+void RemoveAndEnd(int Signal) {
+    Pending.store(Signal);
+    if (Holds.load() == 0) {
+        EndBy(Signal);
+    }
 }
 
 void InstallHandlers() {
@@ -38,6 +49,7 @@ void InstallHandlers() {
         }
         struct sigaction Action {};
         Action.sa_handler = RemoveAndEnd;
+        Action.sa_flags = SA_RESTART;
         sigemptyset(&Action.sa_mask);
         for (const int Other : EndingSignals) {
             sigaddset(&Action.sa_mask, Other);
@@ -67,15 +79,23 @@ void ForgetTemporary(const std::string& Path) {
 }
 
 void BlockEndingSignals() {
-    if (Holds++ == 0) {
+    InstallHandlers();
+    if (Holds.load() == 0) {
         const sigset_t Set = EndingSet();
         ::sigprocmask(SIG_BLOCK, &Set, &SavedMask);
     }
+    Holds.fetch_add(1);
 }
 
+// A signal that this thread held acts as the mask is restored; one that another thread took
+// acts after that.
 void UnblockEndingSignals() {
-    if (Holds > 0 && --Holds == 0) {
-        ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+    if (Holds.load() == 0 || Holds.fetch_sub(1) != 1) {
+        return;
+    }
+    ::sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+    if (const int Signal = Pending.load(); Signal != 0) {
+        EndBy(Signal);
     }
 }
 

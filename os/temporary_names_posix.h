@@ -13,8 +13,9 @@ namespace quorvex::posix {
 void RememberTemporary(const std::string& Path);
 void ForgetTemporary(const std::string& Path);
 
-// Blocks the three signals until UnblockEndingSignals; a signal that came meanwhile then acts.
-// Holds nest: the signals wait until the outermost hold ends.
+// Blocks the three signals until UnblockEndingSignals; a signal that came meanwhile then acts,
+// also one that another thread of the program took (the first hold installs the handlers for
+// that, as RememberTemporary does). Holds nest: the signals wait until the outermost ends.
 void BlockEndingSignals();
 void UnblockEndingSignals();
 
