@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/image_content.h"
 #include "engine/os_header.h"
 
 namespace quorvex::cli {
@@ -28,6 +29,7 @@ struct Request {
     int Commands = 0;       // how many of --info, --set-*, --chips, --split, --join, --swap, ...
     std::size_t Lanes = 0;  // 0 when --lanes is not given
     OsConfChange Change;    // --set-country and --set-video
+    Reading As = Reading::FromBytes;  // --as: how a file that two readings fit is read
     std::vector<std::string> Files;
     std::vector<const Option*> Given;  // every option given, in order
 };

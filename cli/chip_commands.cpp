@@ -58,7 +58,7 @@ std::string ChipDescription(std::size_t Chip, std::size_t Count) {
 
 }  // namespace
 
-CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
+CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes, Reading As,
                             const NewFiles& Writing, LogSink& Log) {
     const ExistingFile IfExists = Writing.IfExists;
     // The bytes that are checked are the bytes that are split: one read.
@@ -69,13 +69,13 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
     MemoryStream Checked(Image);
     if (Unsummed) {
         LogUnsummedImage(FileNameOnly(ImagePath), *Unsummed, ImageSize, Log);
-    } else if (ProcessImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly) ==
+    } else if (ProcessImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly, As) ==
                CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
     const ChipFiles Chips =
-        SplitIntoChipFiles(Image, ImageStem(FileNameOnly(ImagePath)), ChosenLanes);
+        SplitIntoChipFiles(Image, ImageStem(FileNameOnly(ImagePath)), ChosenLanes, As);
     const std::size_t Count = Chips.Names.size();
     std::vector<std::string> Paths;
     for (const std::string& Name : Chips.Names) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/check_outcome.h"
+#include "engine/image_content.h"
 #include "engine/log_sink.h"
 #include "files/new_file.h"
 
@@ -24,7 +25,7 @@ struct NewFiles {
 // right writes its chip files beside it. ChosenLanes (2 or 4, 0 for none) sets the number of
 // chips of an image whose route checks one region; an interleaved route sets its own. With a
 // wrong sum no chip file is written and the outcome is SumsWrong.
-CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes,
+CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes, Reading As,
                             const NewFiles& Writing, LogSink& Log);
 
 // The first of ImagePaths whose chip files would have the names that an earlier one's have (one

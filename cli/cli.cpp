@@ -76,10 +76,10 @@ void CheckImages(const Session& The) {
             const std::string Name(StandardInputName);
             The.Results.Record(Name, RunGuarded(The.Log, [&] {
                                    return ProcessImage(*ReadStandardInput(), Name, The.Log,
-                                                       RepairMode::CheckOnly);
+                                                       RepairMode::CheckOnly, The.Asked.As);
                                }));
         } else {
-            const GuardedOutcome Result = ProcessFileGuarded(Image, The.Log, Mode);
+            const GuardedOutcome Result = ProcessFileGuarded(Image, The.Log, Mode, The.Asked.As);
             The.Results.Record(Image, Result);
             HintAfterRefusal(The, Image, Result);
         }
@@ -89,7 +89,7 @@ void CheckImages(const Session& The) {
 void DescribeImages(const Session& The) {
     const bool Told = !The.Asked.Brief && !The.Asked.Quiet;
     for (const std::string& Image : The.Asked.Files) {
-        const ImageInfo Info = DescribeImageFile(Image);
+        const ImageInfo Info = DescribeImageFile(Image, The.Asked.As);
         if (Told) {
             The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
         }
@@ -101,7 +101,7 @@ void ChangeHeaders(const Session& The) {
     for (const std::string& Image : The.Asked.Files) {
         The.Results.Record(Image, RunGuarded(The.Log, [&] {
                                return ChangeOsConfFile(Image, The.Asked.Change, The.Log,
-                                                       The.Repairing());
+                                                       The.Repairing(), The.Asked.As);
                            }));
     }
 }
@@ -138,8 +138,8 @@ void SplitImages(const Session& The) {
     }
     for (const std::string& Image : Images) {
         The.Results.Record(Image, RunGuarded(The.Log, [&] {
-                               return SplitImageFile(Image, The.Asked.Lanes, The.Writing(),
-                                                     The.Log);
+                               return SplitImageFile(Image, The.Asked.Lanes, The.Asked.As,
+                                                     The.Writing(), The.Log);
                            }));
     }
 }
@@ -214,7 +214,7 @@ int RunRequest(const Request& Asked, WatchedOutput& Out, std::ostream& Err) {
     StreamLog Printed(Out);
     DiscardingLog Unprinted;
     LogSink& Log = How == Telling::Log ? static_cast<LogSink&>(Printed) : Unprinted;
-    Tally Results(Out, Err, How);
+    Tally Results(Out, Err, How, Asked.DryRun);
     RunCommand({Asked, Out, Err, Log, Results});
     Results.Summarize();
     return Results.Status();

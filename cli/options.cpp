@@ -45,6 +45,18 @@ std::string ParseVideoValue(const std::string& Value, Request& Into) {
     return {};
 }
 
+std::string ParseReading(const std::string& Value, Request& Into) {
+    if (Value != "256k" && Value != "st-book") {
+        return "--as takes 256k or st-book";
+    }
+    Into.As = Value == "256k" ? Reading::As256K : Reading::AsStBook;
+    return {};
+}
+
+std::vector<std::string> Readings() {
+    return {"256k", "st-book"};
+}
+
 std::vector<std::string> LaneCounts() {
     return {"2", "4"};
 }
@@ -133,6 +145,14 @@ const Option Table[] = {
      .Does = "compare chips read back from EPROMs (1, 2, 4 or 6 files, in lane order) with the "
              "chips IMAGE makes, byte for byte, and diagnose each chip that differs; writes "
              "nothing; exit 1 when one differs"},
+    {.Name = "--as",
+     .Argument = "256k|st-book",
+     .Parse = ParseReading,
+     .Values = Readings,
+     .GoesWith = Commands({Repair, Info, Split, SetHeader}),
+     .Does = "read a 512 KB TOS 2.x file whose bytes fit two readings as 256k (a 256 KB image "
+             "and what follows it) or st-book (one sum over its first 256 KB); without it such "
+             "a file is refused"},
     {.Name = "--force",
      .Flag = &Request::Force,
      .GoesWith = Commands({Split, Join, Swap}),
@@ -140,8 +160,8 @@ const Option Table[] = {
              "or whose mode grants no write)"},
     {.Name = "--brief",
      .Flag = &Request::Brief,
-     .Does = "instead of the log, one line per file: \"PATH: correct\", \"wrong\", \"repaired\", "
-             "\"unsummed\" or \"refused: REASON\""},
+     .Does = "instead of the log, one line per file: \"PATH: correct\", \"wrong\", \"repaired\" "
+             "(\"would be repaired\" in a dry run), \"unsummed\" or \"refused: REASON\""},
     {.Name = "--quiet",
      .Short = "-q",
      .Flag = &Request::Quiet,
@@ -154,7 +174,8 @@ const Option Table[] = {
      .Misplaced = "--dry-run goes with a command that writes (a repair, --set-country, "
                   "--set-video, --chips --repair, --split, --join, --swap)",
      .Does = "with a command that writes: do everything up to the first write, say what would "
-             "be written (the sum bytes and their offsets, os_conf, the files and their sizes), "
+             "be written (each file, the offsets in it and their new bytes: a copy's at the "
+             "copy's offsets, a chip's at the chip's own; os_conf; the files and their sizes), "
              "write nothing"},
     {.Name = "--self-test",
      .Job = SelfTest,

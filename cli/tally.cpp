@@ -44,6 +44,11 @@ std::string WithoutSubject(std::string Message, const std::string& Subject) {
 
 constexpr const char* VerdictNames[] = {"correct", "repaired", "wrong", "unsummed", "refused"};
 
+const char* VerdictName(std::size_t Found, bool DryRun) {
+    return DryRun && Found == static_cast<std::size_t>(Verdict::Repaired) ? "would be repaired"
+                                                                          : VerdictNames[Found];
+}
+
 Verdict VerdictOf(const GuardedOutcome& Result, bool NoSum) {
     if (!Result.Outcome) {
         return Verdict::Refused;
@@ -70,7 +75,7 @@ void Tally::Record(const std::string& Subject, const GuardedOutcome& Result, boo
     const std::string Reason = WithoutSubject(Result.ErrorMessage, Subject);
     if (How_ == Telling::Brief) {
         const std::string Told = Found == Verdict::Refused ? std::string("refused: ") + Reason
-                                 : Brief.empty()           ? VerdictNames[static_cast<int>(Found)]
+                                 : Brief.empty()           ? VerdictName(static_cast<std::size_t>(Found), DryRun_)
                                                            : Brief;
         Out_.Write(EscapeControls(Subject) + ": " + EscapeControls(Told) + "\n");
     }
@@ -88,8 +93,8 @@ void Tally::Summarize() const {
     for (std::size_t K = 0; K < Counts_.size(); ++K) {
         Tasks += Counts_[K];
         if (Counts_[K] != 0) {
-            Counts +=
-                (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " + VerdictNames[K];
+            Counts += (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " +
+                      VerdictName(K, DryRun_);
         }
     }
     if (Tasks > 1 && How_ != Telling::Quiet) {

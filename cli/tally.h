@@ -23,7 +23,9 @@ enum class Verdict { Correct, Repaired, Wrong, Unsummed, Refused };
 
 class Tally {
   public:
-    Tally(WatchedOutput& Out, std::ostream& Err, Telling How) : Out_(Out), Err_(Err), How_(How) {}
+    // DryRun: a repair is one that would be made, and is told so.
+    Tally(WatchedOutput& Out, std::ostream& Err, Telling How, bool DryRun = false)
+        : Out_(Out), Err_(Err), How_(How), DryRun_(DryRun) {}
 
     // Flushes the task's lines, so that a run that is killed keeps the lines of every task it
     // finished. A failed task is named by Subject on standard error, since an error before its
@@ -33,7 +35,7 @@ class Tally {
                 const std::string& Brief = {});
 
     // "quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused" on standard error
-    // when more than one task ran and anything is told.
+    // when more than one task ran and anything is told; a dry run's "2 would be repaired".
     void Summarize() const;
 
     // ExitFailure when a task failed, ExitWrongSum when one found a wrong sum, else ExitOk.
@@ -43,6 +45,7 @@ class Tally {
     WatchedOutput& Out_;
     std::ostream& Err_;
     Telling How_;
+    bool DryRun_;
     std::array<int, 5> Counts_{};  // one for each Verdict
 };
 

@@ -36,20 +36,22 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     if (Size > static_cast<std::int64_t>(StreamedReadLimit)) {
         return ProcessImage(ChipSet, Names, Log, Mode);  // refused by its size
     }
-    // One read for the order, a check and the naming of the chips; a repair checks the chips
-    // themselves, reading them again, so that its writes go into them.
+    // One read for the order, the check and the naming of the chips; a repair's plan for the
+    // image they make goes into the chips, each at its own offsets.
     std::vector<std::uint8_t> Image(static_cast<std::size_t>(Size));
     if (ReadFromStart(ChipSet, Image) != Image.size()) {
         throw ImageError(ShortReadText);
     }
     RequireMachineOrder(Image, ChipNames.size());
     MemoryStream Read(Image);
-    const CheckOutcome Outcome =
-        ProcessImage(Mode != RepairMode::CheckOnly ? static_cast<ImageStream&>(ChipSet) : Read,
-                     Names, Log, Mode);
+    const CheckedImage Checked = CheckImage(Read, Names, Log, Mode);
+    if (Checked.Outcome == CheckOutcome::SumsRepaired) {
+        const std::vector<ImageStream*> Files = ChipSet.Chips();
+        CarryOut(SplitPlanIntoChips(Checked.Plan, ChipNames.size()), Files, ChipNames, Log, Mode);
+    }
     // After a repair the set is right: only a check's wrong sums are a chip's to look at.
-    if (Outcome == CheckOutcome::SumsWrong) {
-        const ChipBlame Blame = BlameChips(Image, ChipNames.size());
+    if (Checked.Outcome == CheckOutcome::SumsWrong) {
+        const ChipBlame Blame = BlameChips(Checked.Content, ChipNames.size());
         for (const std::size_t Chip : Blame.Chips) {
             Log.LogMessage("Wrong sum in chip file " + ChipNames[Chip] + ".");
         }
@@ -58,7 +60,7 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
         }
     }
     LogPublishedImage(Image, "The chips make", Log);
-    return Outcome;
+    return Checked.Outcome;
 }
 
 }  // namespace quorvex

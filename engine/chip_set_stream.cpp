@@ -6,7 +6,7 @@
 
 #include "engine/chips.h"
 #include "engine/errors.h"
-#include "engine/image_layout.h"
+#include "engine/image_content.h"
 #include "engine/os_header.h"
 
 namespace quorvex {
@@ -37,9 +37,7 @@ bool ExchangedPairsFit(std::span<const std::uint8_t> Image) {
     std::vector<std::uint8_t> Exchanged(Image.begin(), Image.end());
     SwapBytePairs(Exchanged);
     try {
-        const std::vector<SumPlace> Sums = FindSumPlaces(Exchanged);
-        return std::none_of(Sums.begin(), Sums.end(),
-                            [](const SumPlace& Sum) { return Sum.Wrong; });
+        return DecideContentQuietly(Exchanged).AllRight();
     } catch (const ImageError&) {
         return false;  // no image the checks know, exchanged or not
     }
@@ -67,14 +65,14 @@ std::size_t ChipHoldingByte(std::int64_t Offset, std::size_t ChipCount) {
     return static_cast<std::size_t>(Offset % static_cast<std::int64_t>(ChipCount));
 }
 
-ChipBlame BlameChips(std::span<const std::uint8_t> Image, std::size_t ChipCount) {
+ChipBlame BlameChips(const ImageContent& Content, std::size_t ChipCount) {
     std::vector<bool> Wrong(ChipCount);
     ChipBlame Blame;
-    for (const SumPlace& Sum : FindSumPlaces(Image)) {
-        if (!Sum.Wrong) {
+    for (const SumEntry& Sum : Content.Sums) {
+        if (!Sum.Wrong()) {
             continue;
         }
-        if (!Sum.OfOneLane) {
+        if (Sum.LaneCount == 1) {
             Blame.SumOverEveryChip = true;
             continue;
         }
@@ -153,6 +151,14 @@ std::size_t ChipSetStream::WriteAt(std::int64_t Offset, std::span<const std::uin
     }
     Written_[Chip] = true;
     return Chips_[Chip]->WriteAt(Offset / N, Bytes.first(1));
+}
+
+std::vector<ImageStream*> ChipSetStream::Chips() const {
+    std::vector<ImageStream*> Chips;
+    for (const auto& Chip : Chips_) {
+        Chips.push_back(Chip.get());
+    }
+    return Chips;
 }
 
 void ChipSetStream::Flush() {

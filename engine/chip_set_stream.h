@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/image_content.h"
 #include "engine/image_stream.h"
 
 namespace quorvex {
@@ -28,6 +29,8 @@ class ChipSetStream : public ImageStream {
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
     // Flushes every chip that took a write: a chip whose sum was right is left alone.
     void Flush() override;
+    // The chips, in the order of their lanes: a repair's plan goes into them one by one.
+    std::vector<ImageStream*> Chips() const;
 
   private:
     std::vector<std::unique_ptr<ImageStream>> Chips_;
@@ -53,9 +56,8 @@ struct ChipBlame {
     bool SumOverEveryChip = false;
 };
 
-// Found from where the sums stand in Image, without a check; raises what the check raises for
-// an image it refuses.
-ChipBlame BlameChips(std::span<const std::uint8_t> Image, std::size_t ChipCount);
+// Found from where the sums of the image that the chips make stand.
+ChipBlame BlameChips(const ImageContent& Content, std::size_t ChipCount);
 
 // The line that stands for the chips' names when SumOverEveryChip.
 inline constexpr const char* SumOverEveryChipLine =

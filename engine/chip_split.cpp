@@ -5,14 +5,14 @@
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/image_layout.h"
+#include "engine/image_content.h"
 #include "engine/unsummed.h"
 
 namespace quorvex {
 
 namespace {
 
-std::size_t ChipCount(const ImageLayout& Layout, std::size_t ChosenLanes) {
+std::size_t ChipCount(const ImageContent& Layout, std::size_t ChosenLanes) {
     if (Layout.LaneCount > 1) {
         if (ChosenLanes != 0 && ChosenLanes != Layout.LaneCount) {
             throw ImageError(
@@ -43,13 +43,25 @@ std::optional<UnsummedImage> Unsummed(std::span<const std::uint8_t> Image) {
     return FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()));
 }
 
+// What Image holds, for a split: two images are not one set of chips.
+ImageContent DecideForSplit(std::span<const std::uint8_t> Image, Reading As) {
+    RequireWholeDump(Image, static_cast<std::int64_t>(Image.size()));
+    ImageContent Content = DecideContentQuietly(Image, As);
+    if (Content.Held == SecondHalf::OtherImage) {
+        throw ImageError(
+            "The file holds two 256 KB images, so it is not one set of chips: split each "
+            "256 KB image on its own.");
+    }
+    return Content;
+}
+
 }  // namespace
 
-std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image) {
+std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image, Reading As) {
     if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
         return {NoSum->ChipCount};
     }
-    const ImageLayout Layout = InspectLayout(Image);
+    const ImageContent Layout = DecideForSplit(Image, As);
     if (Layout.LaneCount > 1) {
         return {Layout.LaneCount};
     }
@@ -57,10 +69,15 @@ std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image) {
 }
 
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
-                             std::size_t ChosenLanes) {
+                             std::size_t ChosenLanes, Reading As) {
     const std::optional<UnsummedImage> NoSum = Unsummed(Image);
-    const ImageLayout Layout =
-        NoSum ? ImageLayout{NoSum->Swapped, NoSum->ChipCount} : InspectLayout(Image);
+    ImageContent Layout;
+    if (NoSum) {
+        Layout.Swapped = NoSum->Swapped;
+        Layout.LaneCount = NoSum->ChipCount;
+    } else {
+        Layout = DecideForSplit(Image, As);
+    }
     const std::size_t Count =
         NoSum ? UnsummedChipCount(*NoSum, ChosenLanes) : ChipCount(Layout, ChosenLanes);
     // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.

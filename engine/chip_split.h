@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/image_content.h"
+
 namespace quorvex {
 
 struct ChipFiles {
@@ -18,14 +20,16 @@ struct ChipFiles {
 
 // The chip counts Image (a whole file) splits into: its route's own for an interleaved image,
 // the chips of its machine for an image without a sum, 2 or 4 for one whose sum covers one
-// region. Raises the check's error for an image that it refuses.
-std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image);
+// region. Raises the check's error for an image that it refuses, and for a file that holds two
+// images. As settles a file whose bytes leave two readings.
+std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image,
+                                          Reading As = Reading::FromBytes);
 
 // The chip files of Image under names made of Stem, always in the machine's byte order.
 // ChosenLanes (2 or 4, 0 for none) sets the number of chips of an image whose route checks
 // one region; any other image has its own number, which ChosenLanes may only name. Raises
 // ImageError when the count is not one the image splits into.
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
-                             std::size_t ChosenLanes);
+                             std::size_t ChosenLanes, Reading As = Reading::FromBytes);
 
 }  // namespace quorvex

@@ -7,7 +7,7 @@
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/image_layout.h"
+#include "engine/image_content.h"
 #include "engine/image_sizes.h"
 #include "engine/json_text.h"
 #include "engine/published_releases.h"
@@ -21,38 +21,32 @@ namespace {
 // Enough of a file's start for its OS header and the EmuTOS marker.
 constexpr std::size_t StartSize = 64;
 
-SumLayout LayoutOf(const ImageLayout& Layout, std::int64_t FileSize) {
-    if (Layout.LaneCount == 2) {
+SumLayout LayoutOf(const ImageContent& Content) {
+    if (Content.LaneCount == 2) {
         return SumLayout::TwoLanes;
     }
-    if (Layout.LaneCount == 4) {
+    if (Content.LaneCount == 4) {
         return SumLayout::FourLanes;
     }
-    return Layout.CheckSize == FileSize ? SumLayout::Whole : SumLayout::Half;
+    return Content.CheckSize == Content.FileSize ? SumLayout::Whole : SumLayout::Half;
 }
 
-// The chips in the machine's order: in a byte-swapped file each lane of a pair of lanes holds
-// the other chip's bytes.
-// Suffix follows each chip's name: a held image's copy has the chips of the image again.
-void AppendLaneSums(std::span<const std::uint8_t> Image, const ImageLayout& Layout,
-                    const std::string& Suffix, std::vector<ChipSum>& Sums) {
-    const std::vector<SumReading> Lanes = ReadLaneSums(Image, Layout.LaneCount);
-    for (std::size_t Chip = 0; Chip < Lanes.size(); ++Chip) {
-        const SumReading& Sum = Lanes[Layout.Swapped ? Chip ^ 1u : Chip];
-        Sums.push_back({ChipName(Chip, Lanes.size()) + Suffix, Sum.Stored, Sum.Calculated});
+// The sums of each image in the machine's chip order: in a byte-swapped file each lane of a
+// pair of lanes holds the other chip's bytes. The second image's chips are the first's again,
+// named "HI copy" for a copy and "HI second" for another image.
+std::vector<ChipSum> ChipSums(const ImageContent& Content) {
+    std::vector<const SumEntry*> Ordered;
+    for (const SumEntry& Sum : Content.Sums) {
+        Ordered.push_back(&Sum);
     }
-}
-
-std::vector<ChipSum> ChipSums(std::span<const std::uint8_t> Image, const ImageLayout& Layout) {
-    if (Layout.LaneCount == 1) {
-        const SumReading Sum = ReadRegionSum(Image, Layout.CheckSize, Layout.Swapped);
-        return {{"", Sum.Stored, Sum.Calculated}};
-    }
-    const auto Checked = static_cast<std::size_t>(Layout.CheckSize);
+    std::stable_sort(Ordered.begin(), Ordered.end(), [](const SumEntry* A, const SumEntry* B) {
+        return A->Copy != B->Copy ? A->Copy < B->Copy : A->Chip < B->Chip;
+    });
+    const char* Suffix = Content.Held == SecondHalf::Copy ? " copy" : " second";
     std::vector<ChipSum> Sums;
-    AppendLaneSums(Image.first(Checked), Layout, "", Sums);
-    if (Layout.Held == SecondHalf::Copy) {
-        AppendLaneSums(Image.subspan(Checked, Checked), Layout, " copy", Sums);
+    for (const SumEntry* Sum : Ordered) {
+        std::string Chip = Sum->LaneCount == 1 ? "" : ChipName(Sum->Chip, Sum->LaneCount);
+        Sums.push_back({Chip + (Sum->Copy != 0 ? Suffix : ""), Sum->Stored, Sum->Calculated});
     }
     return Sums;
 }
@@ -84,7 +78,7 @@ void NameRelease(ImageInfo& Info, std::span<const std::uint8_t> Content, std::in
 }
 
 void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64_t FileSize,
-              const ReleaseTable& Releases = PublishedReleases()) {
+              Reading As, const ReleaseTable& Releases = PublishedReleases()) {
     Info.Header = ReadOsHeader(Content);
     NameRelease(Info, Content, FileSize, Releases);
     if (FindUnsummedImage(Content, FileSize)) {
@@ -97,10 +91,11 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
             Format(" image; it is %lld bytes, not a ROM image.", static_cast<long long>(FileSize)));
     }
     checked::Narrow<std::int32_t>(FileSize);  // as the check refuses 2 GiB and more
-    const ImageLayout Layout = InspectLayout(Content);
-    Info.Layout = LayoutOf(Layout, FileSize);
-    Info.Held = Layout.Held;
-    Info.Sums = ChipSums(Content, Layout);
+    RequireWholeDump(Content, FileSize);
+    const ImageContent Decided = DecideContentQuietly(Content, As);
+    Info.Layout = LayoutOf(Decided);
+    Info.Held = Decided.Held;
+    Info.Sums = ChipSums(Decided);
     const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
                                    [](const ChipSum& Sum) { return Sum.Ok(); });
     Info.Status = AllOk ? ImageStatus::Correct : ImageStatus::Wrong;
@@ -130,20 +125,20 @@ std::string JsonSums(const std::vector<ChipSum>& Sums) {
 
 }  // namespace
 
-ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content,
+ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content, Reading As,
                         const ReleaseTable& Releases) {
     ImageInfo Info;
     Info.File = File;
     Info.Size = static_cast<std::int64_t>(Content.size());
     try {
-        Describe(Info, Content, *Info.Size, Releases);
+        Describe(Info, Content, *Info.Size, As, Releases);
     } catch (const std::exception& Error) {
         Refuse(Info, Error);
     }
     return Info;
 }
 
-ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File) {
+ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File, Reading As) {
     ImageInfo Info;
     Info.File = Path;
     try {
@@ -159,7 +154,7 @@ ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File) {
             throw ImageError(ShortReadText);
         }
         Content.resize(Delivered);
-        Describe(Info, Content, Size);
+        Describe(Info, Content, Size, As);
     } catch (const std::exception& Error) {
         Refuse(Info, Error);
     }
@@ -195,6 +190,8 @@ const char* HeldName(SecondHalf Rest) {
             return "256 KB twice";
         case SecondHalf::Fill:
             return "256 KB and fill";
+        case SecondHalf::OtherImage:
+            return "256 KB and another TOS 2.x image";
         case SecondHalf::Other:
             break;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/held_image.h"
+#include "engine/image_content.h"
 #include "engine/image_stream.h"
 #include "engine/os_header.h"
 #include "engine/published_releases.h"
@@ -45,8 +45,9 @@ struct ImageInfo {
     std::optional<std::int64_t> Size;  // nothing when the file could not be opened
     std::optional<OsHeader> Header;    // nothing when the byte order is not known
     SumLayout Layout = SumLayout::None;
-    // A 512 KB file that holds a 256 KB image: what follows it. Its copy's sums follow the
-    // image's, as "HI copy" and "LO copy".
+    // A 512 KB file that holds a 256 KB image: what follows it. The sums of its copy, or of
+    // another image after it, follow the image's, as "HI copy" and "LO copy" or "HI second"
+    // and "LO second".
     std::optional<SecondHalf> Held;
     std::vector<ChipSum> Sums;  // in chip order: HI, LO, or 0 to 3
     // The published release (or chip) whose hashes the file has, in the machine's byte order.
@@ -59,12 +60,15 @@ struct ImageInfo {
 
 // The report on an image held whole in memory (Content is the whole file); File names it.
 // Releases are the published releases it is named by.
+// As settles a file whose bytes leave two readings.
 ImageInfo DescribeImage(const std::string& File, std::span<const std::uint8_t> Content,
+                        Reading As = Reading::FromBytes,
                         const ReleaseTable& Releases = PublishedReleases());
 
 // The report on the image that File (opened read-only) holds; Path names it. A file that cannot
 // be read is reported Refused with the check's message.
-ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File);
+ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File,
+                              Reading As = Reading::FromBytes);
 
 // The report on a file that could not be opened: Refused with the error's message, no size.
 ImageInfo RefusedImageInfo(const std::string& File, const std::exception& Error);
@@ -72,7 +76,8 @@ ImageInfo RefusedImageInfo(const std::string& File, const std::exception& Error)
 // "whole", "half", "2 lanes", "4 lanes"; nullptr for SumLayout::None.
 const char* LayoutName(SumLayout Layout);
 
-// "256 KB twice", "256 KB and fill", "256 KB and other data".
+// "256 KB twice", "256 KB and fill", "256 KB and another TOS 2.x image", "256 KB and other
+// data".
 const char* HeldName(SecondHalf Rest);
 
 // "correct", "wrong", "unsummed", "refused".

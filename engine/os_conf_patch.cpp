@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/image_layout.h"
 #include "engine/process.h"
 #include "engine/sum_write.h"
 
@@ -30,72 +30,6 @@ class HeldLog : public LogSink {
     std::vector<std::string> Lines_;
 };
 
-// The image file as the change makes it: reads see the new os_conf in every copy of the header
-// (two in a file that holds a 256 KB image twice); the first write (the check's repair of the
-// sums) first writes the bytes of os_conf that change.
-class ChangedStream : public ImageStream {
-  public:
-    ChangedStream(ImageStream& File, std::vector<std::int64_t> Copies,
-                  std::array<std::uint8_t, OsHeaderSize> Old,
-                  std::array<std::uint8_t, OsHeaderSize> New)
-        : File_(File), Copies_(std::move(Copies)), Old_(Old), New_(New) {}
-
-    std::int64_t Size() override { return File_.Size(); }
-
-    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
-        const std::size_t Count = File_.ReadAt(Offset, Buffer);
-        for (std::size_t I = 0; I < Count; ++I) {
-            for (const std::int64_t Copy : Copies_) {
-                const std::int64_t At = Offset + static_cast<std::int64_t>(I) - Copy;
-                if (At >= 0 && At < static_cast<std::int64_t>(New_.size())) {
-                    Buffer[I] = New_[static_cast<std::size_t>(At)];
-                }
-            }
-        }
-        return Count;
-    }
-
-    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
-        if (!ChangeWritten_) {
-            WriteChangedBytes(New_);
-            ChangeWritten_ = true;
-        }
-        return File_.WriteAt(Offset, Bytes);
-    }
-
-    void Flush() override {
-        FlushStarted_ = true;
-        File_.Flush();
-    }
-
-    // After a failed write and before the flush, the file gets its old os_conf back; the
-    // check has put the old sums back already. Once the flush has begun the sums may be on
-    // storage, and the new os_conf is what matches them.
-    void UndoAfterFailure() {
-        if (ChangeWritten_ && !FlushStarted_) {
-            WriteChangedBytes(Old_);
-        }
-    }
-
-  private:
-    void WriteChangedBytes(const std::array<std::uint8_t, OsHeaderSize>& Bytes) {
-        for (const std::int64_t Copy : Copies_) {
-            for (std::size_t At = 0; At < Bytes.size(); ++At) {
-                if (Old_[At] != New_[At] && File_.WriteAt(Copy + static_cast<std::int64_t>(At),
-                                                          std::span(&Bytes[At], 1)) != 1) {
-                    throw StreamWriteError();
-                }
-            }
-        }
-    }
-
-    ImageStream& File_;
-    std::vector<std::int64_t> Copies_;
-    std::array<std::uint8_t, OsHeaderSize> Old_, New_;
-    bool ChangeWritten_ = false;
-    bool FlushStarted_ = false;
-};
-
 std::string CountryText(int Number) {
     const Country* Place = FindCountry(Number);
     if (Place == nullptr) {
@@ -104,75 +38,104 @@ std::string CountryText(int Number) {
     return *Place->Code == '\0' ? Place->Name : std::string(Place->Name) + " (" + Place->Code + ")";
 }
 
-}  // namespace
+// os_conf of each image of the file as it is and as the change makes it.
+struct ConfChange {
+    std::int64_t Start;  // where the image starts in the file
+    std::uint16_t Old, New;
+};
 
-CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
-                          const OsConfChange& Change, LogSink& Log, RepairMode Mode) {
-    HeldLog Quiet;
-    CheckOutcome Before{};
-    try {
-        Before = ProcessImage(FileStream, FileName, Quiet, RepairMode::CheckOnly);
-    } catch (const std::exception&) {
-        Quiet.ShowIn(Log);
-        throw;
+std::vector<ConfChange> ChangesOfEachImage(const DecidedFile& File, const OsConfChange& Change) {
+    std::vector<ConfChange> Changes;
+    for (const std::int64_t Start : File.Content.ImageStarts()) {
+        // The decision has accepted the image, so each of its starts shows its byte order.
+        const OsHeader Header =
+            ReadOsHeader(File.Bytes().subspan(static_cast<std::size_t>(Start))).value();
+        Changes.push_back({Start, Header.Conf, ChangedOsConf(Header.Conf, Change)});
     }
-    if (Before == CheckOutcome::SumsWrong) {
-        Quiet.ShowIn(Log);
-        Log.LogMessage("No change written: a sum is wrong already; repair the image first.");
-        return CheckOutcome::SumsWrong;
-    }
-    // The check has accepted the image, so it is of a size that is read whole.
-    std::vector<std::uint8_t> Image(static_cast<std::size_t>(FileStream.Size()));
-    if (ReadFromStart(FileStream, Image) != Image.size()) {
-        throw ImageError(ShortReadText);
-    }
-    std::array<std::uint8_t, OsHeaderSize> Old{};
-    std::copy_n(Image.begin(), Old.size(), Old.begin());
-    std::vector<std::int64_t> Copies{0};
-    if (InspectLayout(Image).Held == SecondHalf::Copy) {
-        Copies.push_back(SecondCopyOffset);
-    }
-    // The check has accepted the image, so its start shows its byte order.
-    const OsHeader Header = ReadOsHeader(Old).value();
-    const std::uint16_t Conf = ChangedOsConf(Header.Conf, Change);
-    std::array<std::uint8_t, OsHeaderSize> New = Old;
-    StoreOsConf(New, Header.Swapped, Conf);
+    return Changes;
+}
 
+// An image whose sum is wrong is left as it is, since a repair would then bless whatever made
+// it wrong; unless its os_conf says what the change asks for already, as a change that was cut
+// short leaves it, whose sums are then the change's to complete.
+bool SumWrongBeforeTheChange(const ImageContent& Content, const std::vector<ConfChange>& Changes) {
+    for (const SumEntry& Sum : Content.Sums) {
+        if (Sum.Wrong() && Changes[Sum.Copy].Old != Changes[Sum.Copy].New) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LogChange(const std::string& FileName, const OsConfChange& Change, const ConfChange& Conf,
+               LogSink& Log) {
     Log.LogMessage("");
     Log.LogMessage("Changing the OS header of " + FileName + ".");
     if (Change.Country) {
-        Log.LogMessage("Country: " + CountryText(CountryOf(Header.Conf)) + " -> " +
-                       CountryText(CountryOf(Conf)));
+        Log.LogMessage("Country: " + CountryText(CountryOf(Conf.Old)) + " -> " +
+                       CountryText(CountryOf(Conf.New)));
     }
     if (Change.Pal) {
-        Log.LogMessage(std::string("Video standard: ") + VideoName(IsPal(Header.Conf)) + " -> " +
-                       VideoName(IsPal(Conf)));
+        Log.LogMessage(std::string("Video standard: ") + VideoName(IsPal(Conf.Old)) + " -> " +
+                       VideoName(IsPal(Conf.New)));
     }
-    // A change confined to os_conf is a burst of at most 16 bits in the bytes of any one sum,
-    // and CRC-16 detects every such burst: the check below always finds the sums it breaks.
-    if (Mode == RepairMode::DryRun) {
-        std::string Where;
-        for (const std::int64_t Copy : Copies) {
-            Where += Format("%s offset %lld", Where.empty() ? " at" : " and",
-                            static_cast<long long>(Copy + static_cast<std::int64_t>(OsConfAt)));
-        }
-        Log.LogMessage(Format("%sos_conf would become %04X (it is %04X)", detail::DryRunPrefix,
-                              unsigned{Conf}, unsigned{Header.Conf}) +
-                       Where + ".");
-    }
-    ChangedStream Changed(FileStream, std::move(Copies), Old, New);
+}
+
+}  // namespace
+
+CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
+                          const OsConfChange& Change, LogSink& Log, RepairMode Mode, Reading As) {
+    HeldLog Inspection;
+    std::optional<DecidedFile> Read;
     try {
-        return ProcessImage(Changed, FileName, Log,
-                            Mode == RepairMode::DryRun ? RepairMode::DryRun : RepairMode::Repair);
+        Read.emplace(ReadAndDecide(FileStream, FileName, Inspection, As));
     } catch (const std::exception&) {
-        try {
-            Changed.UndoAfterFailure();
-        } catch (const std::exception&) {
-            // The error that stopped the change is the one reported; if putting the old byte
-            // back fails as well, the file keeps the new byte under its old sums.
-        }
+        Inspection.ShowIn(Log);
         throw;
     }
+    const DecidedFile& File = *Read;
+    const ImageContent& Content = File.Content;
+    const std::vector<ConfChange> Changes = ChangesOfEachImage(File, Change);
+    if (SumWrongBeforeTheChange(Content, Changes)) {
+        Inspection.ShowIn(Log);
+        LogSumChecks(Content, Content.Sums, Log, RepairMode::CheckOnly);
+        Log.LogMessage("No change written: a sum is wrong already; repair the image first.");
+        return CheckOutcome::SumsWrong;
+    }
+    // Every byte that changes, from the one decision: os_conf in each image, then the sums
+    // that cover it at the places that the decision found.
+    std::vector<std::uint8_t> Changed(File.Bytes().begin(), File.Bytes().end());
+    for (const ConfChange& Conf : Changes) {
+        StoreOsConf(std::span(Changed).subspan(static_cast<std::size_t>(Conf.Start)),
+                    Content.Swapped, Conf.New);
+    }
+    const std::vector<SumEntry> SumsAfter = SumsAt(Content, Changed);
+    StoreCalculatedSums(Content, Changed);
+    const FilePlan Plan = PlanChanges(Content, File.Bytes(), Changed);
+
+    LogChange(FileName, Change, Changes.front(), Log);
+    if (Mode == RepairMode::DryRun) {
+        std::string Where;
+        for (const ConfChange& Conf : Changes) {
+            Where +=
+                Format("%s offset %lld", Where.empty() ? " at" : " and",
+                       static_cast<long long>(Conf.Start + static_cast<std::int64_t>(OsConfAt)));
+        }
+        Log.LogMessage(Format("%sos_conf would become %04X (it is %04X)", detail::DryRunPrefix,
+                              unsigned{Changes.front().New}, unsigned{Changes.front().Old}) +
+                       Where + ".");
+    }
+    Inspection.ShowIn(Log);
+    // A change confined to os_conf is a burst of at most 16 bits in the bytes of any one sum,
+    // and CRC-16 detects every such burst: the sums it breaks are always found.
+    LogSumChecks(Content, SumsAfter, Log, Mode);
+    if (Plan.Regions.empty()) {
+        return CheckOutcome::SumsCorrect;  // os_conf says so already, under right sums
+    }
+    ImageStream* const Files[] = {&FileStream};
+    const std::string Names[] = {FileName};
+    CarryOut({{Plan}}, Files, Names, Log, Mode);
+    return CheckOutcome::SumsRepaired;
 }
 
 }  // namespace quorvex

@@ -5,22 +5,25 @@
 #include <string>
 
 #include "engine/check_outcome.h"
+#include "engine/image_content.h"
 #include "engine/image_stream.h"
 #include "engine/log_sink.h"
 #include "engine/os_header.h"
 
 namespace quorvex {
 
-// Checks the image in FileStream as the check does, quietly; an image it refuses is refused
-// with the check's lines and error, and an image with a wrong sum is left as it is
-// (SumsWrong), since a repair would then bless whatever made it wrong. Otherwise logs the old
-// and the new values and runs the check's repair on the image as the change makes it: the
-// check's usual lines, and a write of only the bytes that change (os_conf's changed byte and
-// the sums of the lanes that hold it) in the file's own byte order, flushed before the success
-// line. A write that fails puts the old bytes back. FileName names the image in the log as it is.
-// A dry run (Mode DryRun) logs the same lines and what it would write, and writes nothing.
+// Decides what the file in FileStream holds, from its bytes as read, quietly; a file it
+// refuses is refused with the check's lines and error, and an image with a wrong sum is left as
+// it is (SumsWrong), since a repair would then bless whatever made it wrong, unless its os_conf
+// says what Change asks for already (a change cut short), whose sums are then repaired. Then
+// computes every byte that changes in memory from that one decision (os_conf in each image the
+// file holds, and the sums that cover it, in the file's own byte order), logs the old and the
+// new values, the check's lines for the changed bytes, and writes them as one plan, flushed
+// before the success line. FileName names the image in the log as it is. A dry run (Mode
+// DryRun) logs the same lines and the plan, and writes nothing. As settles a file whose bytes
+// leave two readings.
 CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
                           const OsConfChange& Change, LogSink& Log,
-                          RepairMode Mode = RepairMode::Repair);
+                          RepairMode Mode = RepairMode::Repair, Reading As = Reading::FromBytes);
 
 }  // namespace quorvex

@@ -1,110 +1,140 @@
-// The check of one image: read whole, inspected, and handed to the check that fits its layout.
+// The check of one image: read whole, what it holds decided once, its sums checked at the
+// places that the decision found, and a repair written as one plan.
 #include "engine/process.h"
 
-#include <cstdint>
-#include <span>
+#include <array>
+#include <vector>
 
 #include "engine/checked.h"
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/held_image.h"
-#include "engine/image_layout.h"
 #include "engine/image_sizes.h"
 #include "engine/interleaved.h"
+#include "engine/os_header.h"
+#include "engine/unsummed.h"
 #include "engine/whole_image.h"
 
 namespace quorvex {
 
 namespace {
 
-// The image buffer: exactly FileSize bytes, filled by the read alone (it is not zeroed first).
-class ImageBuffer {
-  public:
-    ImageBuffer(ImageStream& FileStream, std::int32_t FileSize)
-        : Size_(static_cast<std::size_t>(FileSize)), Bytes_(FileStream.AllocateImage(Size_)) {}
-    std::span<std::uint8_t> Data() const { return {Bytes_.get(), Size_}; }
-
-  private:
-    std::size_t Size_;
-    ImageMemory Bytes_;
-};
-
 ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
-    ImageBuffer Buffer(FileStream, FileSize);
+    ImageBuffer Buffer(FileStream, static_cast<std::size_t>(FileSize));
     if (ReadFromStart(FileStream, Buffer.Data()) != Buffer.Data().size()) {
         throw ImageError(ShortReadText);
     }
     return Buffer;
 }
 
-// The part of a file that starts at Offset, as a stream of its own: the second copy of a held
-// image is checked and repaired where it lies.
-class StreamPart : public ImageStream {
-  public:
-    StreamPart(ImageStream& File, std::int64_t Offset, std::int64_t Size)
-        : File_(File), Offset_(Offset), Size_(Size) {}
-    std::int64_t Size() override { return Size_; }
-    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
-        return File_.ReadAt(Offset_ + Offset, Buffer);
+// The line before the lines of the image in a file's second 256 KB.
+std::string SecondImageLine(const ImageContent& Content, std::span<const std::uint8_t> File) {
+    if (Content.Held == SecondHalf::Copy) {
+        return "The copy in the second 256 KB:";
     }
-    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
-        return File_.WriteAt(Offset_ + Offset, Bytes);
-    }
-    void Flush() override { File_.Flush(); }
-
-  private:
-    ImageStream& File_;
-    std::int64_t Offset_, Size_;
-};
-
-// The verdict of two checks of one file: a wrong sum outweighs a repair, a repair a right sum.
-CheckOutcome Worse(CheckOutcome A, CheckOutcome B) {
-    const auto Rank = [](CheckOutcome Outcome) {
-        return Outcome == CheckOutcome::SumsWrong ? 2 : Outcome == CheckOutcome::SumsRepaired;
-    };
-    return Rank(A) >= Rank(B) ? A : B;
-}
-
-// A 256 KB image held in a 512 KB file: its lanes are checked, and those of its copy, so
-// that a repair leaves the copies equal.
-CheckOutcome CheckHeldImage(std::span<std::uint8_t> Data, SecondHalf Held, ImageStream& FileStream,
-                            LogSink& Log, RepairMode Mode) {
-    const CheckOutcome First = ProcessSplitFile(Data, Size256K, FileStream, Log, Mode);
-    if (Held != SecondHalf::Copy) {
-        return First;
-    }
-    Log.LogMessage("The copy in the second 256 KB:");
-    StreamPart Copy(FileStream, SecondCopyOffset, Size256K);
-    return Worse(First, ProcessSplitFile(Data.subspan(static_cast<std::size_t>(SecondCopyOffset)),
-                                         Size256K, Copy, Log, Mode));
+    const std::size_t At = SecondImageOffset + (Content.Swapped ? 2 : 3);
+    return Format("The TOS %d.%2.2d image in the second 256 KB:", int{File[At ^ 1u]},
+                  int{File[At]});
 }
 
 }  // namespace
 
-CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
-                          RepairMode Mode) {
+DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          Reading As) {
     const auto FileSize = checked::Narrow<std::int32_t>(FileStream.Size());
     Log.LogMessage("");
     Log.LogMessage("File name: " + FileName);
     // An input cut off at the limit has no size of its own to show.
     Log.LogMessage(FileStream.CutShort() ? Format("File size: more than %d bytes", Size512K)
                                          : Format("File size: %d bytes", FileSize));
+    if (FileSize == SixChipImageSize) {
+        // TOS 1.x's size: a later version's header there shows a dump cut short.
+        std::array<std::uint8_t, OsHeaderSize> Start{};
+        RequireWholeDump(std::span(Start).first(ReadFromStart(FileStream, Start)), FileSize);
+    }
     RequireImageSize(FileSize);
-    const ImageBuffer Buffer = ReadImage(FileStream, FileSize);
-    const std::span<std::uint8_t> Data = Buffer.Data();
-    const ImageLayout Found = InspectImage(Data, Log);
-    if (Found.Held) {
-        return CheckHeldImage(Data, *Found.Held, FileStream, Log, Mode);
+    ImageBuffer Buffer = ReadImage(FileStream, FileSize);
+    ImageContent Content = DecideContent(Buffer.Data(), Log, As);
+    return {std::move(Buffer), std::move(Content)};
+}
+
+bool LogSumChecks(const ImageContent& Content, std::span<const SumEntry> Sums, LogSink& Log,
+                  RepairMode Mode) {
+    bool Wrong = false;
+    std::size_t First = 0;
+    while (First < Sums.size()) {
+        std::size_t End = First;
+        while (End < Sums.size() && Sums[End].Copy == Sums[First].Copy) {
+            ++End;
+        }
+        const std::span<const SumEntry> Image = Sums.subspan(First, End - First);
+        if (Content.LaneCount == 1) {
+            Wrong = detail::LogRegionCheck(Image.front(), Content.CheckSize, Content.Swapped, Log,
+                                           Mode) ||
+                    Wrong;
+        } else {
+            Wrong = LogLaneChecks(Image, Log, Mode) || Wrong;
+        }
+        First = End;
     }
-    switch (Found.LaneCount) {
-        case 2:
-            return ProcessSplitFile(Data, Found.CheckSize, FileStream, Log, Mode);
-        case 4:
-            return ProcessSplit4File(Data, Found.CheckSize, FileStream, Log, Mode);
-        default:  // one lane, as the route table holds
-            return detail::CheckWholeImage(Data, Found.CheckSize, FileSize, Found.Swapped,
-                                           FileStream, Log, Mode);
+    return Wrong;
+}
+
+void CarryOut(const WritePlan& Plan, std::span<ImageStream* const> Files,
+              std::span<const std::string> Names, LogSink& Log, RepairMode Mode) {
+    if (Mode == RepairMode::CheckOnly) {
+        return;
     }
+    if (Mode == RepairMode::DryRun) {
+        LogPlan(Plan, Names, Log);
+        return;
+    }
+    WritePlanned(Plan, Files);
+    Log.LogMessage("File successfully updated and saved.");
+}
+
+CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                        RepairMode Mode, Reading As) {
+    const DecidedFile File = ReadAndDecide(FileStream, FileName, Log, As);
+    const ImageContent& Content = File.Content;
+    CheckedImage Checked{CheckOutcome::SumsCorrect, {}, Content};
+    // The lines of each image of the file, the second after a line of its own.
+    bool Wrong = false;
+    const std::vector<std::int64_t> Starts = Content.ImageStarts();
+    for (std::size_t Copy = 0; Copy < Starts.size(); ++Copy) {
+        std::vector<SumEntry> Sums;
+        for (const SumEntry& Sum : Content.Sums) {
+            if (Sum.Copy == Copy) {
+                Sums.push_back(Sum);
+            }
+        }
+        if (Copy != 0) {
+            Log.LogMessage(SecondImageLine(Content, File.Bytes()));
+        }
+        Wrong = LogSumChecks(Content, Sums, Log, Mode) || Wrong;
+    }
+    if (!Wrong) {
+        return Checked;
+    }
+    if (Mode == RepairMode::CheckOnly) {
+        Checked.Outcome = CheckOutcome::SumsWrong;
+        return Checked;
+    }
+    std::vector<std::uint8_t> Repaired(File.Bytes().begin(), File.Bytes().end());
+    StoreCalculatedSums(Content, Repaired);
+    Checked.Plan = PlanChanges(Content, File.Bytes(), Repaired);
+    Checked.Outcome = CheckOutcome::SumsRepaired;
+    return Checked;
+}
+
+CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          RepairMode Mode, Reading As) {
+    const CheckedImage Checked = CheckImage(FileStream, FileName, Log, Mode, As);
+    if (Checked.Outcome == CheckOutcome::SumsRepaired) {
+        ImageStream* const Files[] = {&FileStream};
+        const std::string Names[] = {FileName};
+        CarryOut({{Checked.Plan}}, Files, Names, Log, Mode);
+    }
+    return Checked.Outcome;
 }
 
 }  // namespace quorvex

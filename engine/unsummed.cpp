@@ -1,5 +1,6 @@
 #include "engine/unsummed.h"
 
+#include "engine/errors.h"
 #include "engine/image_sizes.h"
 #include "engine/os_header.h"
 
@@ -11,13 +12,24 @@ std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Sta
     if (!Header) {
         return std::nullopt;
     }
-    if (FileSize == SixChipImageSize) {
+    if (FileSize == SixChipImageSize && Header->Version >> 8 == 1) {
         return UnsummedImage{Header->Swapped, Header->Version, SixChipCount};
     }
     if (FileSize == Size256K && Header->Version >> 8 == 1 && !HasEmuTosMarker(Start)) {
         return UnsummedImage{Header->Swapped, Header->Version, 2};
     }
     return std::nullopt;
+}
+
+void RequireWholeDump(std::span<const std::uint8_t> Start, std::int64_t FileSize) {
+    const std::optional<OsHeader> Header = ReadOsHeader(Start);
+    if (FileSize != SixChipImageSize || !Header || Header->Version >> 8 == 1) {
+        return;
+    }
+    throw ImageError("The header says TOS " + VersionText(Header->Version) + ", but the file has " +
+                     std::to_string(FileSize) +
+                     " bytes, the size of a TOS 1.x ROM: it is a dump cut short, not a whole "
+                     "image.");
 }
 
 std::string UnsummedLine(const UnsummedImage& Image, std::int64_t FileSize) {

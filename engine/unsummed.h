@@ -21,10 +21,14 @@ struct UnsummedImage {
 };
 
 // Whether the file of FileSize bytes that starts with Start is such an image: 196608 bytes
-// that start 60 2E or 2E 60, or 262144 bytes of major version 1 without the EmuTOS marker
+// of major version 1, or 262144 bytes of major version 1 without the EmuTOS marker
 // (which the check refuses by its own message). Start holds at least the first 48 bytes.
 std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Start,
                                                std::int64_t FileSize);
+
+// Raises ImageError for a file of TOS 1.x's 192 KB whose header names a later version: what
+// the header says and the size show a dump cut short.
+void RequireWholeDump(std::span<const std::uint8_t> Start, std::int64_t FileSize);
 
 // The log line that takes the place of a check: "TOS 1.04 image of 196608 bytes: ..."
 std::string UnsummedLine(const UnsummedImage& Image, std::int64_t FileSize);

@@ -41,42 +41,20 @@ SumReading ReadRegionSum(std::span<const std::uint8_t> Image, std::int32_t Check
 
 namespace quorvex::detail {
 
-CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSize,
-                             std::int32_t FileSize, bool Swapped, ImageStream& FileStream,
-                             LogSink& Log, RepairMode Mode) {
+bool LogRegionCheck(const SumEntry& Sum, std::int32_t CheckSize, bool Swapped, LogSink& Log,
+                    RepairMode Mode) {
     Log.LogMessage(Format("Performing CRC check with CHECKSIZE = %d bytes.", CheckSize));
-    const std::span<std::uint8_t> Region =
-        checked::First(checked::First(Data, FileSize), CheckSize);
-    const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
-    // CoveredSize >= 0 puts both sum bytes inside the region.
-    const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
-    // The sum's pair as the file holds it; in a byte-swapped image its bytes stand exchanged.
-    const std::array<std::uint8_t, 2> Original{Region[SumAt], Region[SumAt + 1]};
-    const std::uint16_t CheckCRC = StoredSum(Region, SumAt, Swapped);
-    Log.LogMessage(Format("Existing CRC: %4.4X", unsigned{CheckCRC}));
-
+    Log.LogMessage(Format("Existing CRC: %4.4X", unsigned{Sum.Stored}));
     if (Swapped) {
-        SwapBytePairs(Region);
         Log.LogMessage("Byte-swapping applied to data.");
     }
-    const std::uint16_t ResultCRC = Crc16Segmented(Region, CoveredSize);
-    Log.LogMessage(Format("Calculated CRC: %4.4X", unsigned{ResultCRC}));
-
-    if (ResultCRC == CheckCRC) {
+    Log.LogMessage(Format("Calculated CRC: %4.4X", unsigned{Sum.Calculated}));
+    if (!Sum.Wrong()) {
         Log.LogMessage(AlreadyCorrectLine);
-        return CheckOutcome::SumsCorrect;
+        return false;
     }
     Log.LogMessage(MismatchLine(Mode));
-    if (Mode == RepairMode::CheckOnly) {
-        return CheckOutcome::SumsWrong;
-    }
-    // The file keeps its own byte order: a byte-swapped image gets the sum's low byte first.
-    const auto High = static_cast<std::uint8_t>(ResultCRC >> 8);
-    const auto Low = static_cast<std::uint8_t>(ResultCRC);
-    const std::array<std::uint8_t, 2> SumBytes =
-        Swapped ? std::array<std::uint8_t, 2>{Low, High} : std::array<std::uint8_t, 2>{High, Low};
-    WriteSums(FileStream, static_cast<std::int64_t>(SumAt), SumBytes, Original, Log, Mode);
-    return CheckOutcome::SumsRepaired;
+    return true;
 }
 
 }  // namespace quorvex::detail

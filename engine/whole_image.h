@@ -2,19 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "engine/check_outcome.h"
-#include "engine/image_stream.h"
+#include "engine/image_content.h"
 #include "engine/log_sink.h"
 
 namespace quorvex::detail {
 
 // The sum sits in the region's last two bytes, high byte first in normal byte order, and
-// covers the CheckSize - 2 bytes before them. A byte-swapped image is checked in normal order
-// and written back in its own order, so a repair changes only the two sum bytes of the file.
-CheckOutcome CheckWholeImage(std::span<std::uint8_t> Data, std::int32_t CheckSize,
-                             std::int32_t FileSize, bool Swapped, ImageStream& FileStream,
-                             LogSink& Log, RepairMode Mode);
+// covers the CheckSize - 2 bytes before them; a byte-swapped image is checked in normal order.
+// Logs the check's lines for Sum, read so, and whether it is wrong.
+bool LogRegionCheck(const SumEntry& Sum, std::int32_t CheckSize, bool Swapped, LogSink& Log,
+                    RepairMode Mode);
 
 }  // namespace quorvex::detail

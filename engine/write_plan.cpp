@@ -127,11 +127,30 @@ WritePlan SplitPlanIntoChips(const FilePlan& ImagePlan, std::size_t ChipCount) {
     return Plan;
 }
 
-void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files) {
-    for (const FilePlan& File : Plan.Files) {
-        for (const PlannedRegion& Region : File.Regions) {
-            WriteRegion(*Files[File.File], Region);
+// Puts back the old bytes of the regions that went in before a write failed, the last first.
+void PutBack(const std::vector<std::pair<ImageStream*, const PlannedRegion*>>& Written) {
+    for (auto It = Written.rbegin(); It != Written.rend(); ++It) {
+        try {
+            std::size_t Restored = 0;
+            WriteAllAt(*It->first, It->second->Offset, It->second->Old, Restored);
+        } catch (const Exception&) {
+            // The error that stopped the run is the one reported.
         }
+    }
+}
+
+void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files) {
+    std::vector<std::pair<ImageStream*, const PlannedRegion*>> Written;
+    try {
+        for (const FilePlan& File : Plan.Files) {
+            for (const PlannedRegion& Region : File.Regions) {
+                WriteRegion(*Files[File.File], Region);
+                Written.emplace_back(Files[File.File], &Region);
+            }
+        }
+    } catch (const Exception&) {
+        PutBack(Written);
+        throw;
     }
     for (const FilePlan& File : Plan.Files) {
         Files[File.File]->Flush();

@@ -24,16 +24,17 @@ OpenMode OpenModeFor(RepairMode Mode) {
 
 }  // namespace
 
-CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode) {
+CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode Mode, Reading As) {
     // An inspection reads a pipe or a FIFO to its end; a repair needs a file to write.
     const auto FileStream = Mode == RepairMode::CheckOnly
                                 ? OpenImageToInspect(FileName)
                                 : OpenImageFile(FileName, OpenMode::ReadWrite);
-    return ProcessImage(*FileStream, FileNameOnly(FileName), Log, Mode);
+    return ProcessImage(*FileStream, FileNameOnly(FileName), Log, Mode, As);
 }
 
-GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode) {
-    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode); });
+GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode,
+                                  Reading As) {
+    return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode, As); });
 }
 
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
@@ -53,7 +54,7 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
     return ProcessOpenChips(std::move(Chips), FileNamesOnly(ChipPaths), Log, Mode);
 }
 
-ImageInfo DescribeImageFile(const std::string& Path) {
+ImageInfo DescribeImageFile(const std::string& Path, Reading As) {
     const bool Standard = Path == "-";
     const std::string Shown = Standard ? std::string(StandardInputName) : Path;
     std::unique_ptr<ImageStream> File;
@@ -62,7 +63,7 @@ ImageInfo DescribeImageFile(const std::string& Path) {
     } catch (const std::exception& Error) {
         return RefusedImageInfo(Shown, Error);
     }
-    return DescribeImageStream(Shown, *File);
+    return DescribeImageStream(Shown, *File, As);
 }
 
 std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path) {
@@ -77,9 +78,9 @@ std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path) {
 }
 
 CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,
-                              RepairMode Mode) {
+                              RepairMode Mode, Reading As) {
     const auto FileStream = OpenImageFile(Path, OpenMode::ReadWrite);
-    return ChangeOsConf(*FileStream, FileNameOnly(Path), Change, Log, Mode);
+    return ChangeOsConf(*FileStream, FileNameOnly(Path), Change, Log, Mode, As);
 }
 
 }  // namespace quorvex

@@ -9,6 +9,7 @@
 
 #include "engine/check_outcome.h"
 #include "engine/guarded_check.h"
+#include "engine/image_content.h"
 #include "engine/image_info.h"
 #include "engine/log_sink.h"
 #include "engine/os_header.h"
@@ -18,12 +19,14 @@ namespace quorvex {
 
 // Opens FileName (UTF-8) and checks it, logging it by its name without the folder. A repair
 // opens it for writing with no other opener; an inspection reads a pipe or a FIFO to its end.
+// As settles a file whose bytes leave two readings.
 CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log,
-                         RepairMode Mode = RepairMode::Repair);
+                         RepairMode Mode = RepairMode::Repair, Reading As = Reading::FromBytes);
 
 // ProcessFile inside the guard of RunGuarded.
 GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
-                                  RepairMode Mode = RepairMode::Repair);
+                                  RepairMode Mode = RepairMode::Repair,
+                                  Reading As = Reading::FromBytes);
 
 // The chip files at ChipPaths, in lane order, checked as the image they make (ProcessOpenChips).
 // Each is opened as ProcessFile opens an image; one file given twice, or names that give the
@@ -36,8 +39,8 @@ inline constexpr std::string_view StandardInputName = "stdin";
 
 // The report on the image file at Path, opened read-only and shared as an inspection opens it;
 // a Path of "-" is standard input, read to its end. A file that cannot be opened or read is
-// reported Refused with the check's message.
-ImageInfo DescribeImageFile(const std::string& Path);
+// reported Refused with the check's message. As settles a file whose bytes leave two readings.
+ImageInfo DescribeImageFile(const std::string& Path, Reading As = Reading::FromBytes);
 
 // What the refused file at Path most likely is (engine/refusal_hint.h), from its size and its
 // first bytes; nothing when it cannot be read or is none of the kinds.
@@ -45,6 +48,7 @@ std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path);
 
 // ChangeOsConf on the image file at Path, opened as a repair opens it (a dry run too).
 CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,
-                              RepairMode Mode = RepairMode::Repair);
+                              RepairMode Mode = RepairMode::Repair,
+                              Reading As = Reading::FromBytes);
 
 }  // namespace quorvex

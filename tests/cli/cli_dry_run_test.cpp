@@ -79,7 +79,7 @@ TEST(DryRun, TheSumBytesItNamesAreTheOnesTheRepairWrites) {
     ASSERT_TRUE(std::regex_search(
         Said.Out, Found,
         std::regex("would write ([0-9A-F]{2}) at offset (\\d+) \\(0x[0-9A-F]+\\) and ([0-9A-F]{2}) "
-                   "at offset (\\d+) \\(0x[0-9A-F]+\\); nothing was written\\.")))
+                   "at offset (\\d+) \\(0x[0-9A-F]+\\) into wrong\\.img; nothing was written\\.")))
         << Said.Out;
     EXPECT_EQ(test::RunCli({Wrong}).Status, 0);
     const Bytes After = test::ReadImage(Wrong);

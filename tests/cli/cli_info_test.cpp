@@ -367,7 +367,9 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
         Run.Out.ends_with("\nCRC mismatch for First quarter!\nNo change written: a sum "
                           "is wrong already; repair the image first.\n"))
         << Run.Out;
-    EXPECT_EQ(RunCli({"--set-video", "NTSC", WrongPath}).Status, 1);
+    // A video standard that os_conf does not say yet: one that it says already would be a change
+    // cut short, whose sums the change completes.
+    EXPECT_EQ(RunCli({"--set-video", (Wrong[29] & 1) != 0 ? "NTSC" : "PAL", WrongPath}).Status, 1);
     EXPECT_EQ(test::ReadImage(Refused), Six);
     EXPECT_EQ(test::ReadImage(WrongPath), Wrong);
 }

@@ -27,10 +27,11 @@ struct Outcome {
     int Writes;
 };
 
-Outcome Check(const Bytes& Image, RepairMode Mode = RepairMode::Repair) {
+Outcome Check(const Bytes& Image, RepairMode Mode = RepairMode::Repair,
+              Reading As = Reading::FromBytes) {
     MemoryStream File(Image);
     test::RecordingLog Log;
-    const CheckOutcome Verdict = ProcessImage(File, "tos.img", Log, Mode);
+    const CheckOutcome Verdict = ProcessImage(File, "tos.img", Log, Mode, As);
     return {Lines(Log.Lines.begin() + 6, Log.Lines.end()), Verdict, File.Content(),
             File.WriteCount()};
 }
@@ -80,7 +81,10 @@ TEST(WholeImage, WrongSumIsRepairedInTheFilesOwnByteOrder) {
         SCOPED_TRACE(C.High);
         const Bytes Right = test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped});
         const Bytes Wrong = test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped, .WrongSums = 1});
-        const Outcome Result = Check(Wrong);
+        // A wrong ST-Book sum over random bytes is either kind of image: --as settles it.
+        const Outcome Result =
+            Check(Wrong, RepairMode::Repair,
+                  C.Kind == Layout::StBook ? Reading::AsStBook : Reading::FromBytes);
         const std::string Calculated = Format("%4.4X", unsigned{SumAt(Right, C.High, C.Low)});
         ASSERT_GE(Result.CheckLines.size(), 4u);
         EXPECT_EQ(Result.CheckLines[Result.CheckLines.size() - 3], "Calculated CRC: " + Calculated);

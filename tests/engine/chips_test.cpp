@@ -12,7 +12,7 @@
 
 #include "engine/chip_set_stream.h"
 #include "engine/errors.h"
-#include "engine/image_layout.h"
+#include "engine/image_content.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "testing/error_message.h"
@@ -72,7 +72,7 @@ TEST(Chips, FileNamesFollowTheStemAndTheLaneCount) {
     }
 }
 
-TEST(InspectLayout, TellsTheRoutesLanesAndTheByteOrderOrRefusesAsTheCheckDoes) {
+TEST(DecideContent, TellsTheRoutesLanesAndTheByteOrderOrRefusesAsTheCheckDoes) {
     const struct {
         Layout Kind;
         bool Swapped;
@@ -82,15 +82,15 @@ TEST(InspectLayout, TellsTheRoutesLanesAndTheByteOrderOrRefusesAsTheCheckDoes) {
                  {Layout::TwoLane, true, 2},
                  {Layout::FourLane, false, 4}};
     for (const auto& Case : Cases) {
-        const ImageLayout Found =
-            InspectLayout(test::MakeImage({.Kind = Case.Kind, .Swapped = Case.Swapped}));
+        const ImageContent Found =
+            DecideContentQuietly(test::MakeImage({.Kind = Case.Kind, .Swapped = Case.Swapped}));
         EXPECT_EQ(Found.Swapped, Case.Swapped);
         EXPECT_EQ(Found.LaneCount, Case.Lanes);
     }
-    EXPECT_EQ(test::ErrorMessage([] { InspectLayout(Bytes(1000)); }),
+    EXPECT_EQ(test::ErrorMessage([] { DecideContentQuietly(Bytes(1000)); }),
               "Unsupported file size. Only 512 KB and 256 KB images are supported.");
     EXPECT_EQ(test::ErrorMessage([] {
-                  InspectLayout(test::MakeRaw(test::Size256K, {0x60, 0x2E, 4, 4}));
+                  DecideContentQuietly(test::MakeRaw(test::Size256K, {0x60, 0x2E, 4, 4}));
               }),
               "Unsupported TOS version or file size!");
 }

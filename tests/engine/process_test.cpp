@@ -28,12 +28,13 @@ struct RunResult {
     int Writes = 0;
 };
 
-RunResult Process(Bytes Image, RepairMode Mode = RepairMode::Repair) {
+RunResult Process(Bytes Image, RepairMode Mode = RepairMode::Repair,
+                  Reading As = Reading::FromBytes) {
     MemoryStream File(std::move(Image));
     RecordingLog Log;
     RunResult Result;
     Result.Error =
-        test::ErrorMessage([&] { ProcessImage(File, "tos.img", Log, Mode); }).value_or("");
+        test::ErrorMessage([&] { ProcessImage(File, "tos.img", Log, Mode, As); }).value_or("");
     Result.Log = Log.Lines;
     Result.File = File.Content();
     Result.Writes = File.WriteCount();
@@ -117,7 +118,10 @@ TEST(Routing, ByVersionAndSize) {
     for (const Row& R : Rows) {
         Bytes Image = test::MakeRaw(R.Size, {});
         std::copy(R.Start.begin(), R.Start.end(), Image.begin());
-        const RunResult Result = Process(Image);
+        // Random bytes under a TOS 2.x header of 512 KB are either kind: --as settles it.
+        const bool EitherKind = R.Start[2] == 2 && R.Size == 524288;
+        const RunResult Result =
+            Process(Image, RepairMode::Repair, EitherKind ? Reading::AsStBook : Reading::FromBytes);
         SCOPED_TRACE(R.Route);
         ASSERT_GE(Result.Log.size(), 5u);
         EXPECT_EQ(Result.Log[3], "First 4 bytes of data: " + BytesToHex(R.Start, 4));
@@ -144,7 +148,11 @@ TEST(Refusals, LinesBeforeTheError) {
     };
     const Bytes EmuTos = test::WithEmuTosMarker(test::MakeRaw(524288, {0x00, 0x00, 4, 4}));
     const std::vector<Row> Rows{
-        {test::MakeRaw(196608, {0x60, 0x2E, 4, 4}), Header(196608), SizeError},
+        // TOS 1.x's size with a later header: a dump cut short.
+        {test::MakeRaw(196608, {0x60, 0x2E, 4, 4}), Header(196608),
+         "The header says TOS 4.04, but the file has 196608 bytes, the size of a TOS 1.x ROM: "
+         "it is a dump cut short, not a whole image."},
+        {test::MakeRaw(196608, {0x12, 0x34, 4, 4}), Header(196608), SizeError},
         {Bytes{}, Header(0), SizeError},
         {test::MakeRaw(524289, {0x60, 0x2E, 4, 4}), Header(524289), SizeError},
         {test::MakeRaw(524288, {0x60, 0x2F, 4, 4}),

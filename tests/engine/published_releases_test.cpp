@@ -79,13 +79,13 @@ TEST(PublishedReleases, TheReportNamesTheRelease) {
     const test::Bytes Image = test::MakeImage(
         {.Kind = test::Layout::TwoLane, .Minor = 6, .Header = test::HeaderFields{.Conf = 0x0006}});
     const ReleaseTable Table = TableOf("TOS 2.06", "uk", Image);
-    EXPECT_EQ(DescribeImage("a.img", Image, Table).Release, "TOS 2.06 (uk)");
+    EXPECT_EQ(DescribeImage("a.img", Image, Reading::FromBytes, Table).Release, "TOS 2.06 (uk)");
     test::Bytes Swapped = Image;
     test::SwapPairs(Swapped);
-    EXPECT_EQ(DescribeImage("b.img", Swapped, Table).Release, "TOS 2.06 (uk)");
+    EXPECT_EQ(DescribeImage("b.img", Swapped, Reading::FromBytes, Table).Release, "TOS 2.06 (uk)");
     test::Bytes Patched = Image;
     Patched[5000] ^= 0x10;
-    const ImageInfo Other = DescribeImage("c.img", Patched, Table);
+    const ImageInfo Other = DescribeImage("c.img", Patched, Reading::FromBytes, Table);
     EXPECT_EQ(Other.Release, std::nullopt);
     EXPECT_TRUE(Other.Unpublished);
     EXPECT_NE(InfoBlock(Other).find("\nRelease: not a published image (changed, or a dump with "
@@ -93,7 +93,8 @@ TEST(PublishedReleases, TheReportNamesTheRelease) {
               std::string::npos);
 
     const test::Bytes Odd = test::MakeRaw(512788, {0x60, 0x2E, 0x04, 0x92});
-    const ImageInfo Refused = DescribeImage("tos492.img", Odd, TableOf("TOS 4.92", "?", Odd));
+    const ImageInfo Refused =
+        DescribeImage("tos492.img", Odd, Reading::FromBytes, TableOf("TOS 4.92", "?", Odd));
     EXPECT_EQ(Refused.Status, ImageStatus::Refused);
     EXPECT_EQ(Refused.Message,
               "Unsupported file size. Only 512 KB and 256 KB images are supported. This is the "

@@ -88,6 +88,11 @@ constexpr LayoutCase Layouts[] = {
     {Layout::FourLane, true, 0b0101, 7},
 };
 
+// A wrong ST-Book sum over random bytes is either kind of image: --as settles it.
+Reading ReadingOf(Layout Kind) {
+    return Kind == Layout::StBook ? Reading::AsStBook : Reading::FromBytes;
+}
+
 bool HasSuccessLine(const test::RecordingLog& Log) {
     return std::find(Log.Lines.begin(), Log.Lines.end(), "File successfully updated and saved.") !=
            Log.Lines.end();
@@ -99,7 +104,8 @@ TEST(Repair, WritesOnlyTheSumBytesAndContinuesShortWrites) {
             test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped, .WrongSums = C.WrongSums});
         FaultyStream File(Wrong, Fault::None, -1);
         test::RecordingLog Log;
-        EXPECT_EQ(ProcessImage(File, "tos.img", Log), CheckOutcome::SumsRepaired);
+        EXPECT_EQ(ProcessImage(File, "tos.img", Log, RepairMode::Repair, ReadingOf(C.Kind)),
+                  CheckOutcome::SumsRepaired);
         EXPECT_EQ(File.Content(), test::MakeImage({.Kind = C.Kind, .Swapped = C.Swapped}));
         EXPECT_EQ(File.BytesWritten(), C.SumBytes);
         EXPECT_EQ(File.WriteCount(), static_cast<int>(C.SumBytes));
@@ -122,8 +128,10 @@ TEST(Repair, AFailureAnywhereLeavesTheImageWholeAndLogsNoSuccess) {
                              << static_cast<int>(Kind) << " at write " << FailingWrite);
                 FaultyStream File(Wrong, Kind, FailingWrite);
                 test::RecordingLog Log;
-                EXPECT_EQ(test::ErrorMessage<StreamWriteError>(
-                              [&] { ProcessImage(File, "tos.img", Log); }),
+                EXPECT_EQ(test::ErrorMessage<StreamWriteError>([&] {
+                              ProcessImage(File, "tos.img", Log, RepairMode::Repair,
+                                           ReadingOf(C.Kind));
+                          }),
                           ExpectedMessage(Kind));
                 EXPECT_FALSE(HasSuccessLine(Log));
                 // A flush that fails leaves the new sums in place, unconfirmed; a failed write

@@ -119,7 +119,8 @@ TEST_F(ImageFileTest, RepairPatchesTheFileInPlaceAndARightFileIsNotWritten) {
         Write("tos.img",
               test::MakeImage({.Kind = test::Layout::StBook, .Swapped = true, .WrongSums = 1}));
     test::RecordingLog Log;
-    EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsRepaired);
+    EXPECT_EQ(ProcessFile(Path, Log, RepairMode::Repair, Reading::AsStBook),
+              CheckOutcome::SumsRepaired);
     EXPECT_EQ(Log.Lines[1], "File name: tos.img");
     EXPECT_EQ(Read(Path), Right);
 

@@ -1,6 +1,6 @@
 // A 512 KB file of TOS 2.x that holds a 256 KB image twice or padded is checked, repaired,
 // reported, split and changed as that image; an ST-Book image keeps its own route.
-#include "engine/held_image.h"
+#include "engine/image_content.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +54,12 @@ struct Outcome {
     CheckOutcome Outcome{};
 };
 
-Outcome Check(Bytes File, RepairMode Mode = RepairMode::Repair) {
+Outcome Check(Bytes File, RepairMode Mode = RepairMode::Repair, Reading As = Reading::FromBytes) {
     MemoryStream Stream(std::move(File));
     test::RecordingLog Log;
     Outcome Result;
     Result.Error = test::ErrorMessage([&] {
-                       Result.Outcome = ProcessImage(Stream, "dbl.img", Log, Mode);
+                       Result.Outcome = ProcessImage(Stream, "dbl.img", Log, Mode, As);
                    }).value_or("");
     Result.Log = Log.Lines;
     Result.File = Stream.Content();
@@ -123,8 +123,10 @@ TEST(HeldImage, WhatTheBytesCannotTellIsRefusedAndAnStBookImageKeepsItsRoute) {
     // With its ST-Book sum right, the same bytes are the ST-Book image that they claim to be.
     EXPECT_EQ(Check(WithStBookSum(Unclear)).Outcome, CheckOutcome::SumsCorrect);
 
+    // A wrong ST-Book sum over random bytes is either kind too; --as st-book settles it.
     const Bytes Book = test::MakeImage({.Kind = Layout::StBook, .Minor = 6, .WrongSums = 1});
-    const Outcome Repaired = Check(Book);
+    EXPECT_NE(Check(Book).Error.find("--as 256k or --as st-book"), std::string::npos);
+    const Outcome Repaired = Check(Book, RepairMode::Repair, Reading::AsStBook);
     EXPECT_TRUE(Logged(Repaired,
                        "ST-Book TOS version 2.06 detected with size 524288. Using CRC "
                        "check with CHECKSIZE = 256 KB."));
