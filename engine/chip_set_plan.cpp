@@ -79,7 +79,9 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
 }  // namespace
 
 bool IsReadableSetSize(std::int64_t Size, std::size_t Count) {
-    return IsCheckedImageSize(Size) || (Count == SixChipCount && Size == SixChipImageSize);
+    // A file of TOS 1.x's size is read too: its header tells a dump cut short.
+    return IsCheckedImageSize(Size) ||
+           ((Count == SixChipCount || Count == 1) && Size == SixChipImageSize);
 }
 
 bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes) {

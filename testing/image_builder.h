@@ -39,6 +39,8 @@ struct ImageSpec {
     unsigned WrongSums = 0;
     // Written into the header before the sums are set; the pseudo-random bytes stay otherwise.
     std::optional<HeaderFields> Header = std::nullopt;
+    // Another pseudo-random content behind the header for each seed; 0 keeps the usual one.
+    std::uint32_t Seed = 0;
 };
 
 // Pseudo-random content behind a 60 2E major minor header, sums in place, then byte-swapped

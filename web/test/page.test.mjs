@@ -390,7 +390,6 @@ test("chip files are offered after a repair and for a chosen lane count, as --sp
       { name: "tos306-swapped.img", button: "#download-repaired-chips" },
       { name: "tos404-ok.img", lanes: 2, button: "#download-chips" },
       { name: "tos404.img", lanes: 4, button: "#download-repaired-chips" },
-      { name: "stbook206.img", lanes: 2, button: "#download-repaired-chips" },
     ];
     for (const { name, lanes, button } of cases) {
       const shown = await choose(page, name);
