@@ -8,8 +8,8 @@ namespace {
 
 // Before the options: how the tool is called, and what it does.
 constexpr std::string_view BeforeOptions =
-    "Usage: quorvex-cli [--check] [--brief|--quiet] [--dry-run] IMAGE...\n"
-    "       quorvex-cli --info [--json] IMAGE...\n"
+    "Usage: quorvex-cli [--check] [--brief|--quiet] [--dry-run] [--as R] IMAGE...\n"
+    "       quorvex-cli --info [--json] [--as R] IMAGE...\n"
     "       quorvex-cli [--set-country COUNTRY] [--set-video PAL|NTSC] IMAGE...\n"
     "       quorvex-cli [--check] --chips CHIP...\n"
     "       quorvex-cli --chips --repair CHIP...\n"
@@ -34,6 +34,12 @@ constexpr std::string_view AfterOptions =
     "bytes 65536k to 65536k+65535, its even bytes in <stem>_hi<k>.bin and its odd\n"
     "bytes in <stem>_lo<k>.bin; join them in the order hi0 lo0 hi1 lo1 hi2 lo2.\n"
     "<stem> is the image's name without its last extension.\n"
+    "\n"
+    "A 512 KB TOS 2.x file is taken to hold a 256 KB image (twice, followed by fill,\n"
+    "by another TOS 2.x image or by other data) when its first 256 KB have right lane\n"
+    "sums, its second half repeats the first but for a few bytes, or its second half\n"
+    "is a TOS 2.x image with right sums; otherwise an ST-Book image when that sum is\n"
+    "right. What is decided from the bytes as read holds for every write of the run.\n"
     "\n"
     "A command that writes files writes all of them or none: each is written whole\n"
     "and flushed under a temporary name first, and only then takes its name. Files\n"

@@ -75,8 +75,9 @@ void Tally::Record(const std::string& Subject, const GuardedOutcome& Result, boo
     const std::string Reason = WithoutSubject(Result.ErrorMessage, Subject);
     if (How_ == Telling::Brief) {
         const std::string Told = Found == Verdict::Refused ? std::string("refused: ") + Reason
-                                 : Brief.empty()           ? VerdictName(static_cast<std::size_t>(Found), DryRun_)
-                                                           : Brief;
+                                 : Brief.empty()
+                                     ? VerdictName(static_cast<std::size_t>(Found), DryRun_)
+                                     : Brief;
         Out_.Write(EscapeControls(Subject) + ": " + EscapeControls(Told) + "\n");
     }
     Out_.Flush();
