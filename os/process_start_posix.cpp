@@ -18,6 +18,9 @@ bool IsOpen(int Descriptor) {
 
 bool PrepareProcessStart() {
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader that closes its end of a pipe early is a write error (EPIPE), as a closed output
+    // is, and the run goes on with every file; the signal would end it in the middle.
+    std::signal(SIGPIPE, SIG_IGN);
     for (int Standard = STDIN_FILENO; Standard <= STDERR_FILENO; ++Standard) {
         if (IsOpen(Standard)) {
             continue;

@@ -41,6 +41,9 @@ struct Spawned {
 
 struct ChildSetup {
     bool CloseStandardOutput = false;
+    // Standard output a pipe whose reader has gone before the first write; standard error into
+    // the pipe.
+    bool ReaderGone = false;
     rlim_t FileSizeLimit = RLIM_INFINITY;
     // When given, standard output goes to this file and standard error into the pipe.
     const char* StandardOutputTo = nullptr;
@@ -55,7 +58,20 @@ Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}
     }
     const pid_t Pid = ::fork();
     if (Pid == 0) {
-        if (Setup.CloseStandardOutput) {
+        // As a shell starts it: the program must ignore SIGPIPE itself.
+        std::signal(SIGPIPE, SIG_DFL);
+        if (Setup.ReaderGone) {
+            int Gone[2] = {-1, -1};
+            if (::pipe(Gone) != 0) {
+                ::_exit(127);
+            }
+            ::close(Gone[0]);
+            ::dup2(Gone[1], STDOUT_FILENO);
+            ::close(Gone[1]);
+            ::dup2(Pipe[1], STDERR_FILENO);
+            ::close(Pipe[0]);
+            ::close(Pipe[1]);
+        } else if (Setup.CloseStandardOutput) {
             ::dup2(Pipe[1], STDERR_FILENO);
             ::close(Pipe[0]);
             ::close(Pipe[1]);
@@ -117,6 +133,29 @@ TEST(CliProcess, ClosedStandardOutputNeverReachesAnImageAndIsAWriteError) {
     }
     EXPECT_EQ(test::ReadImage(First), Right);
     EXPECT_EQ(test::ReadImage(Second), Right);
+}
+
+// A reader that goes early (quorvex-cli w*.img | head -1) is a closed output: every image is
+// still repaired, and the run ends with the summary, the write error and status 2.
+TEST(CliProcess, APipeWhoseReaderHasGoneIsAWriteError) {
+    const test::TempDir Dir;
+    const Bytes Right = test::MakeImage({});
+    std::vector<std::string> Wrong;
+    for (int K = 1; K <= 6; ++K) {
+        Wrong.push_back(test::WriteImage(Dir, "w" + std::to_string(K) + ".img",
+                                         test::MakeImage({.WrongSums = 1})));
+    }
+    const Spawned Child = Spawn(Wrong, {.ReaderGone = true});
+    const std::string Errors = test::ReadToEnd(Child.Output);
+    const int Status = Wait(Child.Pid);
+    ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+    EXPECT_EQ(WEXITSTATUS(Status), 2);
+    EXPECT_EQ(Errors,
+              "quorvex-cli: 6 files: 6 repaired\n"
+              "quorvex-cli: cannot write standard output: Broken pipe\n");
+    for (const std::string& Image : Wrong) {
+        EXPECT_EQ(test::ReadImage(Image), Right) << Image;
+    }
 }
 
 // A full disk behind standard output: every command says so on standard error and exits 2.
