@@ -28,10 +28,12 @@ std::string EscapeControls(std::string_view Text) {
             Text.remove_prefix(1);
             continue;
         }
+        std::size_t End = 0;
+        const char32_t Code = DecodeUtf8At(Text, End);
         if (Lead < 0x20 || Lead == 0x7F) {
             Escaped += Escape("\\x%02X", Lead);
-        } else if (Lead == 0xC2 && static_cast<std::uint8_t>(Text[1]) < 0xA0) {
-            Escaped += Escape("\\u%04X", static_cast<std::uint8_t>(Text[1]));
+        } else if (IsHiddenControl(Code)) {
+            Escaped += Escape("\\u%04X", static_cast<unsigned>(Code));
         } else {
             Escaped.append(Text.substr(0, Length));
         }

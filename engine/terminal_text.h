@@ -8,7 +8,8 @@
 namespace quorvex {
 
 // Text (UTF-8) with every control character written as an escape: C0 controls and DEL as
-// \xHH, C1 controls as \u00HH, and bytes that are not UTF-8 as \xHH. Everything else, the
+// \xHH, C1 controls, bidirectional controls and the line and paragraph separators
+// (IsHiddenControl) as \uHHHH, and bytes that are not UTF-8 as \xHH. Everything else, the
 // backslash included, stays as it is.
 std::string EscapeControls(std::string_view Text);
 

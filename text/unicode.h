@@ -20,4 +20,14 @@ char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos);
 // U+10FFFF.
 std::size_t WellFormedUtf8Length(std::string_view Text);
 
+// Whether Code is a character that a viewer obeys instead of showing, beyond the ASCII
+// controls: a C1 control (U+0080 to U+009F), which some terminals take as they take ESC; a
+// bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069), which
+// turns the text after it around; or a line or paragraph separator (U+2028, U+2029), which
+// breaks a line that must stay one.
+constexpr bool IsHiddenControl(char32_t Code) {
+    return (Code >= 0x80 && Code <= 0x9F) || (Code >= 0x2028 && Code <= 0x202E) ||
+           (Code >= 0x2066 && Code <= 0x2069);
+}
+
 }  // namespace quorvex

@@ -59,7 +59,7 @@ Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}
     const pid_t Pid = ::fork();
     if (Pid == 0) {
         // As a shell starts it: the program must ignore SIGPIPE itself.
-        std::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGPIPE, SIG_DFL);
         if (Setup.ReaderGone) {
             int Gone[2] = {-1, -1};
             if (::pipe(Gone) != 0) {

@@ -22,6 +22,11 @@ TEST(EscapeControls, OnlyControlsAndBrokenUtf8AreEscaped) {
          "\\x9B2J \\xFF"},                                             // bytes that are not UTF-8
         {"\xc0\xaf \xed\xa0\x80", "\\xC0\\xAF \\xED\\xA0\\x80"},       // overlong, surrogate
         {"\xf0\x9f\x92\xbe \xe2\x82", "\xf0\x9f\x92\xbe \\xE2\\x82"},  // cut short at the end
+        // A right-to-left override that would show "gmi.exe" as "exe.img", an isolate, and a
+        // line separator; the characters beside them (U+2027, U+202F, U+2065) stay.
+        {"tos\u202Egmi.exe", "tos\\u202Egmi.exe"},
+        {"a\u2066b\u2069c\u2028d\u2029", "a\\u2066b\\u2069c\\u2028d\\u2029"},
+        {"\u2027\u202F\u2065\u202A", "\u2027\u202F\u2065\\u202A"},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(EscapeControls(C.Text), C.Escaped);
