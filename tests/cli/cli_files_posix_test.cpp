@@ -23,9 +23,33 @@ namespace quorvex {
 namespace {
 
 using test::Bytes;
+using test::CliRun;
 using test::Layout;
 using test::RunCli;
 namespace fs = std::filesystem;
+
+// A right-to-left override in a name would show "tos\u202Egmi.exe" as "tosexe.img": it is an
+// escape in the log, the brief line and the error lines alike. (Windows takes such a name too,
+// but the tests write their files by narrow names.)
+TEST(CliFilesPosix, BidirectionalControlsInANameArePrintedEscaped) {
+    const test::TempDir Dir;
+    const std::string Name =
+        test::WriteImage(Dir, "tos\u202Egmi.exe", test::MakeImage({.WrongSums = 1}));
+    for (const std::vector<std::string>& Args : {std::vector<std::string>{"--check", Name},
+                                                 {"--check", "--brief", Name},
+                                                 {"--info", Name},
+                                                 {Dir.File("gone\u2067.img")}}) {
+        const CliRun Result = RunCli(Args);
+        for (const std::string* Text : {&Result.Out, &Result.Err}) {
+            EXPECT_EQ(Text->find("\u202E"), std::string::npos) << *Text;
+            EXPECT_EQ(Text->find("\u2067"), std::string::npos) << *Text;
+        }
+        EXPECT_NE((Result.Out + Result.Err)
+                      .find(Args.size() == 1 ? "gone\\u2067.img" : "tos\\u202Egmi.exe"),
+                  std::string::npos)
+            << Result.Out << Result.Err;
+    }
+}
 
 TEST(CliFilesPosix, AHardLinkOfAChipIsThatChip) {
     const test::TempDir Dir;

@@ -93,26 +93,6 @@ TEST_F(CliTest, EveryFailedImageIsNamedOnStandardError) {
                               "quorvex-cli: 3 files: 1 correct, 2 refused\n");
 }
 
-// A right-to-left override in a name would show "tos\u202Egmi.exe" as "tosexe.img": it is an
-// escape in the log, the brief line and the summary's error lines alike.
-TEST_F(CliTest, BidirectionalControlsInANameArePrintedEscaped) {
-    const std::string Name = Write("tos\u202Egmi.exe", test::MakeImage({.WrongSums = 1}));
-    for (const std::vector<std::string>& Args : {std::vector<std::string>{"--check", Name},
-                                                 {"--check", "--brief", Name},
-                                                 {"--info", Name},
-                                                 {Dir.File("gone\u2067.img")}}) {
-        const CliRun Result = RunCli(Args);
-        for (const std::string* Text : {&Result.Out, &Result.Err}) {
-            EXPECT_EQ(Text->find("\u202E"), std::string::npos) << *Text;
-            EXPECT_EQ(Text->find("\u2067"), std::string::npos) << *Text;
-        }
-        EXPECT_NE((Result.Out + Result.Err)
-                      .find(Args.size() == 1 ? "gone\\u2067.img" : "tos\\u202Egmi.exe"),
-                  std::string::npos)
-            << Result.Out << Result.Err;
-    }
-}
-
 // Names that no file system here would take still reach the log, in the open error.
 TEST_F(CliTest, NamesWithControlCharactersArePrintedEscaped) {
     const std::string Evil = Dir.File("evil\x1b]0;owned\x07\nError: fake.img");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/self_test.h"
+#include "engine/terminal_text.h"
 #include "os/utf16_win32.h"
 #include "ui/model/files/image_check.h"
 #include "ui/model/files/log_file.h"
@@ -19,10 +20,13 @@ TMainForm::TMainForm(HINSTANCE Instance)
                {ControlId("btnSaveMemo"), [this] { btnSaveMemoClick(); }}},
               [this](const std::vector<std::wstring>& Files) { CheckImageFiles(Files); }) {}
 
+// A control character in a file name is escaped as the Qt window, the command line and the page
+// escape it, so that a name can neither break a line of the memo and log.txt in two, nor turn
+// the text after it around, nor drive a terminal that shows log.txt.
 void TMainForm::LogMessage(const std::string& Msg) {
     // Only the text's end decides how Msg is inserted.
     const std::wstring TextEnd = Window_.MemoTextEnd();
-    Window_.AppendToMemo(LogInsertion(std::wstring_view(TextEnd), Utf8ToWide(Msg)));
+    Window_.AppendToMemo(LogInsertion(std::wstring_view(TextEnd), Utf8ToWide(EscapeControls(Msg))));
 }
 
 void TMainForm::OpenFileButtonClick() {

@@ -122,5 +122,21 @@ TEST_F(MainFormDrop, DroppedFilesAreCheckedInOrderAndTheLastIsOfferedNext) {
     EXPECT_EQ(OfferedByTheDialog(Form), L"b.img");
 }
 
+// A name's right-to-left override or line separator, and a message's control characters, are
+// escapes in the memo, as the Qt window and the command line write them.
+TEST_F(MainFormDrop, ControlCharactersAreEscapedInTheMemo) {
+    const fs::path Turned = First.Path() / L"tos\u202Egmi.exe\u2028.img";
+    test::WriteBytes(Turned, "x");
+    ::SendMessageW(Form.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({Turned})), 0);
+    Form.LogMessage("evil\x1b[2J\nError: fake \xc2\x9b");
+    const std::string Memo = MemoText(Form.Handle());
+    EXPECT_NE(Memo.find("\r\nFile name: tos\\u202Egmi.exe\\u2028.img\r\n"), std::string::npos)
+        << Memo;
+    EXPECT_TRUE(Memo.ends_with("\r\nevil\\x1B[2J\\x0AError: fake \\u009B\r\n")) << Memo;
+    for (const char* Raw : {"\u202E", "\u2028", "\x1b", "\xc2\x9b"}) {
+        EXPECT_EQ(Memo.find(Raw), std::string::npos) << Raw;
+    }
+}
+
 }  // namespace
 }  // namespace quorvex
