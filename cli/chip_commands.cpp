@@ -97,13 +97,13 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
                            ChipDescription(K, Count) + " to " + Paths[K] +
                            NewFileEffect(Paths[K], Files[K].Bytes.size()) + ".");
         }
-        return CheckOutcome::SumsCorrect;
+        return Unsummed ? CheckOutcome::NoSum : CheckOutcome::SumsCorrect;
     }
     WriteNewFiles(Files, IfExists);
     for (std::size_t K = 0; K < Count; ++K) {
         Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] + ".");
     }
-    return CheckOutcome::SumsCorrect;
+    return Unsummed ? CheckOutcome::NoSum : CheckOutcome::SumsCorrect;
 }
 
 std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
@@ -132,7 +132,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
                        Format("would write the %d chips joined into ", static_cast<int>(Count)) +
                        OutPath + NewFileEffect(OutPath, Image.size()) + ".");
         if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
-            return CheckOutcome::SumsCorrect;
+            return CheckOutcome::NoSum;
         }
         MemoryStream Joined(Image);
         return ProcessImage(Joined, FileNameOnly(OutPath), Log, RepairMode::CheckOnly);
@@ -141,7 +141,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Count)) + OutPath + ".");
     if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
         LogPublishedImage(Image, "The chips make", Log);
-        return CheckOutcome::SumsCorrect;
+        return CheckOutcome::NoSum;
     }
     const CheckOutcome Outcome = ProcessFile(OutPath, Log, RepairMode::CheckOnly);
     LogPublishedImage(Image, "The chips make", Log);

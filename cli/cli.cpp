@@ -8,7 +8,6 @@
 #include "cli/arguments.h"
 #include "cli/chip_commands.h"
 #include "cli/help_text.h"
-#include "cli/info_command.h"
 #include "cli/tally.h"
 #include "cli/verify_command.h"
 #include "cli/watched_output.h"
@@ -59,13 +58,10 @@ struct Session {
 
 // After the refusal of the image at Path, a line of its own on standard error that says the next
 // step, where its bytes tell one.
-void HintAfterRefusal(const Session& The, const std::string& Path, const GuardedOutcome& Result) {
-    if (Result.Outcome) {
-        return;
-    }
-    if (const std::optional<RefusedKind> Kind = KindOfRefusedFile(Path)) {
-        The.Err << "quorvex-cli: " << EscapeControls(Path) << ": " << CommandLineHint(*Kind)
-                << '\n';
+void HintAfterRefusal(const Session& The, const std::string& Path, const Outcome& Found) {
+    if (Found.Why.Kind) {
+        The.Err << "quorvex-cli: " << EscapeControls(Path) << ": "
+                << CommandLineHint(*Found.Why.Kind) << '\n';
     }
 }
 
@@ -74,14 +70,17 @@ void CheckImages(const Session& The) {
     for (const std::string& Image : The.Asked.Files) {
         if (Image == "-") {
             const std::string Name(StandardInputName);
-            The.Results.Record(Name, RunGuarded(The.Log, [&] {
+            The.Results.Record(Name, OutcomeOf(RunGuarded(The.Log, [&] {
                                    return ProcessImage(*ReadStandardInput(), Name, The.Log,
                                                        RepairMode::CheckOnly, The.Asked.As);
-                               }));
+                               })));
         } else {
-            const GuardedOutcome Result = ProcessFileGuarded(Image, The.Log, Mode, The.Asked.As);
-            The.Results.Record(Image, Result);
-            HintAfterRefusal(The, Image, Result);
+            Outcome Found = OutcomeOf(ProcessFileGuarded(Image, The.Log, Mode, The.Asked.As), Mode);
+            if (Found.Found == Verdict::Refused) {
+                Found.Why.Kind = KindOfRefusedFile(Image);
+            }
+            The.Results.Record(Image, Found);
+            HintAfterRefusal(The, Image, Found);
         }
     }
 }
@@ -93,25 +92,26 @@ void DescribeImages(const Session& The) {
         if (Told) {
             The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
         }
-        The.Results.Record(Info.File, InfoOutcome(Info), Info.Status == ImageStatus::Unsummed);
+        The.Results.Record(Info.File, {Info.Status, Info.Why});
     }
 }
 
 void ChangeHeaders(const Session& The) {
     for (const std::string& Image : The.Asked.Files) {
-        The.Results.Record(Image, RunGuarded(The.Log, [&] {
-                               return ChangeOsConfFile(Image, The.Asked.Change, The.Log,
-                                                       The.Repairing(), The.Asked.As);
-                           }));
+        const GuardedOutcome Result = RunGuarded(The.Log, [&] {
+            return ChangeOsConfFile(Image, The.Asked.Change, The.Log, The.Repairing(),
+                                    The.Asked.As);
+        });
+        The.Results.Record(Image, OutcomeOf(Result, The.Repairing()));
     }
 }
 
 // Dumps are evidence: only --repair writes them.
 void CheckChipSet(const Session& The) {
     const RepairMode Mode = The.Asked.RepairChips ? The.Repairing() : RepairMode::CheckOnly;
-    The.Results.Record(ChipSetName(The.Asked.Files), RunGuarded(The.Log, [&] {
-                           return ProcessChipSet(The.Asked.Files, The.Log, Mode);
-                       }));
+    const GuardedOutcome Result =
+        RunGuarded(The.Log, [&] { return ProcessChipSet(The.Asked.Files, The.Log, Mode); });
+    The.Results.Record({ChipSetName(The.Asked.Files), The.Asked.Files}, OutcomeOf(Result, Mode));
 }
 
 // One file twice, or one name twice: the second split would replace the first one's chips.
@@ -133,31 +133,33 @@ void SplitImages(const Session& The) {
     const std::vector<std::string>& Images = The.Asked.Files;
     if (const GuardedOutcome Distinct = RequireOneSplitPerChipSet(The); !Distinct.Outcome) {
         const std::string Clash = ImageSharingChipNames(Images);
-        The.Results.Record(Clash.empty() ? ChipSetName(Images) : Clash, Distinct);
+        The.Results.Record(Clash.empty() ? Subject{ChipSetName(Images), Images} : Subject{Clash},
+                           OutcomeOf(Distinct));
         return;
     }
     for (const std::string& Image : Images) {
-        The.Results.Record(Image, RunGuarded(The.Log, [&] {
+        The.Results.Record(Image, OutcomeOf(RunGuarded(The.Log, [&] {
                                return SplitImageFile(Image, The.Asked.Lanes, The.Asked.As,
                                                      The.Writing(), The.Log);
-                           }));
+                           })));
     }
 }
 
 void JoinChips(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
-    The.Results.Record(Files[0], RunGuarded(The.Log, [&] {
+    The.Results.Record(Files[0], OutcomeOf(RunGuarded(The.Log, [&] {
                            return JoinChipFiles(Files[0], {Files.begin() + 1, Files.end()},
                                                 The.Writing(), The.Log);
-                       }));
+                       })));
 }
 
 void SwapImage(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
-    The.Results.Record(Files[0] + " -> " + Files[1], RunGuarded(The.Log, [&] {
-                           SwapFile(Files[0], Files[1], The.Writing(), The.Log);
-                           return CheckOutcome::SumsCorrect;  // nothing wrong to report
-                       }));
+    const GuardedOutcome Result = RunGuarded(The.Log, [&] {
+        SwapFile(Files[0], Files[1], The.Writing(), The.Log);
+        return CheckOutcome::SumsCorrect;  // nothing wrong to report
+    });
+    The.Results.Record({Files[0] + " -> " + Files[1], {Files[0], Files[1]}}, OutcomeOf(Result));
 }
 
 // With --json a refusal is a JSON object too, so that a script's JSON reader takes every line;
@@ -173,9 +175,9 @@ void VerifyChips(const Session& The) {
             return Report.Outcome;
         });
     if (!Result.Outcome && The.Asked.Json) {
-        The.Log.LogMessage(VerifyRefusalJson(Files[0], Result.ErrorMessage));
+        The.Log.LogMessage(VerifyRefusalJson(Files[0], Result.Error.Message));
     }
-    The.Results.Record(Files[0], Result, false, Report.Brief);
+    The.Results.Record(Files[0], OutcomeOf(Result), Report.Brief);
 }
 
 void RunCommand(const Session& The) {
@@ -214,7 +216,7 @@ int RunRequest(const Request& Asked, WatchedOutput& Out, std::ostream& Err) {
     StreamLog Printed(Out);
     DiscardingLog Unprinted;
     LogSink& Log = How == Telling::Log ? static_cast<LogSink&>(Printed) : Unprinted;
-    Tally Results(Out, Err, How, Asked.DryRun);
+    Tally Results(Out, Err, How);
     RunCommand({Asked, Out, Err, Log, Results});
     Results.Summarize();
     return Results.Status();

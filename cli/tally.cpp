@@ -1,7 +1,6 @@
 #include "cli/tally.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "cli/cli.h"
 #include "engine/terminal_text.h"
@@ -10,82 +9,35 @@ namespace quorvex::cli {
 
 namespace {
 
-// The paths that a subject names: "in -> out" two, "a_hi.bin + a_lo.bin" each chip, and any
-// other subject is one.
-std::vector<std::string> PathsOf(const std::string& Subject) {
-    std::vector<std::string> Paths;
-    std::size_t Start = 0;
-    for (;;) {
-        const std::size_t Arrow = Subject.find(" -> ", Start);
-        const std::size_t Plus = Subject.find(" + ", Start);
-        const std::size_t End = std::min(Arrow, Plus);
-        Paths.push_back(Subject.substr(Start, End - Start));
-        if (End == std::string::npos) {
-            return Paths;
-        }
-        Start = End + (End == Arrow ? 4 : 3);
-    }
+// The refusal's reason, without the file it names when the task's name names that file
+// already, so that the line on standard error names each path once.
+std::string ReasonOf(const Refusal& Why, const Subject& Task) {
+    const bool Named = !Why.File.empty() && std::find(Task.Files.begin(), Task.Files.end(),
+                                                      Why.File) != Task.Files.end();
+    return Named ? Why.WithoutFile : Why.Message;
 }
 
-// The reason of an error without the path it names between quotes when that path is in the
-// subject already: "Cannot open file "x.img". No such file" becomes "Cannot open file. No such
-// file", so that the line on standard error names each path once.
-std::string WithoutSubject(std::string Message, const std::string& Subject) {
-    for (const std::string& Path : PathsOf(Subject)) {
-        // Only the path of "Cannot open file "x"" and its kind: a message that names two
-        // files keeps both.
-        const std::string Quoted = " \"" + Path + "\"";
-        if (const std::size_t At = Message.find("file" + Quoted); At != std::string::npos) {
-            Message.erase(At + 4, Quoted.size());
-        }
-    }
-    return Message;
-}
-
-constexpr const char* VerdictNames[] = {"correct", "repaired", "wrong", "unsummed", "refused"};
-
-const char* VerdictName(std::size_t Found, bool DryRun) {
-    return DryRun && Found == static_cast<std::size_t>(Verdict::Repaired) ? "would be repaired"
-                                                                          : VerdictNames[Found];
-}
-
-Verdict VerdictOf(const GuardedOutcome& Result, bool NoSum) {
-    if (!Result.Outcome) {
-        return Verdict::Refused;
-    }
-    if (NoSum) {
-        return Verdict::Unsummed;
-    }
-    switch (*Result.Outcome) {
-        case CheckOutcome::SumsRepaired:
-            return Verdict::Repaired;
-        case CheckOutcome::SumsWrong:
-            return Verdict::Wrong;
-        case CheckOutcome::SumsCorrect:
-            break;
-    }
-    return Verdict::Correct;
+int CountOf(const std::array<int, VerdictCount>& Counts, Verdict Found) {
+    return Counts[static_cast<std::size_t>(Found)];
 }
 
 }  // namespace
 
-void Tally::Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum,
-                   const std::string& Brief) {
-    const Verdict Found = VerdictOf(Result, NoSum);
-    const std::string Reason = WithoutSubject(Result.ErrorMessage, Subject);
+void Tally::Record(const Subject& Task, const Outcome& Found, const std::string& Brief) {
+    const bool Refused = Found.Found == Verdict::Refused;
+    const std::string Reason = Refused ? ReasonOf(Found.Why, Task) : std::string();
     if (How_ == Telling::Brief) {
-        const std::string Told = Found == Verdict::Refused ? std::string("refused: ") + Reason
-                                 : Brief.empty()
-                                     ? VerdictName(static_cast<std::size_t>(Found), DryRun_)
-                                     : Brief;
-        Out_.Write(EscapeControls(Subject) + ": " + EscapeControls(Told) + "\n");
+        const std::string Told = Refused         ? std::string("refused: ") + Reason
+                                 : Brief.empty() ? VerdictWord(Found.Found)
+                                                 : Brief;
+        Out_.Write(EscapeControls(Task.Name) + ": " + EscapeControls(Told) + "\n");
     }
     Out_.Flush();
-    if (Found == Verdict::Refused) {
-        Err_ << "quorvex-cli: " << EscapeControls(Subject) << ": " << EscapeControls(Reason)
+    if (Refused) {
+        Err_ << "quorvex-cli: " << EscapeControls(Task.Name) << ": " << EscapeControls(Reason)
              << '\n';
     }
-    ++Counts_[static_cast<std::size_t>(Found)];
+    ++Counts_[static_cast<std::size_t>(Found.Found)];
 }
 
 void Tally::Summarize() const {
@@ -95,7 +47,7 @@ void Tally::Summarize() const {
         Tasks += Counts_[K];
         if (Counts_[K] != 0) {
             Counts += (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " +
-                      VerdictName(K, DryRun_);
+                      VerdictWord(static_cast<Verdict>(K));
         }
     }
     if (Tasks > 1 && How_ != Telling::Quiet) {
@@ -104,10 +56,11 @@ void Tally::Summarize() const {
 }
 
 int Tally::Status() const {
-    if (Counts_[static_cast<std::size_t>(Verdict::Refused)] != 0) {
+    if (CountOf(Counts_, Verdict::Refused) != 0) {
         return ExitFailure;
     }
-    return Counts_[static_cast<std::size_t>(Verdict::Wrong)] != 0 ? ExitWrongSum : ExitOk;
+    const bool Found = CountOf(Counts_, Verdict::Wrong) + CountOf(Counts_, Verdict::Differs) != 0;
+    return Found ? ExitWrongSum : ExitOk;
 }
 
 }  // namespace quorvex::cli

@@ -6,9 +6,10 @@
 #include <array>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/watched_output.h"
-#include "engine/guarded_check.h"
+#include "engine/outcome.h"
 
 namespace quorvex::cli {
 
@@ -18,35 +19,39 @@ enum class Telling {
     Quiet,  // nothing on standard output
 };
 
-// What one task found.
-enum class Verdict { Correct, Repaired, Wrong, Unsummed, Refused };
+// What a task is told by: its name ("a.img", "in -> out", "a_hi.bin + a_lo.bin") and the files
+// it names, which the line of its error need not name again.
+struct Subject {
+    Subject(const std::string& File) : Name(File), Files{File} {}  // NOLINT: one file names itself
+    Subject(std::string Told, std::vector<std::string> Named)
+        : Name(std::move(Told)), Files(std::move(Named)) {}
+    std::string Name;
+    std::vector<std::string> Files;
+};
 
 class Tally {
   public:
-    // DryRun: a repair is one that would be made, and is told so.
-    Tally(WatchedOutput& Out, std::ostream& Err, Telling How, bool DryRun = false)
-        : Out_(Out), Err_(Err), How_(How), DryRun_(DryRun) {}
+    Tally(WatchedOutput& Out, std::ostream& Err, Telling How) : Out_(Out), Err_(Err), How_(How) {}
 
     // Flushes the task's lines, so that a run that is killed keeps the lines of every task it
-    // finished. A failed task is named by Subject on standard error, since an error before its
-    // first line reads as the previous task's. NoSum tells that the image carries no sum; Brief,
-    // when given, is what --brief tells of a task that was not refused instead of its verdict.
-    void Record(const std::string& Subject, const GuardedOutcome& Result, bool NoSum = false,
-                const std::string& Brief = {});
+    // finished. A refused task is named on standard error, since an error before its first line
+    // reads as the previous task's. Brief, when given, is what --brief tells of a task that was
+    // not refused instead of its verdict.
+    void Record(const Subject& Task, const Outcome& Found, const std::string& Brief = {});
 
     // "quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused" on standard error
-    // when more than one task ran and anything is told; a dry run's "2 would be repaired".
+    // when more than one task ran and anything is told.
     void Summarize() const;
 
-    // ExitFailure when a task failed, ExitWrongSum when one found a wrong sum, else ExitOk.
+    // ExitFailure when a task was refused, ExitWrongSum when one found a wrong sum or a chip
+    // that differs, else ExitOk.
     int Status() const;
 
   private:
     WatchedOutput& Out_;
     std::ostream& Err_;
     Telling How_;
-    bool DryRun_;
-    std::array<int, 5> Counts_{};  // one for each Verdict
+    std::array<int, VerdictCount> Counts_{};  // one for each Verdict
 };
 
 }  // namespace quorvex::cli

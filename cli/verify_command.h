@@ -10,8 +10,8 @@
 
 namespace quorvex::cli {
 
-// The report's outcome is SumsCorrect when every chip is identical and the image's own sums are
-// right, SumsWrong otherwise; raises what keeps the files from being compared. With Json each
+// The report's outcome is ChipsDiffer when a chip differs, SumsWrong when only a sum of the image
+// is wrong, SumsCorrect otherwise; raises what keeps the files from being compared. With Json each
 // chip is one JSON line instead of the text lines.
 VerifyReport VerifyChipFiles(const std::string& ImagePath,
                              const std::vector<std::string>& ChipPaths, bool Json, LogSink& Log);

@@ -1,4 +1,5 @@
-// What a check may do to an image and what it found: the two words every check speaks.
+// What a check may do to an image and what it found: the two words every check speaks. Every
+// face tells what it found as a Verdict (outcome.h).
 #pragma once
 
 namespace quorvex {
@@ -13,6 +14,8 @@ enum class CheckOutcome {
     SumsCorrect,
     SumsRepaired,  // or, in a dry run, would have been
     SumsWrong,     // only in CheckOnly mode
+    NoSum,         // the image carries no sum to check (TOS 1.x)
+    ChipsDiffer,   // a chip read back differs from what the image makes
 };
 
 }  // namespace quorvex

@@ -127,11 +127,10 @@ bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& 
 }
 
 CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
-                               LogSink& Log, bool& NoSum) {
+                               LogSink& Log) {
     RequireMachineOrder(Image, SixChipCount);
-    NoSum = LogImageWithoutSum(Image, Name, Log);
-    if (NoSum) {
-        return CheckOutcome::SumsCorrect;
+    if (LogImageWithoutSum(Image, Name, Log)) {
+        return CheckOutcome::NoSum;
     }
     MemoryStream Made(Image);
     return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);

@@ -47,9 +47,9 @@ std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uin
 bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& Name, LogSink& Log);
 
 // Six chips of the ST's 192 KB ROM, joined into Image, checked as the image they make: in the
-// machine's byte order, and with the lines of an image that carries no sum (TOS 1.x), NoSum
-// then set; any other image they make is checked read-only as an image is. Logged as Name.
+// machine's byte order, and with the lines of an image that carries no sum (TOS 1.x), found
+// NoSum; any other image they make is checked read-only as an image is. Logged as Name.
 CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
-                               LogSink& Log, bool& NoSum);
+                               LogSink& Log);
 
 }  // namespace quorvex

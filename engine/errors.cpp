@@ -3,10 +3,12 @@
 namespace quorvex {
 
 FileOpenError::FileOpenError(const std::string& Path, const std::string& SystemText)
-    : Exception("Cannot open file \"" + Path + "\". " + TrimSystemText(SystemText)) {}
+    : Exception("Cannot open file \"" + Path + "\". " + TrimSystemText(SystemText), Path,
+                "Cannot open file. " + TrimSystemText(SystemText)) {}
 
 FileCreateError::FileCreateError(const std::string& Path, const std::string& SystemText)
-    : Exception("Cannot create file \"" + Path + "\". " + TrimSystemText(SystemText)) {}
+    : Exception("Cannot create file \"" + Path + "\". " + TrimSystemText(SystemText), Path,
+                "Cannot create file. " + TrimSystemText(SystemText)) {}
 
 namespace {
 

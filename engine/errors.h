@@ -31,12 +31,25 @@ inline constexpr const char* NoChipText = "No chip given.";
 
 class Exception : public std::exception {
   public:
-    explicit Exception(std::string Message) : Message_(std::move(Message)) {}
+    explicit Exception(std::string Message)
+        : Message_(std::move(Message)), WithoutFile_(Message_) {}
     const char* what() const noexcept override { return Message_.c_str(); }
     const std::string& Message() const noexcept { return Message_; }
+    // The one file that the message names, empty when it names none, and the message without
+    // that name, for a line that names the file already.
+    const std::string& NamedFile() const noexcept { return File_; }
+    const std::string& WithoutFile() const noexcept { return WithoutFile_; }
+
+  protected:
+    Exception(std::string Message, std::string File, std::string WithoutFile)
+        : Message_(std::move(Message)),
+          File_(std::move(File)),
+          WithoutFile_(std::move(WithoutFile)) {}
 
   private:
     std::string Message_;
+    std::string File_;
+    std::string WithoutFile_;
 };
 
 // An index outside its array, or a value that does not fit the type it is stored in.

@@ -9,8 +9,15 @@ GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Tas
         return {Task(), {}};
     } catch (const std::exception& Error) {
         Log.LogMessage(std::string("Error: ") + Error.what());
-        return {std::nullopt, Error.what()};
+        return {std::nullopt, RefusalOf(Error)};
     }
+}
+
+Outcome OutcomeOf(const GuardedOutcome& Result, RepairMode Mode) {
+    if (Result.Outcome) {
+        return {VerdictOf(*Result.Outcome, Mode), {}};
+    }
+    return {Verdict::Refused, Result.Error};
 }
 
 }  // namespace quorvex

@@ -8,16 +8,20 @@
 
 #include "engine/check_outcome.h"
 #include "engine/log_sink.h"
+#include "engine/outcome.h"
 
 namespace quorvex {
 
 struct GuardedOutcome {
     std::optional<CheckOutcome> Outcome;  // nothing when the run ended with an error
-    std::string ErrorMessage;             // that error's message
+    Refusal Error;                        // that error, without a kind
 };
 
 // Task inside the guard: any error it raises becomes the one log line "Error: " followed by
 // the error's message.
 GuardedOutcome RunGuarded(LogSink& Log, const std::function<CheckOutcome()>& Task);
+
+// What the guarded check that ran in Mode found, as every face tells it.
+Outcome OutcomeOf(const GuardedOutcome& Result, RepairMode Mode = RepairMode::Repair);
 
 }  // namespace quorvex

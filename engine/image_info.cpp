@@ -82,7 +82,7 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
     Info.Header = ReadOsHeader(Content);
     NameRelease(Info, Content, FileSize, Releases);
     if (FindUnsummedImage(Content, FileSize)) {
-        Info.Status = ImageStatus::Unsummed;
+        Info.Status = Verdict::Unsummed;
         return;
     }
     if (Info.Release && !IsCheckedImageSize(FileSize)) {
@@ -98,14 +98,14 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
     Info.Sums = ChipSums(Decided);
     const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
                                    [](const ChipSum& Sum) { return Sum.Ok(); });
-    Info.Status = AllOk ? ImageStatus::Correct : ImageStatus::Wrong;
+    Info.Status = AllOk ? Verdict::Correct : Verdict::Wrong;
 }
 
 void Refuse(ImageInfo& Info, const std::exception& Error) {
     Info.Layout = SumLayout::None;
     Info.Sums.clear();
-    Info.Status = ImageStatus::Refused;
-    Info.Message = Error.what();
+    Info.Status = Verdict::Refused;
+    Info.Why = RefusalOf(Error);
 }
 
 std::string JsonText(const char* Text) {
@@ -198,20 +198,6 @@ const char* HeldName(SecondHalf Rest) {
     return "256 KB and other data";
 }
 
-const char* StatusName(ImageStatus Status) {
-    switch (Status) {
-        case ImageStatus::Correct:
-            return "correct";
-        case ImageStatus::Wrong:
-            return "wrong";
-        case ImageStatus::Unsummed:
-            return "unsummed";
-        case ImageStatus::Refused:
-            break;
-    }
-    return "refused";
-}
-
 std::string ImageInfoJson(const ImageInfo& Info) {
     const std::optional<OsHeader>& Header = Info.Header;
     const Country* Place = Header ? FindCountry(CountryOf(Header->Conf)) : nullptr;
@@ -230,9 +216,9 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
     Json += ",\"holds\":" + JsonText(Info.Held ? HeldName(*Info.Held) : nullptr);
     Json += ",\"sums\":" + JsonSums(Info.Sums);
-    Json += ",\"status\":" + JsonText(StatusName(Info.Status));
+    Json += ",\"status\":" + JsonString(VerdictWord(Info.Status));
     Json +=
-        ",\"message\":" + (Info.Status == ImageStatus::Refused ? JsonString(Info.Message) : "null");
+        ",\"message\":" + (Info.Status == Verdict::Refused ? JsonString(Info.Why.Message) : "null");
     return Json + "}";
 }
 

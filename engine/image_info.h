@@ -13,6 +13,7 @@
 #include "engine/image_content.h"
 #include "engine/image_stream.h"
 #include "engine/os_header.h"
+#include "engine/outcome.h"
 #include "engine/published_releases.h"
 
 namespace quorvex {
@@ -23,13 +24,6 @@ enum class SumLayout {
     Half,       // one sum over its first half (ST-Book)
     TwoLanes,   // one sum per byte lane of two chips
     FourLanes,  // one sum per byte lane of four chips
-};
-
-enum class ImageStatus {
-    Correct,   // every sum is right
-    Wrong,     // a sum is wrong
-    Unsummed,  // a TOS 1.x image, which carries no sum
-    Refused,   // the check refuses the image, or the file cannot be read
 };
 
 struct ChipSum {
@@ -54,8 +48,10 @@ struct ImageInfo {
     std::optional<std::string> Release;
     // No release matches, although the header names a version and country that are published.
     bool Unpublished = false;
-    ImageStatus Status = ImageStatus::Refused;
-    std::string Message;  // the refusal's text, as the check gives it
+    // Correct, Wrong, Unsummed (TOS 1.x), or Refused when the check refuses the image or the
+    // file cannot be read.
+    Verdict Status = Verdict::Refused;
+    Refusal Why;  // the refusal, as the check gives it
 };
 
 // The report on an image held whole in memory (Content is the whole file); File names it.
@@ -79,9 +75,6 @@ const char* LayoutName(SumLayout Layout);
 // "256 KB twice", "256 KB and fill", "256 KB and another TOS 2.x image", "256 KB and other
 // data".
 const char* HeldName(SecondHalf Rest);
-
-// "correct", "wrong", "unsummed", "refused".
-const char* StatusName(ImageStatus Status);
 
 // The report as one JSON object on one line, without a line break, with the keys "file",
 // "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",

@@ -30,7 +30,7 @@ std::string HeaderLines(const OsHeader& Header) {
 }
 
 std::string SumLines(const ImageInfo& Info) {
-    if (Info.Status == ImageStatus::Unsummed) {
+    if (Info.Status == Verdict::Unsummed) {
         return "Sums: none (TOS 1.x carries no control sum)\n";
     }
     if (Info.Layout == SumLayout::None) {
@@ -65,9 +65,9 @@ std::string InfoBlock(const ImageInfo& Info) {
         Block += "Release: " + (Info.Release ? *Info.Release : std::string(UnpublishedText)) + "\n";
     }
     Block += SumLines(Info);
-    Block += std::string("Status: ") + StatusName(Info.Status);
-    if (Info.Status == ImageStatus::Refused) {
-        Block += ": " + EscapeControls(Info.Message);
+    Block += std::string("Status: ") + VerdictWord(Info.Status);
+    if (Info.Status == Verdict::Refused) {
+        Block += ": " + EscapeControls(Info.Why.Message);
     }
     return Block + "\n";
 }

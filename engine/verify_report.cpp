@@ -130,7 +130,7 @@ struct WrongSum {
 std::vector<WrongSum> WrongSumsOf(View Image, const std::string& ImageName) {
     const ImageInfo Info = DescribeImage(ImageName, Image);
     std::vector<WrongSum> Wrong;
-    if (Info.Status != ImageStatus::Wrong) {
+    if (Info.Status != Verdict::Wrong) {
         return Wrong;
     }
     for (const ChipSum& Sum : Info.Sums) {
@@ -362,9 +362,10 @@ VerifyReport VerifyReadBack(std::span<const std::uint8_t> Image, const std::stri
     if (!Json) {
         Log.LogMessage(SummaryLine(Differ, Found.size(), !Sums.empty(), Want.OneChipOf));
     }
-    VerifyReport Report{
-        Differ == 0 && Sums.empty() ? CheckOutcome::SumsCorrect : CheckOutcome::SumsWrong,
-        std::move(Found), Want.Labels, ""};
+    VerifyReport Report{Differ != 0    ? CheckOutcome::ChipsDiffer
+                        : Sums.empty() ? CheckOutcome::SumsCorrect
+                                       : CheckOutcome::SumsWrong,
+                        std::move(Found), Want.Labels, ""};
     Report.Brief = BriefOf(Sums, Report.Verdicts, Report.Labels, ChipNames);
     return Report;
 }

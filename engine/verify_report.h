@@ -15,7 +15,9 @@
 namespace quorvex {
 
 struct VerifyReport {
-    CheckOutcome Outcome;  // SumsCorrect when every chip is identical and the image's sums right
+    // ChipsDiffer when a chip differs, else SumsWrong when a sum of the image is wrong, else
+    // SumsCorrect.
+    CheckOutcome Outcome;
     std::vector<ChipVerdict> Verdicts;  // in lane order
     std::vector<std::string> Labels;    // each verdict's: "chip LO", "chip 2", "the read-back"
     // The whole verify in one line: "identical", or what is wrong, each differing chip named

@@ -95,19 +95,9 @@ val LinesArray(const std::vector<std::string>& Lines) {
     return Array;
 }
 
-const char* OutcomeName(const std::optional<CheckOutcome>& Outcome) {
-    if (!Outcome) {
-        return "error";
-    }
-    switch (*Outcome) {
-        case CheckOutcome::SumsCorrect:
-            return "correct";
-        case CheckOutcome::SumsRepaired:
-            return "repaired";
-        case CheckOutcome::SumsWrong:
-            return "wrong";
-    }
-    return "error";
+// The engine's word for what a check found, as the command line's --brief tells it.
+std::string OutcomeWord(const GuardedOutcome& Guarded) {
+    return VerdictWord(OutcomeOf(Guarded).Found);
 }
 
 val ToUint8Array(std::span<const std::uint8_t> Bytes) {
@@ -165,15 +155,15 @@ std::string InfoText(const std::string& Name, std::span<const std::uint8_t> Imag
 }
 
 // What the page tells of one check: {lines, outcome, title} with outcome "correct",
-// "repaired", "wrong" or "error" and title the checked name as the log shows it; a repair adds
+// "repaired", "wrong" or "refused" and title the checked name as the log shows it; a repair adds
 // the repaired bytes as image, and right sums the chip splits.
 val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const std::string& Name,
                 const PageFile& File, const std::string& Info = {}) {
     val Result = val::object();
     Result.set("info", Info);
     Result.set("lines", LinesArray(Log.Lines));
-    Result.set("outcome", std::string(OutcomeName(Guarded.Outcome)));
-    Result.set("reason", EscapeControls(Guarded.ErrorMessage));
+    Result.set("outcome", OutcomeWord(Guarded));
+    Result.set("reason", EscapeControls(Guarded.Error.Message));
     Result.set("title", EscapeControls(Name));
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("image", ToUint8Array(File.Content()));
@@ -201,8 +191,7 @@ val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool 
         const std::span<const std::uint8_t> Read = File.Content();
         if (const auto Kind = KindOfRefused(Read.first(std::min<std::size_t>(Read.size(), 64)),
                                             static_cast<std::int64_t>(Size))) {
-            constexpr const char* Names[] = {"emutos", "nosum", "chip", "nottos"};
-            Result.set("refused", std::string(Names[static_cast<int>(*Kind)]));
+            Result.set("refused", std::string(RefusedKindWord(*Kind)));
         }
     }
     return Result;
@@ -276,12 +265,11 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     const std::string Joined = ChipSetName(Names);
     LineCollector Log;
     std::string Info;
-    bool NoSum = false;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
         const std::vector<std::uint8_t> Image = ImageOfChips(Files);
         Info = InfoText(Joined, Image);
         if (Names.size() == SixChipCount) {
-            return CheckSixChipImage(Image, Joined, Log, NoSum);
+            return CheckSixChipImage(Image, Joined, Log);
         }
         std::vector<std::unique_ptr<ImageStream>> Chips;
         for (PageFile& File : Files) {
@@ -292,9 +280,9 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     });
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
-    Result.set("outcome", std::string(NoSum ? "unsummed" : OutcomeName(Guarded.Outcome)));
+    Result.set("outcome", OutcomeWord(Guarded));
     Result.set("title", EscapeControls(Joined));
-    Result.set("reason", EscapeControls(Guarded.ErrorMessage));
+    Result.set("reason", EscapeControls(Guarded.Error.Message));
     // A set that the check refused has no identity that could contradict its outcome.
     Result.set("info", Guarded.Outcome ? Info : std::string());
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
@@ -332,11 +320,9 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     }
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
-    Result.set("outcome", std::string(!Guarded.Outcome                                ? "error"
-                                      : *Guarded.Outcome == CheckOutcome::SumsCorrect ? "identical"
-                                                                                      : "differs"));
+    Result.set("outcome", OutcomeWord(Guarded));
     Result.set("title", EscapeControls(Names[0]));
-    Result.set("reason", EscapeControls(Guarded.ErrorMessage));
+    Result.set("reason", EscapeControls(Guarded.Error.Message));
     Result.set("chips", Chips);
     Result.set("brief", EscapeControls(Report.Brief));
     Result.set("info", Guarded.Outcome ? InfoText(Names[0], Files[0]) : std::string());

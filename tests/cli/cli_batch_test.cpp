@@ -45,6 +45,11 @@ TEST_F(BatchTest, BriefIsOneLinePerFileAndTheSummaryCountsThem) {
          "quorvex-cli: 3 files: 1 correct, 1 wrong, 1 unsummed\n",
          1},
         {{"--brief", Correct}, Correct + ": correct\n", "", 0},
+        // A dry run tells what the repair would do, and its status is the repair's.
+        {{"--brief", "--dry-run", Wrong, Correct},
+         Wrong + ": would be repaired\n" + Correct + ": correct\n",
+         "quorvex-cli: 2 files: 1 correct, 1 would be repaired\n",
+         0},
     };
     for (const auto& Row : Rows) {
         const test::CliRun Run = test::RunCli(Row.Args);

@@ -287,14 +287,14 @@ TEST(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
         const ImageInfo Info = DescribeImage("a.img", File.File);
         MemoryStream Checked(File.File);
         test::RecordingLog Quiet;
-        std::optional<CheckOutcome> Verdict;
+        std::optional<CheckOutcome> CheckFound;
         test::ErrorMessage(
-            [&] { Verdict = ProcessImage(Checked, "a.img", Quiet, RepairMode::CheckOnly); });
-        EXPECT_EQ(Info.Status == ImageStatus::Refused, !Verdict.has_value());
-        if (Verdict) {
-            EXPECT_EQ(Info.Status == ImageStatus::Wrong, *Verdict == CheckOutcome::SumsWrong);
+            [&] { CheckFound = ProcessImage(Checked, "a.img", Quiet, RepairMode::CheckOnly); });
+        EXPECT_EQ(Info.Status == Verdict::Refused, !CheckFound.has_value());
+        if (CheckFound) {
+            EXPECT_EQ(Info.Status == Verdict::Wrong, *CheckFound == CheckOutcome::SumsWrong);
         }
-        EXPECT_EQ(Info.Status == ImageStatus::Refused, File.Reading == Truth::Refused);
+        EXPECT_EQ(Info.Status == Verdict::Refused, File.Reading == Truth::Refused);
         EXPECT_EQ(Info.Layout == SumLayout::Half, File.Reading == Truth::StBook);
         EXPECT_EQ(Info.Layout == SumLayout::TwoLanes, File.Reading == Truth::Held);
 

@@ -145,7 +145,7 @@ TEST(HeldImage, IsReportedSplitAndChangedAsTheImageItHolds) {
     EXPECT_EQ(Info.Sums[3].Chip, "LO copy");
     EXPECT_TRUE(Info.Sums[0].Ok() && Info.Sums[1].Ok());
     EXPECT_FALSE(Info.Sums[2].Ok() || Info.Sums[3].Ok());
-    EXPECT_EQ(Info.Status, ImageStatus::Wrong);
+    EXPECT_EQ(Info.Status, Verdict::Wrong);
 
     const ChipFiles Chips = SplitIntoChipFiles(Followed(Right, Fill(0xFF)), "dbl", 0);
     EXPECT_EQ(Chips.Contents, SplitChips(Right, 2));

@@ -95,8 +95,8 @@ TEST(PublishedReleases, TheReportNamesTheRelease) {
     const test::Bytes Odd = test::MakeRaw(512788, {0x60, 0x2E, 0x04, 0x92});
     const ImageInfo Refused =
         DescribeImage("tos492.img", Odd, Reading::FromBytes, TableOf("TOS 4.92", "?", Odd));
-    EXPECT_EQ(Refused.Status, ImageStatus::Refused);
-    EXPECT_EQ(Refused.Message,
+    EXPECT_EQ(Refused.Status, Verdict::Refused);
+    EXPECT_EQ(Refused.Why.Message,
               "Unsupported file size. Only 512 KB and 256 KB images are supported. This is the "
               "published TOS 4.92 image; it is 512788 bytes, not a ROM image.");
 }

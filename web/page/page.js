@@ -32,7 +32,7 @@
   // that silently does nothing.
   worker.onerror = () => {
     clearOutcome();
-    addResult({ outcome: "error", text: "The checking engine could not start in this browser." });
+    addResult({ outcome: "refused", text: "The checking engine could not start in this browser." });
   };
 
   function ask(command, fields = {}, transfer = []) {
@@ -130,14 +130,20 @@
       "file on your disk is unchanged until you download the repaired image and keep it.",
     wrong: (title) => `${title}: a control sum is wrong. Nothing was changed; turn off ` +
       '"Check only" to repair it.',
-    error: (title, reply) => `${title} could not be checked: ${reply.reason}`,
-    identical: (title) => `${title}: every chip read back is identical to the image.`,
+    refused: (title, reply) => `${title} could not be checked: ${reply.reason}`,
+    unsummed: (title) => `${title}: TOS 1.x carries no control sum, so there is nothing to ` +
+      "check or repair.",
+  };
+
+  // A verify compares chips read back with their image; the engine's brief line says what is
+  // wrong with an image whose chips are identical.
+  const verifyTexts = {
+    correct: (title) => `${title}: every chip read back is identical to the image.`,
+    wrong: (title, reply) => `${title}: ${reply.brief}.`,
     differs: (title, reply) => `${title}: ${reply.chips.filter((chip) => !chip.identical)
       .map((chip) => `${chip.label} (${chip.name}) differs` +
         (chip.diagnosis ? `: ${chip.diagnosis}.` : ", with no single fault its bytes show."))
       .join(" ")}`,
-    unsummed: (title) => `${title}: TOS 1.x carries no control sum, so there is nothing to ` +
-      "check or repair.",
   };
 
   // The next step for a file that was refused, where its bytes tell one.
@@ -180,7 +186,8 @@
     const repaired = reply.outcome === "repaired";
     const splits = reply.splits ?? [];
     const repairChips = result.querySelector(".repair-chips");
-    const texts = reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
+    const texts = reply.verify ? { ...outcomeTexts, ...verifyTexts }
+      : reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
     const hint = reply.refused ? ` ${refusalHints[reply.refused]}` : "";
     const summary = (reply.text ?? texts[reply.outcome](title, reply)) + hint;
     result.dataset.outcome = reply.outcome;
@@ -277,6 +284,7 @@
     reply.roundTrip = performance.now() - sent;
     reply.name = names[0];
     reply.chipSet = entries.length > 1 && !verify;
+    reply.verify = verify;
     if (verify) {
       reply.title = `${reply.title} and its ${names.length - 1} chips`;
     }

@@ -151,7 +151,7 @@ async function downloaded(count, action) {
   }));
 }
 
-const outcomeOfStatus = { 0: ["correct", "repaired"], 1: ["wrong"], 2: ["error"] };
+const outcomeOfStatus = { 0: ["correct", "repaired"], 1: ["wrong"], 2: ["refused"] };
 
 before(async () => {
   for (const folder of [imageFolder, cliFolder, downloadFolder, outputFolder]) {
@@ -357,7 +357,7 @@ test("files dropped together are checked in their order, each with its own outco
     const expected = names.map((name) => cli(name).output).join("");
     assert.equal(await logText(page), `${greeting}\n${expected}`);
     const lines = await outcomeLines(page);
-    assert.deepEqual(lines.map((line) => line.outcome), ["repaired", "correct", "error"]);
+    assert.deepEqual(lines.map((line) => line.outcome), ["repaired", "correct", "refused"]);
     names.forEach((name, k) => assert.ok(lines[k].text.startsWith(name), lines[k].text));
     // The repaired image and the good image's chips each keep their own downloads.
     const [repaired] = await downloaded(1, () =>
@@ -438,9 +438,9 @@ test("nothing stale: a folder, a file too big to read and a self-test after a go
     let expected = `${greeting}\n`;
     const steps = [
       { name: "tos206-ok.img", act: () => choose(page, "tos206-ok.img"), outcome: "correct" },
-      { name: "a folder", act: () => drop(page, [folder]), outcome: "error" },
-      { name: "huge.img", act: () => choose(page, "../cli/huge.img"), outcome: "error" },
-      { name: "large.img", act: () => choose(page, "../cli/large.img"), outcome: "error" },
+      { name: "a folder", act: () => drop(page, [folder]), outcome: "refused" },
+      { name: "huge.img", act: () => choose(page, "../cli/huge.img"), outcome: "refused" },
+      { name: "large.img", act: () => choose(page, "../cli/large.img"), outcome: "refused" },
     ];
     for (const step of steps) {
       const started = Date.now();
@@ -510,7 +510,7 @@ test("chips given together are checked as the image they make, as quorvex-cli --
       { given: [write("bad_LO.BIN", badLo), write("bad_HI.BIN", badHi)], outcome: "wrong" },
       { given: [2, 0, 3, 1].map((k) => write(`t306_${k}.bin`, four[k])), outcome: "correct" },
       // Names that tell no order: taken as given, here the wrong way round, and refused.
-      { given: [write("first.bin", goodLo), write("second.bin", goodHi)], outcome: "error" },
+      { given: [write("first.bin", goodLo), write("second.bin", goodHi)], outcome: "refused" },
     ];
     let expected = `${greeting}\n`;
     for (const { given, outcome } of sets) {
@@ -619,7 +619,7 @@ test("an image dropped with the chips read back is verified against them, as --v
     await drop(page, [names[1], names[0], names[2], names[3]].map((name) => path.join(folder, name))
       .slice(0, 2));
     const [refused] = await outcomeLines(page);
-    assert.equal(refused.outcome, "error");
+    assert.equal(refused.outcome, "refused");
     assert.ok(!refused.text.includes("the log says why"), refused.text);
     assert.match(refused.text, /could not be checked: The chips do not make an image/);
     assert.equal(await page.$eval("#image-info", (box) => box.hidden), true);
@@ -627,7 +627,7 @@ test("an image dropped with the chips read back is verified against them, as --v
     // One chip alone is refused as an image, and the outcome says what to do with it.
     await drop(page, [path.join(folder, names[0])]);
     const [chip] = await outcomeLines(page);
-    assert.equal(chip.outcome, "error");
+    assert.equal(chip.outcome, "refused");
     assert.match(chip.text, /Unsupported file size\..* This file has the size of one chip/);
   });
 
