@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chips.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 
@@ -168,10 +169,22 @@ Bytes Twice(Bytes Image) {
 }
 
 std::vector<Interruptible> InterruptibleCommands() {
-    const Bytes Doubled = Twice(test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b11}));
+    const test::HeaderFields German{.Conf = 0x0003};
+    const auto Doubled = [&](unsigned WrongSums) {
+        return Twice(
+            test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = WrongSums, .Header = German}));
+    };
     auto DoubledSums = LaneSums(test::Size256K, 2);
     for (const auto& [High, Low] : LaneSums(test::Size512K, 2)) {
         DoubledSums.emplace_back(High, Low);
+    }
+    Interruptible Chips{"four chips", {"--chips", "--repair"}, {}, {}};
+    const std::vector<Bytes> Split =
+        SplitChips(test::MakeImage({.Kind = Layout::FourLane, .Minor = 6, .WrongSums = 0b0110}), 4);
+    for (std::size_t K = 0; K < Split.size(); ++K) {
+        const std::string Name = "tos306_" + std::to_string(K) + ".bin";
+        Chips.Files[Name] = Split[K];
+        Chips.Sums[Name] = LaneSums(static_cast<std::int32_t>(Split[K].size()), 1);
     }
     return {
         {"four lanes",
@@ -179,7 +192,17 @@ std::vector<Interruptible> InterruptibleCommands() {
          {{"tos306.img",
            test::MakeImage({.Kind = Layout::FourLane, .Minor = 6, .WrongSums = 0b1011})}},
          {{"tos306.img", LaneSums(test::Size512K, 4)}}},
-        {"a doubled image", {}, {{"tos206.img", Doubled}}, {{"tos206.img", DoubledSums}}},
+        {"a doubled image", {}, {{"tos206.img", Doubled(0b11)}}, {{"tos206.img", DoubledSums}}},
+        // os_conf goes first, then the sums: run again, the change finds the country set.
+        {"a country of TOS 4.04",
+         {"--set-country", "fr"},
+         {{"tos404.img", test::MakeImage({.Header = German})}},
+         {{"tos404.img", LaneSums(test::Size512K, 1)}}},
+        {"a country of a doubled TOS 2.06",
+         {"--set-country", "fr"},
+         {{"tos206.img", Doubled(0)}},
+         {{"tos206.img", DoubledSums}}},
+        Chips,
     };
 }
 
