@@ -37,6 +37,11 @@ class ImageStream {
     virtual std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) = 0;
     // Puts every written byte on stable storage, or throws StreamWriteError.
     virtual void Flush() = 0;
+    // Called for every file of a change before the first write into any of them (and by the
+    // first WriteAt of a file, if no one did), so that one file that must not be written stops
+    // the change before a byte of another is touched. A file on disk holds the ending signals
+    // from here until it is closed, and throws when it changed since it was opened.
+    virtual void BeginChange() {}
     // Whether the stream holds only the start of a longer input (a pipe read up to a limit),
     // whose size it does not know.
     virtual bool CutShort() const { return false; }

@@ -140,6 +140,9 @@ void PutBack(const std::vector<std::pair<ImageStream*, const PlannedRegion*>>& W
 }
 
 void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files) {
+    for (const FilePlan& File : Plan.Files) {
+        Files[File.File]->BeginChange();
+    }
     std::vector<std::pair<ImageStream*, const PlannedRegion*>> Written;
     try {
         for (const FilePlan& File : Plan.Files) {

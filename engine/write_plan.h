@@ -45,11 +45,12 @@ void PlanRegion(FilePlan& Plan, std::int64_t Offset, std::size_t Length,
 // the chip bytes that change, from the first to the last.
 WritePlan SplitPlanIntoChips(const FilePlan& ImagePlan, std::size_t ChipCount);
 
-// Writes every region of Plan into Files[Plan.Files[k].File], one write a region (continued
-// after a short write), then flushes each file that took a write. A write that fails puts back
-// the old bytes of its region's part that went in and of every region before it, so that the
-// files hold what they held; the error that stopped the run is the one raised. The success line is
-// the caller's, once this returns.
+// Begins the change of every file of Plan (ImageStream::BeginChange), then writes every region
+// into Files[Plan.Files[k].File], one write a region (continued after a short write), the
+// regions of a file in their order, then flushes each file that took a write. A write that fails
+// puts back the old bytes of its region's part that went in and of every region before it, so that
+// the files hold what they held; the error that stopped the run is the one raised. The success line
+// is the caller's, once this returns.
 void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files);
 
 // The dry run's lines: for each file, "Dry run: would write 1A 2B at offset 524286 (0x7FFFE)

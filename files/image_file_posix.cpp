@@ -73,18 +73,12 @@ class PosixImageFile : public ImageStream {
         }
     }
 
-    // The image buffer in the memory that suits the system: one huge page on Linux.
-    ImageMemory AllocateImage(std::size_t Size) override {
-        return ImageMemory(AllocateImageMemory(Size), {&ReleaseImageMemory, Size});
-    }
-
-  private:
-    // From the first write until the file is closed, SIGINT, SIGTERM and SIGHUP wait, so that
-    // an interrupted run leaves the file as it was or with all of its changes. The file is
+    // From here until the file is closed, SIGINT, SIGTERM and SIGHUP wait, so that an
+    // interrupted run leaves the file as it was or with all of its changes. The file is
     // written only as it was read: a file that another program truncated or wrote meanwhile
     // (locks bind only those who ask for them) would be given sums of bytes it no longer holds,
     // or grow back with a hole.
-    void BeginChange() {
+    void BeginChange() override {
         if (Changing_) {
             return;
         }
@@ -100,6 +94,12 @@ class PosixImageFile : public ImageStream {
         }
     }
 
+    // The image buffer in the memory that suits the system: one huge page on Linux.
+    ImageMemory AllocateImage(std::size_t Size) override {
+        return ImageMemory(AllocateImageMemory(Size), {&ReleaseImageMemory, Size});
+    }
+
+  private:
     int Descriptor_;
     struct stat Opened_;  // the file as it was opened, before it was read
     bool Changing_ = false;

@@ -67,6 +67,21 @@ class Win32ImageFile : public ImageStream {
         }
     }
 
+    // From here until the file is closed, Ctrl+C and the console's closing wait, so
+    // that an interrupted run leaves the file as it was or with all of its changes. A repair's
+    // share mode keeps other writers out; the size is looked at once more all the same, so that
+    // a file is never written past its end.
+    void BeginChange() override {
+        if (Changing_) {
+            return;
+        }
+        win32::HoldConsoleEnding();
+        Changing_ = true;
+        if (!Opened_ || SizeOf(File_) != Opened_) {
+            throw Exception(FileChangedText);
+        }
+    }
+
     // The image buffer in the memory that suits the system: one huge page on Linux.
     ImageMemory AllocateImage(std::size_t Size) override {
         return ImageMemory(AllocateImageMemory(Size), {&ReleaseImageMemory, Size});
@@ -79,21 +94,6 @@ class Win32ImageFile : public ImageStream {
             return std::nullopt;
         }
         return Size.QuadPart;
-    }
-
-    // From the first write until the file is closed, Ctrl+C and the console's closing wait, so
-    // that an interrupted run leaves the file as it was or with all of its changes. A repair's
-    // share mode keeps other writers out; the size is looked at once more all the same, so that
-    // a file is never written past its end.
-    void BeginChange() {
-        if (Changing_) {
-            return;
-        }
-        win32::HoldConsoleEnding();
-        Changing_ = true;
-        if (!Opened_ || SizeOf(File_) != Opened_) {
-            throw Exception(FileChangedText);
-        }
     }
 
     // On a handle opened for synchronous access the offset in OVERLAPPED is where the call

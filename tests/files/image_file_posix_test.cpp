@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/process.h"
 #include "files/file_checks.h"
@@ -153,38 +155,60 @@ TEST_F(ImageFileTest, TheRepairIsOnTheDiskBeforeItsSuccessLine) {
     EXPECT_EQ(ProcessFile(Path, Log), CheckOutcome::SumsCorrect);
 }
 
-// Another program that ignores the locks truncates the file, or writes it anew, after the
-// check read it: the repair writes nothing, so that a truncated file does not grow back with a
-// hole and no file is given sums of bytes it no longer holds.
+// Another program that ignores the locks truncates a file, or writes it anew, after the check
+// read it: the repair writes nothing, so that a truncated file does not grow back with a hole
+// and no file is given sums of bytes it no longer holds; in a chip set, no chip is written.
 TEST_F(ImageFileTest, AFileThatChangedAfterItWasReadIsNotWritten) {
-    const Bytes Wrong = test::MakeImage({.Kind = test::Layout::FourLane, .WrongSums = 0b100});
+    const Bytes Wrong = test::MakeImage({.Kind = test::Layout::FourLane, .WrongSums = 0b1001});
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> Changes{
         {"truncated", [](const std::string& Path) { fs::resize_file(Path, 4096); }},
         {"written anew",
          [](const std::string& Path) {
-             test::WriteBytes(Path, test::MakeImage({.Kind = test::Layout::FourLane}));
+             Bytes Other = test::ReadImage(Path);
+             Other[0] ^= 1;
+             test::WriteBytes(Path, Other);
              fs::last_write_time(Path, fs::last_write_time(Path) + std::chrono::seconds(1));
          }},
     };
-    for (const auto& [Name, Change] : Changes) {
-        const std::string Path = Write("tos.img", Wrong);
-        Bytes Changed;
-        test::FaultySystemCalls Calls;
-        bool Read = false;
-        // The first look at the file after its bytes were read is the one before the write.
-        Calls.Fault = [&](const test::SystemCall& Call) {
-            if (Call.Name == "pread") {
-                Read = true;
-            } else if (Call.Name == "fstat" && std::exchange(Read, false)) {
-                Change(Path);
-                Changed = test::ReadImage(Path);
+    for (const bool Chips : {false, true}) {
+        for (const auto& [Name, Change] : Changes) {
+            const std::string Case = std::string(Chips ? "chip set, " : "image, ") + Name;
+            std::vector<std::string> Paths;
+            std::vector<Bytes> Before{Wrong};
+            if (Chips) {
+                Before = SplitChips(Wrong, 4);
+                for (std::size_t K = 0; K < Before.size(); ++K) {
+                    Paths.push_back(Write("tos_" + std::to_string(K) + ".bin", Before[K]));
+                }
+            } else {
+                Paths.push_back(Write("tos.img", Wrong));
             }
-            return 0;
-        };
-        test::RecordingLog Log;
-        EXPECT_EQ(Fail(Path, Log), "The file changed while it was being checked") << Name;
-        EXPECT_EQ(Log.Lines.back(), "CRC mismatch for Third quarter! Fixing...") << Name;
-        EXPECT_EQ(test::ReadImage(Path), Changed) << Name;
+            Before.back().clear();
+            test::FaultySystemCalls Calls;
+            bool BytesRead = false;
+            // The first look at a file after the bytes were read is the one before the writes.
+            Calls.Fault = [&](const test::SystemCall& Call) {
+                if (Call.Name == "pread") {
+                    BytesRead = true;
+                } else if (Call.Name == "fstat" && std::exchange(BytesRead, false)) {
+                    Change(Paths.back());
+                    Before.back() = test::ReadImage(Paths.back());
+                }
+                return 0;
+            };
+            test::RecordingLog Log;
+            EXPECT_EQ(test::ErrorMessage([&] {
+                          Chips ? ProcessChipSet(Paths, Log) : ProcessFile(Paths[0], Log);
+                      }).value_or(""),
+                      "The file changed while it was being checked")
+                << Case;
+            EXPECT_TRUE(std::none_of(Calls.Log.begin(), Calls.Log.end(), [](const auto& Call) {
+                return Call.Name == "pwrite";
+            })) << Case;
+            for (std::size_t K = 0; K < Paths.size(); ++K) {
+                EXPECT_EQ(Read(Paths[K]), Before[K]) << Case << ", file " << K;
+            }
+        }
     }
 }
 
