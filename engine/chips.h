@@ -1,7 +1,8 @@
 // An image and the chips it is burnt into. Chip k of N holds the image bytes k, k + N, k + 2N,
 // ... (two chips: HI takes the even bytes, LO the odd ones), always in the machine's byte
-// order: a byte-swapped image has its pairs exchanged back before it is split (InspectLayout
-// tells which images are swapped, and how many lanes their route checks).
+// order: a byte-swapped image has its pairs exchanged back before it is split (what the file
+// holds, decided in image_content, tells which images are swapped and how many lanes their
+// route checks).
 #pragma once
 
 #include <cstddef>

@@ -93,9 +93,14 @@ bool IsFill(std::span<const std::uint8_t> Half) {
                        [Fill](std::uint8_t Byte) { return Byte == Fill; });
 }
 
-// How Second differs from First outside the sum block; nothing when in too many bytes.
+// How Second differs from First outside the sum block; nothing when in too many bytes, or when
+// it does not start as the image does (its byte order and version), since a copy's header is
+// changed with the image's.
 std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
                                           std::span<const std::uint8_t> Second) {
+    if (!std::equal(First.begin(), First.begin() + 4, Second.begin())) {
+        return std::nullopt;
+    }
     CopyDifference Found{0, 0};
     for (std::size_t I = 0; I + SumBlockSize < First.size(); ++I) {
         if (First[I] != Second[I]) {

@@ -89,5 +89,39 @@ TEST(DryRun, TheSumBytesItNamesAreTheOnesTheRepairWrites) {
     EXPECT_EQ(test::RunCli({"--check", "-n", Wrong}).Status, 2);  // a check writes nothing anyway
 }
 
+// The dry run prints the plan of the real run: each file and the offsets in it, a copy's sums
+// at the copy's offsets and a chip's at the chip's own; --brief and the summary say what would
+// be done.
+TEST(DryRun, NamesEachFileAndItsOwnOffsetsAndSaysWhatWouldBeDone) {
+    const test::TempDir Dir;
+    const Bytes Wrong = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b11});
+    Bytes Doubled = Wrong;
+    Doubled.insert(Doubled.end(), Wrong.begin(), Wrong.end());
+    const std::string Twice = test::WriteImage(Dir, "twice.img", Doubled);
+    const std::vector<Bytes> Chips = SplitChips(Wrong, 2);
+    const std::string Hi = test::WriteImage(Dir, "c_hi.bin", Chips[0]);
+    const std::string Lo = test::WriteImage(Dir, "c_lo.bin", Chips[1]);
+
+    const test::CliRun Copies = test::RunCli({"-n", Twice});
+    EXPECT_NE(Copies.Out.find(" at offset 262140 (0x3FFFC)"), std::string::npos) << Copies.Out;
+    EXPECT_NE(Copies.Out.find(" at offset 524284 (0x7FFFC)"), std::string::npos) << Copies.Out;
+    EXPECT_NE(Copies.Out.find(" into twice.img; nothing was written."), std::string::npos);
+
+    // Each chip's sum stands in its own last two bytes.
+    const test::CliRun ChipRun = test::RunCli({"-n", "--chips", "--repair", Hi, Lo});
+    for (const char* Chip : {"c_hi.bin", "c_lo.bin"}) {
+        const std::regex Line(std::string("Dry run: would write [0-9A-F]{2} [0-9A-F]{2} at offset "
+                                          "131070 \\(0x1FFFE\\) into ") +
+                              Chip + "; nothing was written\\.");
+        EXPECT_TRUE(std::regex_search(ChipRun.Out, Line)) << ChipRun.Out;
+    }
+
+    const test::CliRun Brief = test::RunCli({"-n", "--brief", Twice, Hi});
+    EXPECT_NE(Brief.Out.find(Twice + ": would be repaired\n"), std::string::npos) << Brief.Out;
+    EXPECT_NE(Brief.Err.find("2 files: 1 would be repaired, 1 refused"), std::string::npos)
+        << Brief.Err;
+    EXPECT_EQ(test::ReadImage(Twice), Doubled);
+}
+
 }  // namespace
 }  // namespace quorvex

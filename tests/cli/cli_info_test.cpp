@@ -436,5 +436,66 @@ TEST(CliSixChips, SplitAndJoinGoRoundWithoutASum) {
     }
 }
 
+// A 512 KB TOS 2.x file that either reading fits is refused by every command, with a line that
+// names both readings and the option; --as settles it, and each reading writes its own sums.
+TEST(CliAs, SettlesAFileThatTwoReadingsFit) {
+    const test::TempDir Dir;
+    Bytes Unclear = test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b01});
+    Unclear.resize(2 * test::Size256K, 0xFF);
+    const std::string Path = test::WriteImage(Dir, "unclear.img", Unclear);
+    for (const std::vector<std::string>& Args :
+         std::initializer_list<std::vector<std::string>>{{Path},
+                                                         {"--check", Path},
+                                                         {"--info", Path},
+                                                         {"--split", Path},
+                                                         {"--set-country", "de", Path}}) {
+        SCOPED_TRACE(Args[0]);
+        const CliRun Run = RunCli(Args);
+        EXPECT_EQ(Run.Status, 2);
+        const std::string Said = Run.Out + Run.Err;
+        EXPECT_NE(Said.find("either a 256 KB TOS 2.x image followed by fill or an ST-Book image"),
+                  std::string::npos)
+            << Said;
+        EXPECT_NE(Said.find("--as 256k or --as st-book"), std::string::npos);
+        EXPECT_EQ(test::ReadImage(Path), Unclear);
+    }
+    EXPECT_NE(RunCli({"--info", "--as", "256k", Path}).Out.find("Status: wrong"),
+              std::string::npos);
+    EXPECT_EQ(RunCli({"--as", "256k", Path}).Status, 0);
+    const Bytes As256K = test::ReadImage(Path);
+    EXPECT_EQ(test::DiffOffsets(Unclear, As256K), (std::vector<std::size_t>{262140, 262142}));
+    test::WriteBytes(Path, Unclear);
+    EXPECT_EQ(RunCli({"--as", "st-book", Path}).Status, 0);
+    EXPECT_EQ(test::DiffOffsets(Unclear, test::ReadImage(Path)).back(), 262143u);
+    EXPECT_EQ(RunCli({"--as", "book", Path}).Status, 2);
+    EXPECT_EQ(RunCli({"--chips", "--as", "256k", Path, Path}).Status, 2);
+}
+
+// A 192 KB file whose header names a later TOS is a dump cut short, whatever the command; a
+// TOS 1.04 image of that size stays unsummed.
+TEST(CliCutShort, ADumpOfALaterTosIsRefusedAndTos1StaysUnsummed) {
+    const test::TempDir Dir;
+    for (const std::uint8_t Major : {std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{4}}) {
+        SCOPED_TRACE(int{Major});
+        const std::string Path =
+            test::WriteImage(Dir, "cut.img", test::MakeRaw(196608, {0x60, 0x2E, Major, 6}));
+        const std::string Says = "The header says TOS " + std::to_string(Major) +
+                                 ".06, but the file has 196608 bytes, the size of a TOS 1.x ROM";
+        for (const std::vector<std::string>& Args : std::initializer_list<std::vector<std::string>>{
+                 {"--check", Path}, {"--info", Path}, {"--split", Path}}) {
+            const CliRun Run = RunCli(Args);
+            EXPECT_EQ(Run.Status, 2) << Args[0];
+            EXPECT_NE((Run.Out + Run.Err).find(Says), std::string::npos) << Run.Out << Run.Err;
+            EXPECT_EQ(Run.Err.find("TOS 1.x carries no control sum"), std::string::npos);
+        }
+        EXPECT_FALSE(std::filesystem::exists(Dir.File("cut_hi0.bin")));
+    }
+    const std::string Tos104 =
+        test::WriteImage(Dir, "tos104.img", test::MakeRaw(196608, {0x60, 0x2E, 1, 4}));
+    EXPECT_NE(RunCli({"--info", Tos104}).Out.find("unsummed"), std::string::npos);
+    EXPECT_EQ(RunCli({"--split", Tos104}).Status, 0);
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("tos104_lo2.bin")));
+}
+
 }  // namespace
 }  // namespace quorvex

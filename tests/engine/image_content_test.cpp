@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,108 @@ TEST(HeldImage, IsReportedSplitAndChangedAsTheImageItHolds) {
                            Changed.begin() + test::Size256K));
     EXPECT_EQ(Check(Changed).Outcome, CheckOutcome::SumsCorrect);
     EXPECT_TRUE(Logged(Check(Changed), Twice));
+}
+
+// A second half that is a copy but for a few bytes, or another TOS 2.x image with right sums of
+// its own, shows a 256 KB image even when the first half's sums are wrong: each image is
+// repaired with its own sums, and the ST-Book sum is never written.
+TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
+    // A change of country cut short in the first copy: os_conf new, its sums old.
+    Bytes Patched = Image206();
+    Patched[29] ^= 0x02;
+    const Bytes Other = test::MakeImage({.Kind = Layout::TwoLane, .Minor = 5, .Seed = 7});
+    const struct {
+        const char* Name;
+        Bytes File;
+        std::vector<std::string> Lines;  // lines the check gives, in this order
+    } Rows[] = {
+        {"a copy that differs in one byte",
+         Followed(Patched, Image206()),
+         {Twice,
+          "The copy differs from the image in 1 bytes besides its sums, the first at offset "
+          "262173.",
+          Route, "CRC mismatch for Odd half! Fixing...", "The copy in the second 256 KB:",
+          "CRC is already correct.", "File successfully updated and saved."}},
+        {"another image",
+         Followed(Image206(0b11), Other),
+         {"The file holds a 256 KB image followed by another TOS 2.x image.", Route,
+          "CRC mismatch for Odd half! Fixing...", "The TOS 2.05 image in the second 256 KB:",
+          "CRC is already correct.", "File successfully updated and saved."}},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const Outcome Result = Check(Row.File);
+        EXPECT_EQ(Result.Error, "");
+        auto At = Result.Log.begin();
+        for (const std::string& Line : Row.Lines) {
+            At = std::find(At, Result.Log.end(), Line);
+            EXPECT_NE(At, Result.Log.end()) << Line;
+        }
+        // Only the first image's lane sums change, and its lanes are right afterwards.
+        for (const std::size_t Offset : test::DiffOffsets(Row.File, Result.File)) {
+            EXPECT_TRUE(Offset >= 262140 && Offset < 262144) << Offset;
+        }
+        EXPECT_EQ(Check(Result.File, RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
+        const ImageInfo Info = DescribeImage("dbl.img", Result.File);
+        EXPECT_EQ(Info.Status, ImageStatus::Correct);
+        EXPECT_EQ(Info.Sums.size(), 4u);
+    }
+}
+
+// Bytes that are no image and no copy of one.
+Bytes OtherData() {
+    Bytes Data(test::Size256K);
+    std::mt19937 Random(5);
+    for (std::uint8_t& Byte : Data) {
+        Byte = static_cast<std::uint8_t>(Random());
+    }
+    return Data;
+}
+
+// A change of country works from what the file held before it: a 256 KB image followed by
+// other data keeps its lane sums and never gets the ST-Book sum; one whose os_conf says the
+// country already (a change cut short) has its sums completed; two images change together.
+TEST(ChangeOsConf, FollowsTheReadingTakenBeforeTheChange) {
+    const OsConfChange France{.Country = 2, .Pal = std::nullopt};
+    Bytes CutShort = Image206();
+    const std::uint16_t Conf = static_cast<std::uint16_t>(CutShort[28] << 8 | CutShort[29]);
+    StoreOsConf(CutShort, false, ChangedOsConf(Conf, France));  // its sums now wrong
+    Bytes Tos4 = test::MakeImage({.Kind = Layout::Tos4});
+    StoreOsConf(Tos4, false,
+                ChangedOsConf(static_cast<std::uint16_t>(Tos4[28] << 8 | Tos4[29]), France));
+    const struct {
+        const char* Name;
+        Bytes File;
+        std::size_t Images;  // the images whose os_conf and sums change
+    } Rows[] = {
+        {"followed by other data", Followed(Image206(), OtherData()), 1},
+        {"followed by fill", Followed(Image206(), Fill(0xFF)), 1},
+        {"two images", Followed(Image206(), test::MakeImage({.Kind = Layout::TwoLane, .Seed = 9})),
+         2},
+        {"a doubled image cut short in its first copy", Followed(CutShort, Image206()), 2},
+        {"a TOS 4.04 cut short", Tos4, 1},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        MemoryStream File(Row.File);
+        test::RecordingLog Log;
+        EXPECT_EQ(ChangeOsConf(File, "a.img", France, Log), CheckOutcome::SumsRepaired);
+        const Bytes& After = File.Content();
+        EXPECT_EQ(Check(After, RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
+        const ImageInfo Info = DescribeImage("a.img", After);
+        // Still the 256 KB image it was: the lane sums are right, not an ST-Book sum.
+        EXPECT_EQ(Info.Layout, Row.File == Tos4 ? SumLayout::Whole : SumLayout::TwoLanes);
+        for (std::size_t Image = 0; Image < Row.Images; ++Image) {
+            const std::size_t Start = Image * 262144;
+            EXPECT_EQ(
+                CountryOf(static_cast<std::uint16_t>(After[Start + 28] << 8 | After[Start + 29])),
+                2);
+        }
+        for (const std::size_t Offset : test::DiffOffsets(Row.File, After)) {
+            const std::size_t In = Offset % 262144;
+            EXPECT_TRUE(In == 28 || In == 29 || In >= 262140) << Offset;
+        }
+    }
 }
 
 }  // namespace
