@@ -204,7 +204,7 @@ TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
         }
         EXPECT_EQ(Check(Result.File, RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
         const ImageInfo Info = DescribeImage("dbl.img", Result.File);
-        EXPECT_EQ(Info.Status, ImageStatus::Correct);
+        EXPECT_EQ(Info.Status, Verdict::Correct);
         EXPECT_EQ(Info.Sums.size(), 4u);
     }
 }
