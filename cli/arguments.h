@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ struct Request {
     Command Action = Command::Repair;
     int Commands = 0;       // how many of --info, --set-*, --chips, --split, --join, --swap, ...
     std::size_t Lanes = 0;  // 0 when --lanes is not given
-    OsConfChange Change;    // --set-country and --set-video
+    std::int64_t ChipSize = 0;        // --chip-size: the EPROM the chips fill, 0 when not given
+    OsConfChange Change;              // --set-country and --set-video
     Reading As = Reading::FromBytes;  // --as: how a file that two readings fit is read
     std::vector<std::string> Files;
     std::vector<const Option*> Given;  // every option given, in order

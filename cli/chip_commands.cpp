@@ -11,6 +11,7 @@
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
+#include "engine/eprom_sizes.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_sizes.h"
@@ -56,27 +57,47 @@ std::string ChipDescription(std::size_t Chip, std::size_t Count) {
                   static_cast<int>(Chip + Count), static_cast<int>(Chip + 2 * Count));
 }
 
+// What a chip file repeated to fill an EPROM holds: ", for a 27C020: the 128 KB chip twice".
+std::string FillText(std::int64_t ChipSize, std::int64_t EpromSize) {
+    if (EpromSize == 0) {
+        return "";
+    }
+    return ", " + EpromFillText(ChipSize, static_cast<std::size_t>(EpromSize / ChipSize));
+}
+
+// Checks Image, read from ImagePath (a file that two readings fit read As), as --check does; an
+// image without a sum has its own lines and the outcome NoSum.
+CheckOutcome CheckBeforeSplit(const Bytes& Image, const std::string& ImagePath, Reading As,
+                              LogSink& Log) {
+    const auto ImageSize = static_cast<std::int64_t>(Image.size());
+    if (const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize)) {
+        LogUnsummedImage(FileNameOnly(ImagePath), *Unsummed, ImageSize, Log);
+        return CheckOutcome::NoSum;
+    }
+    MemoryStream Checked(Image);
+    return ProcessImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly, As);
+}
+
 }  // namespace
 
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes, Reading As,
-                            const NewFiles& Writing, LogSink& Log) {
+                            std::int64_t EpromSize, const NewFiles& Writing, LogSink& Log) {
     const ExistingFile IfExists = Writing.IfExists;
     // The bytes that are checked are the bytes that are split: one read.
     Bytes Image;
     Image = ReadWholeFile(ImagePath);
-    const auto ImageSize = static_cast<std::int64_t>(Image.size());
-    const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize);
-    MemoryStream Checked(Image);
-    if (Unsummed) {
-        LogUnsummedImage(FileNameOnly(ImagePath), *Unsummed, ImageSize, Log);
-    } else if (ProcessImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly, As) ==
-               CheckOutcome::SumsWrong) {
+    const CheckOutcome Checked = CheckBeforeSplit(Image, ImagePath, As, Log);
+    if (Checked == CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
-    const ChipFiles Chips =
+    ChipFiles Chips =
         SplitIntoChipFiles(Image, ImageStem(FileNameOnly(ImagePath)), ChosenLanes, As);
     const std::size_t Count = Chips.Names.size();
+    const auto ChipSize = static_cast<std::int64_t>(Chips.Contents[0].size());
+    for (Bytes& Chip : Chips.Contents) {
+        Chip = EpromSize == 0 ? std::move(Chip) : RepeatedToFill(Chip, EpromSize);
+    }
     std::vector<std::string> Paths;
     for (const std::string& Name : Chips.Names) {
         Paths.push_back(FolderPart(ImagePath) + Name);  // beside the image
@@ -95,15 +116,17 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
         for (std::size_t K = 0; K < Count; ++K) {
             Log.LogMessage(std::string(detail::DryRunPrefix) + "would write chip " +
                            ChipDescription(K, Count) + " to " + Paths[K] +
-                           NewFileEffect(Paths[K], Files[K].Bytes.size()) + ".");
+                           NewFileEffect(Paths[K], Files[K].Bytes.size()) +
+                           FillText(ChipSize, EpromSize) + ".");
         }
-        return Unsummed ? CheckOutcome::NoSum : CheckOutcome::SumsCorrect;
+        return Checked == CheckOutcome::NoSum ? Checked : CheckOutcome::SumsCorrect;
     }
     WriteNewFiles(Files, IfExists);
     for (std::size_t K = 0; K < Count; ++K) {
-        Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] + ".");
+        Log.LogMessage("Chip " + ChipDescription(K, Count) + " written to " + Paths[K] +
+                       FillText(ChipSize, EpromSize) + ".");
     }
-    return Unsummed ? CheckOutcome::NoSum : CheckOutcome::SumsCorrect;
+    return Checked == CheckOutcome::NoSum ? Checked : CheckOutcome::SumsCorrect;
 }
 
 std::string ImageSharingChipNames(const std::vector<std::string>& ImagePaths) {
@@ -123,7 +146,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
     RequireOrderOfNames(ChipPaths);
     RequireNotAnInput(OutPath, ChipPaths);
     RequireFreeNames({OutPath}, IfExists);
-    const Bytes Image = ReadJoinedChips(ChipPaths);
+    const Bytes Image = ReadJoinedChips(ChipPaths, Log);
     const std::size_t Count = ChipPaths.size();
     if (Writing.DryRun) {
         const NewFile Out{OutPath, Image};

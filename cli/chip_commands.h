@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ struct NewFiles {
 
 // Checks the image at ImagePath read-only, logging as --check does, and when every sum is
 // right writes its chip files beside it. ChosenLanes (2 or 4, 0 for none) sets the number of
-// chips of an image whose route checks one region; an interleaved route sets its own. With a
-// wrong sum no chip file is written and the outcome is SumsWrong.
+// chips of an image whose route checks one region; an interleaved route sets its own; As says
+// how a file that two readings fit is read, and EpromSize (0 for none) is the EPROM that each
+// chip file fills, the chip's bytes repeated. With a wrong sum no chip file is written and the
+// outcome is SumsWrong.
 CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLanes, Reading As,
-                            const NewFiles& Writing, LogSink& Log);
+                            std::int64_t EpromSize, const NewFiles& Writing, LogSink& Log);
 
 // The first of ImagePaths whose chip files would have the names that an earlier one's have (one
 // folder and one stem), or an empty string when there is none.

@@ -140,7 +140,7 @@ void SplitImages(const Session& The) {
     for (const std::string& Image : Images) {
         The.Results.Record(Image, OutcomeOf(RunGuarded(The.Log, [&] {
                                return SplitImageFile(Image, The.Asked.Lanes, The.Asked.As,
-                                                     The.Writing(), The.Log);
+                                                     The.Asked.ChipSize, The.Writing(), The.Log);
                            })));
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/eprom_sizes.h"
 #include "engine/os_header.h"
 
 namespace quorvex::cli {
@@ -14,6 +15,15 @@ std::string ParseLanes(const std::string& Value, Request& Into) {
         return "--lanes takes 2 or 4";
     }
     Into.Lanes = Value == "2" ? 2 : 4;
+    return {};
+}
+
+std::string ParseChipSize(const std::string& Value, Request& Into) {
+    const std::optional<std::int64_t> Size = ParseEpromSize(Value);
+    if (!Size) {
+        return "unknown chip size '" + Value + "'; give " + AcceptedEpromSizes();
+    }
+    Into.ChipSize = *Size;
     return {};
 }
 
@@ -97,7 +107,8 @@ const Option Table[] = {
     {.Name = "--json",
      .Flag = &Request::Json,
      .GoesWith = Commands({Info, Verify}),
-     .Does = "with --info: one JSON object per image, one per line; with --verify: one per chip"},
+     .Does = "with --info: one JSON object per image, one per line; with --verify: one per "
+             "chip, or one {\"file\", \"error\"} when the chips cannot be compared"},
     {.Name = "--set-country",
      .Argument = "COUNTRY",
      .Parse = ParseCountryValue,
@@ -133,6 +144,14 @@ const Option Table[] = {
      .GoesWith = Commands({Split}),
      .Does = "split into 2 or 4 chips an image whose one sum covers a region (TOS 4.x, "
              "ST-Book); TOS 2.x and 3.x images have their own"},
+    {.Name = "--chip-size",
+     .Argument = "SIZE",
+     .Parse = ParseChipSize,
+     .Values = EpromSizeNames,
+     .GoesWith = Commands({Split}),
+     .Does = "with --split: chip files that fill EPROMs of SIZE (128K, 256K, 512K, 1M, 27C010, "
+             "27C020, 27C2001, 27C040, 27C4001 or 27C080, in any letter case), each chip's bytes "
+             "repeated; --join, --chips and --verify read such files as the chip they repeat"},
     {.Name = "--join",
      .Job = Join,
      .Does = "interleave 2 or 4 chip files, or the six of a 192 KB TOS 1.0x, into OUT, then "
@@ -143,8 +162,10 @@ const Option Table[] = {
     {.Name = "--verify",
      .Job = Verify,
      .Does = "compare chips read back from EPROMs (1, 2, 4 or 6 files, in lane order) with the "
-             "chips IMAGE makes, byte for byte, and diagnose each chip that differs; writes "
-             "nothing; exit 1 when one differs"},
+             "chips IMAGE makes, byte for byte, and diagnose each chip that differs (one that "
+             "holds its chip repeated, \"burnt for a 27C020: the 128 KB chip twice\", is "
+             "identical); writes nothing; exit 1 when one differs or a sum of IMAGE itself is "
+             "wrong, which a line names"},
     {.Name = "--as",
      .Argument = "256k|st-book",
      .Parse = ParseReading,
@@ -161,7 +182,9 @@ const Option Table[] = {
     {.Name = "--brief",
      .Flag = &Request::Brief,
      .Does = "instead of the log, one line per file: \"PATH: correct\", \"wrong\", \"repaired\" "
-             "(\"would be repaired\" in a dry run), \"unsummed\" or \"refused: REASON\""},
+             "(\"would be repaired\" in a dry run), \"unsummed\" or \"refused: REASON\"; a "
+             "verify names each chip that differs: \"a.img: chip LO (bad_lo.bin) differs: data "
+             "line D3 stuck at 0\""},
     {.Name = "--quiet",
      .Short = "-q",
      .Flag = &Request::Quiet,

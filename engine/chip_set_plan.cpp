@@ -6,6 +6,9 @@
 
 #include "engine/chip_set_stream.h"
 #include "engine/chips.h"
+#include "engine/eprom_sizes.h"
+#include "engine/errors.h"
+#include "engine/format.h"
 #include "engine/image_sizes.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
@@ -43,8 +46,35 @@ std::vector<std::size_t> InLaneOrder(const std::vector<std::string>& Names,
     return Order;
 }
 
-// The verify of the one image among the files whose size all the others together have, when
-// they are 2, 4 or 6 of one size.
+// Whether chips of ChipSize bytes, Count of them, make an image worth reading, as they are or
+// as the smaller chip that each repeats to fill a larger EPROM.
+bool MakesReadableSet(std::int64_t ChipSize, std::size_t Count) {
+    for (std::int64_t Repeats = 1; Repeats <= 8; Repeats *= 2) {
+        if (ChipSize % Repeats == 0 &&
+            IsReadableSetSize(ChipSize / Repeats * static_cast<std::int64_t>(Count), Count)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether chips that together have ChipsSize bytes can be an image's of ImageSize bytes: its
+// chips as they are, repeated for a larger EPROM, or those of a 256 KB image that a 512 KB file
+// holds.
+bool FitsImage(std::int64_t ImageSize, std::int64_t ChipsSize) {
+    if (ChipsSize * 2 == ImageSize) {
+        return true;
+    }
+    for (std::int64_t Repeats = 1; Repeats <= 8; Repeats *= 2) {
+        if (ImageSize * Repeats == ChipsSize) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The verify of the one image among the files that the others, 2, 4 or 6 of one size, can be
+// the chips of; where sizes leave more than one, the one whose chips are named as chips are.
 std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
                                        const std::vector<std::int64_t>& Sizes) {
     const std::size_t Chips = Names.size() - 1;
@@ -52,28 +82,36 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
         std::find(std::begin(ChipCounts), std::end(ChipCounts), Chips) == std::end(ChipCounts)) {
         return std::nullopt;
     }
-    std::optional<PlannedCheck> Found;
+    std::vector<PlannedCheck> Found, Named;
     for (std::size_t Image = 0; Image < Names.size(); ++Image) {
         std::vector<std::size_t> Others;
+        std::vector<std::string> OtherNames;
         for (std::size_t K = 0; K < Names.size(); ++K) {
             if (K != Image && Sizes[K] == Sizes[Image == 0 ? 1 : 0]) {
                 Others.push_back(K);
+                OtherNames.push_back(Names[K]);
             }
         }
         const std::int64_t ChipSize = Sizes[Image == 0 ? 1 : 0];
-        if (Others.size() != Chips || Sizes[Image] != ChipSize * static_cast<std::int64_t>(Chips) ||
-            !IsReadableSetSize(Sizes[Image], Chips)) {
+        if (Others.size() != Chips || !IsReadableSetSize(Sizes[Image], Chips) ||
+            !FitsImage(Sizes[Image], ChipSize * static_cast<std::int64_t>(Chips))) {
             continue;
-        }
-        if (Found) {
-            return std::nullopt;  // two could be the image: none is taken for it
         }
         std::vector<std::size_t> Files{Image};
         const std::vector<std::size_t> Ordered = InLaneOrder(Names, Others);
         Files.insert(Files.end(), Ordered.begin(), Ordered.end());
-        Found = PlannedCheck{Files, true, true};
+        Found.push_back({Files, true, true});
+        if (LanesByName(OtherNames)) {
+            Named.push_back(Found.back());
+        }
     }
-    return Found;
+    if (Found.size() == 1) {
+        return Found.front();
+    }
+    if (Named.size() == 1) {
+        return Named.front();
+    }
+    return std::nullopt;  // two could be the image: none is taken for it
 }
 
 }  // namespace
@@ -90,7 +128,7 @@ bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int
         Sizes.size() != Names.size() ||
         std::count(Sizes.begin(), Sizes.end(), Sizes[0]) !=
             static_cast<std::ptrdiff_t>(Sizes.size()) ||
-        !IsReadableSetSize(Sizes[0] * static_cast<std::int64_t>(Sizes.size()), Names.size())) {
+        !MakesReadableSet(Sizes[0], Names.size())) {
         return false;
     }
     return LanesByName(Names) || !IsCheckedImageSize(Sizes[0]);
@@ -102,8 +140,7 @@ std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
         return {*Verify};
     }
     if (!Names.empty() && IsChipSet(Names, Sizes)) {
-        const std::int64_t Made = Sizes[0] * static_cast<std::int64_t>(Names.size());
-        return {{InLaneOrder(Names, AllOf(Names.size())), IsReadableSetSize(Made, Names.size())}};
+        return {{InLaneOrder(Names, AllOf(Names.size())), true}};
     }
     std::vector<PlannedCheck> Plan;
     for (std::size_t K = 0; K < Names.size(); ++K) {
@@ -114,6 +151,89 @@ std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
 
 std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips) {
     return Chips.size() == SixChipCount ? JoinSixChips(Chips) : JoinChips(Chips);
+}
+
+namespace {
+
+// The copies in a chip file that the files of a set are taken to hold at most: eight copies of
+// a 128 KB chip fill a 27C080.
+constexpr std::size_t MostRepeats = 8;
+
+// The first offset in any of Chips where it differs from its first Period bytes repeated.
+std::optional<std::pair<std::size_t, std::size_t>> FirstDifference(
+    const std::vector<std::span<const std::uint8_t>>& Chips, std::size_t Period) {
+    for (std::size_t K = 0; K < Chips.size(); ++K) {
+        if (const auto At = FirstRepeatDifference(Chips[K], Period)) {
+            return std::pair{K, *At};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ChipRepeats> FindChipRepeats(const std::vector<std::span<const std::uint8_t>>& Chips,
+                                           const std::vector<std::string>& Names) {
+    const std::size_t Size = Chips.empty() ? 0 : Chips[0].size();
+    const std::size_t Count = Chips.size();
+    if (Size == 0 || std::any_of(Chips.begin(), Chips.end(),
+                                 [Size](const auto& Chip) { return Chip.size() != Size; })) {
+        return std::nullopt;  // the join says what is wrong with their sizes
+    }
+    // Of the chip sizes that make an image, the one whose copies agree furthest.
+    std::optional<std::pair<std::size_t, std::size_t>> Latest;
+    std::size_t LatestPeriod = 0;
+    for (std::size_t Repeats = MostRepeats; Repeats >= 2; Repeats /= 2) {
+        const std::size_t Period = Size / Repeats;
+        if (Size % Repeats != 0 ||
+            !IsReadableSetSize(static_cast<std::int64_t>(Period * Count), Count)) {
+            continue;
+        }
+        const auto Differs = FirstDifference(Chips, Period);
+        if (!Differs) {
+            return ChipRepeats{static_cast<std::int64_t>(Period), Repeats};
+        }
+        if (!Latest || Differs->second > Latest->second) {
+            Latest = Differs;
+            LatestPeriod = Period;
+        }
+    }
+    if (!Latest || IsReadableSetSize(static_cast<std::int64_t>(Size * Count), Count)) {
+        return std::nullopt;
+    }
+    throw ImageError(
+        Format("%s has %s bytes, which no chip of an image has, and its copies of "
+               "its first %s bytes differ first at offset 0x%05zX.",
+               Names[Latest->first].c_str(), WithThousands(static_cast<std::int64_t>(Size)).c_str(),
+               WithThousands(static_cast<std::int64_t>(LatestPeriod)).c_str(), Latest->second));
+}
+
+std::string ChipRepeatsLine(const ChipRepeats& Repeats) {
+    return "Each chip file is " + BurntRepeatedText(Repeats.ChipSize, Repeats.Repeats) +
+           "; it is read as that chip.";
+}
+
+std::vector<std::span<const std::uint8_t>> RepeatedChipsRead(
+    const std::vector<std::span<const std::uint8_t>>& Chips,
+    const std::optional<ChipRepeats>& Repeats) {
+    if (!Repeats) {
+        return Chips;
+    }
+    std::vector<std::span<const std::uint8_t>> Read;
+    for (const auto& Chip : Chips) {
+        Read.push_back(Chip.first(static_cast<std::size_t>(Repeats->ChipSize)));
+    }
+    return Read;
+}
+
+std::vector<std::uint8_t> JoinRepeatedChipSet(
+    const std::vector<std::span<const std::uint8_t>>& Chips, const std::vector<std::string>& Names,
+    LogSink& Log) {
+    const std::optional<ChipRepeats> Repeats = FindChipRepeats(Chips, Names);
+    if (Repeats) {
+        Log.LogMessage(ChipRepeatsLine(*Repeats));
+    }
+    return JoinChipSet(RepeatedChipsRead(Chips, Repeats));
 }
 
 bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& Name,

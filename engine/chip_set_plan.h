@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ namespace quorvex {
 bool IsReadableSetSize(std::int64_t Size, std::size_t Count);
 
 // Whether files of these names (without folders) and sizes, given together, are one chip set:
-// two, four or six of one size that together make an image, named as chips are, or of a size
-// that no image has.
+// two, four or six of one size that together make an image (as they are, or as the smaller chip
+// that each repeats to fill a larger EPROM), named as chips are, or of a size that no image has.
 bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes);
 
 // One check of a plan: an image (one index), a chip set (its indices in lane order, by their
@@ -33,14 +34,42 @@ struct PlannedCheck {
 };
 
 // How the files given together, Names and Sizes in their order, are checked. An image given
-// with 2, 4 or 6 chip files of one size that together have its size is the image those chips
-// were burnt from: they are verified against it.
+// with 2, 4 or 6 chip files of one size that together have its size (or 2, 4 or 8 times it, as
+// larger EPROMs hold them, or half of it, as the chips of a 256 KB image that a 512 KB file
+// holds) is the image those chips were burnt from: they are verified against it.
 std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
                                      const std::vector<std::int64_t>& Sizes);
 
 // The image that Chips make in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2); raises ImageError for
 // chips that differ in size (RequireMachineOrder then tells whether their order is right).
 std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips);
+
+// Chip files that each hold a smaller chip repeated, as a split for a larger EPROM writes them.
+struct ChipRepeats {
+    std::int64_t ChipSize;  // the bytes of the chip that each file repeats
+    std::size_t Repeats;    // 2, 4 or 8
+};
+
+// The repeats of Chips (files of one size, named Names, in lane order) when each holds its
+// first bytes repeated and the chips of those bytes make an image worth reading; nothing when
+// they are read as they are. Raises ImageError, naming the file and the first offset where its
+// copies differ, when the files' size makes no image but a chip repeated in them would.
+std::optional<ChipRepeats> FindChipRepeats(const std::vector<std::span<const std::uint8_t>>& Chips,
+                                           const std::vector<std::string>& Names);
+
+// "Each chip file is burnt for a 27C020: the 128 KB chip twice; it is read as that chip."
+std::string ChipRepeatsLine(const ChipRepeats& Repeats);
+
+// Chips as the chips they repeat, when they repeat one; else as they are.
+std::vector<std::span<const std::uint8_t>> RepeatedChipsRead(
+    const std::vector<std::span<const std::uint8_t>>& Chips,
+    const std::optional<ChipRepeats>& Repeats);
+
+// The image that Chips (named Names, in lane order) make, read as the chips they repeat when
+// they repeat one, which a line logged says; raises what JoinChipSet and FindChipRepeats raise.
+std::vector<std::uint8_t> JoinRepeatedChipSet(
+    const std::vector<std::span<const std::uint8_t>>& Chips, const std::vector<std::string>& Names,
+    LogSink& Log);
 
 // For an image that carries no sum (TOS 1.x), the lines that stand for its check, logged as
 // Name, and true; false, and no line, for any other.

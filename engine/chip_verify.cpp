@@ -196,20 +196,6 @@ Diagnosis WrongSize(View Expected, View Read, ReadBackKind Kind) {
 
 }  // namespace
 
-// Built front to back rather than by inserting, which MinGW's GCC 12 warns about falsely.
-std::string WithThousands(std::int64_t Number) {
-    const std::string Digits = std::to_string(Number);
-    const std::size_t Lead = Number < 0 ? 1 : 0;
-    std::string Grouped = Digits.substr(0, Lead);
-    for (std::size_t I = Lead; I < Digits.size(); ++I) {
-        if (I > Lead && (Digits.size() - I) % 3 == 0) {
-            Grouped.push_back(',');
-        }
-        Grouped.push_back(Digits[I]);
-    }
-    return Grouped;
-}
-
 const char* DiagnosisKindName(DiagnosisKind Kind) {
     switch (Kind) {
         case DiagnosisKind::Empty:

@@ -76,7 +76,4 @@ std::vector<ChipVerdict> VerifyChips(const std::vector<std::vector<std::uint8_t>
 // "reversed", "copy", "other_chip", "swapped", "size", "one_chip".
 const char* DiagnosisKindName(DiagnosisKind Kind);
 
-// 3112 as "3,112".
-std::string WithThousands(std::int64_t Number);
-
 }  // namespace quorvex

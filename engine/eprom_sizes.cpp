@@ -36,6 +36,23 @@ bool SameIgnoringCase(std::string_view A, std::string_view B) {
 
 }  // namespace
 
+std::vector<std::string> EpromSizeNames() {
+    std::vector<std::string> Names;
+    for (const auto& Entry : EpromNames) {
+        Names.emplace_back(Entry.Name);
+    }
+    return Names;
+}
+
+std::string AcceptedEpromSizes() {
+    const std::vector<std::string> Names = EpromSizeNames();
+    std::string List;
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        List += (K == 0 ? "" : K + 1 == Names.size() ? " or " : ", ") + Names[K];
+    }
+    return List;
+}
+
 std::optional<std::int64_t> ParseEpromSize(std::string_view Text) {
     for (const auto& Entry : EpromNames) {
         if (SameIgnoringCase(Text, Entry.Name)) {
@@ -66,6 +83,8 @@ std::string SizeText(std::int64_t Size) {
 
 std::string TimesText(std::size_t Repeats) {
     switch (Repeats) {
+        case 1:
+            return "once";
         case 2:
             return "twice";
         case 4:
@@ -94,23 +113,27 @@ std::vector<std::uint8_t> RepeatedToFill(std::span<const std::uint8_t> Chip,
 
 namespace {
 
-// "burnt for a 27C020", or for a size of no usual type "burnt for an EPROM of 3 MB".
-std::string BurntFor(std::int64_t EpromSize) {
+// "for a 27C020", or for a size of no usual type "for an EPROM of 3 MB".
+std::string For(std::int64_t EpromSize) {
     const char* Type = EpromTypeOf(EpromSize);
-    return std::string("burnt for ") +
+    return std::string("for ") +
            (Type != nullptr ? std::string("a ") + Type : "an EPROM of " + SizeText(EpromSize));
 }
 
 }  // namespace
 
-std::string BurntRepeatedText(std::int64_t ChipSize, std::size_t Repeats, const char* Thing) {
-    return BurntFor(ChipSize * static_cast<std::int64_t>(Repeats)) + ": the " + SizeText(ChipSize) +
+std::string EpromFillText(std::int64_t ChipSize, std::size_t Repeats, const char* Thing) {
+    return For(ChipSize * static_cast<std::int64_t>(Repeats)) + ": the " + SizeText(ChipSize) +
            " " + Thing + " " + TimesText(Repeats);
+}
+
+std::string BurntRepeatedText(std::int64_t ChipSize, std::size_t Repeats, const char* Thing) {
+    return "burnt " + EpromFillText(ChipSize, Repeats, Thing);
 }
 
 std::string BurntWithFillText(std::int64_t ChipSize, std::int64_t EpromSize, std::uint8_t Fill,
                               const char* Thing) {
-    return BurntFor(EpromSize) + ": the " + SizeText(ChipSize) + " " + Thing +
+    return "burnt " + For(EpromSize) + ": the " + SizeText(ChipSize) + " " + Thing +
            Format(", then fill (%02X)", unsigned{Fill});
 }
 

@@ -13,11 +13,14 @@
 
 namespace quorvex {
 
-// The EPROM sizes that --chip-size takes, as they are written: a size or an EPROM's type.
-inline constexpr const char* AcceptedEpromSizes =
-    "128K, 256K, 512K, 1M, 27C010, 27C020, 27C2001, 27C040, 27C4001 or 27C080";
+// The names of the EPROM sizes that a split takes: a size ("128K") or an EPROM's type
+// ("27C010").
+std::vector<std::string> EpromSizeNames();
 
-// The size in bytes of an EPROM named by Text (one of AcceptedEpromSizes, in any letter case),
+// Those names as a list: "128K, 256K, ... or 27C080".
+std::string AcceptedEpromSizes();
+
+// The size in bytes of an EPROM named by Text (one of EpromSizeNames, in any letter case),
 // or nothing.
 std::optional<std::int64_t> ParseEpromSize(std::string_view Text);
 
@@ -28,7 +31,7 @@ const char* EpromTypeOf(std::int64_t Size);
 // "128 KB", "1 MB", or the number of bytes for a size that is no whole number of KB.
 std::string SizeText(std::int64_t Size);
 
-// "twice", "four times", "8 times".
+// "once", "twice", "four times", "8 times".
 std::string TimesText(std::size_t Repeats);
 
 // Chip repeated to fill an EPROM of EpromSize bytes. Raises ImageError when the EPROM is
@@ -36,8 +39,12 @@ std::string TimesText(std::size_t Repeats);
 std::vector<std::uint8_t> RepeatedToFill(std::span<const std::uint8_t> Chip,
                                          std::int64_t EpromSize);
 
-// How a chip of ChipSize bytes fills an EPROM Repeats times its size: "burnt for a 27C020:
-// the 128 KB chip twice". Thing is what is repeated: "chip", or "image" for a whole read-back.
+// How a chip of ChipSize bytes fills an EPROM Repeats times its size: "for a 27C020: the
+// 128 KB chip twice".
+std::string EpromFillText(std::int64_t ChipSize, std::size_t Repeats, const char* Thing = "chip");
+
+// The same, of a read-back or a chip file: "burnt for a 27C020: the 128 KB chip twice". Thing is
+// what is repeated: "chip", or "image" for a whole read-back.
 std::string BurntRepeatedText(std::int64_t ChipSize, std::size_t Repeats,
                               const char* Thing = "chip");
 

@@ -1,6 +1,7 @@
 #include "engine/format.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 namespace quorvex {
@@ -18,6 +19,20 @@ std::string Format(const char* Fmt, ...) {
     }
     va_end(Args);
     return Text;
+}
+
+// Built front to back rather than by inserting, which MinGW's GCC 12 warns about falsely.
+std::string WithThousands(std::int64_t Number) {
+    const std::string Digits = std::to_string(Number);
+    const std::size_t Lead = Number < 0 ? 1 : 0;
+    std::string Grouped = Digits.substr(0, Lead);
+    for (std::size_t I = Lead; I < Digits.size(); ++I) {
+        if (I > Lead && (Digits.size() - I) % 3 == 0) {
+            Grouped.push_back(',');
+        }
+        Grouped.push_back(Digits[I]);
+    }
+    return Grouped;
 }
 
 }  // namespace quorvex

@@ -3,10 +3,14 @@
 // tests of every route.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quorvex {
 
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* Fmt, ...);
+
+// 3112 as "3,112".
+std::string WithThousands(std::int64_t Number);
 
 }  // namespace quorvex

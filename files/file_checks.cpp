@@ -43,8 +43,8 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
     RequireOrderOfNames(ChipPaths);
     if (ChipPaths.size() == SixChipCount) {
         // The ST's 192 KB ROM: no sum to repair, so the chips are only read.
-        return CheckSixChipImage(ReadJoinedChips(ChipPaths), ChipSetName(FileNamesOnly(ChipPaths)),
-                                 Log);
+        return CheckSixChipImage(ReadJoinedChips(ChipPaths, Log),
+                                 ChipSetName(FileNamesOnly(ChipPaths)), Log);
     }
     std::vector<std::unique_ptr<ImageStream>> Chips;
     for (const std::string& Path : ChipPaths) {

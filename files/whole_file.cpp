@@ -7,6 +7,7 @@
 #include "engine/chip_set_stream.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
+#include "files/file_set.h"
 #include "files/image_file.h"
 
 namespace quorvex {
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& Path) {
     return ReadWhole(*File, File->Size(), Path);
 }
 
-std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths) {
+std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths, LogSink& Log) {
     std::vector<std::unique_ptr<ImageStream>> Files;
     std::vector<std::int64_t> Sizes;
     for (const std::string& Path : ChipPaths) {
@@ -54,7 +55,7 @@ std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPa
         Chips.push_back(ReadWhole(*Files[K], ChipSize, ChipPaths[K]));
     }
     const std::vector<std::span<const std::uint8_t>> Parts(Chips.begin(), Chips.end());
-    std::vector<std::uint8_t> Image = JoinChipSet(Parts);
+    std::vector<std::uint8_t> Image = JoinRepeatedChipSet(Parts, FileNamesOnly(ChipPaths), Log);
     RequireMachineOrder(Image, Chips.size());
     return Image;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/image_stream.h"
+#include "engine/log_sink.h"
 
 namespace quorvex {
 
@@ -23,8 +24,8 @@ std::vector<std::uint8_t> ReadWhole(ImageStream& File, std::int64_t Size, const 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& Path);
 
 // The image that the chip files at ChipPaths (in lane order, all of one size) make, each read
-// whole under a shared lock; raises ImageError when they do not make one in the machine's byte
-// order.
-std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths);
+// whole under a shared lock, read as the chip they repeat when each repeats one (a line logged
+// says so); raises ImageError when they do not make one in the machine's byte order.
+std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths, LogSink& Log);
 
 }  // namespace quorvex

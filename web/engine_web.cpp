@@ -225,13 +225,15 @@ val PlanChecksOf(const val& NamesArray, const val& SizesArray) {
     return Plan;
 }
 
-// The image that chips make, in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2).
-std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files) {
+// The image that chips make, in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2), read as the chips
+// they repeat when they repeat one.
+std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files,
+                                       const std::vector<std::string>& Names, LogSink& Log) {
     std::vector<std::span<const std::uint8_t>> Parts;
     for (const PageFile& File : Files) {
         Parts.emplace_back(File.Content());
     }
-    return JoinChipSet(Parts);
+    return JoinRepeatedChipSet(Parts, Names, Log);
 }
 
 // The repaired chips under their own names, as the one split of a check's result.
@@ -266,7 +268,9 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     LineCollector Log;
     std::string Info;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
-        const std::vector<std::uint8_t> Image = ImageOfChips(Files);
+        DiscardingLog Unlogged;  // the check of the chips themselves logs their repeats
+        const std::vector<std::uint8_t> Image = ImageOfChips(
+            Files, Names, Names.size() == SixChipCount ? static_cast<LogSink&>(Log) : Unlogged);
         Info = InfoText(Joined, Image);
         if (Names.size() == SixChipCount) {
             return CheckSixChipImage(Image, Joined, Log);

@@ -50,6 +50,9 @@ TEST(DryRun, EveryWritingCommandWritesNothingAndEndsAsTheRealRun) {
         {{"--split", Right},
          "Dry run: would write chip HI (even bytes) to " + Dir.File("right_hi.bin") +
              " (131072 bytes, new)."},
+        {{"--split", "--force", "--chip-size", "27C2001", Right},
+         "Dry run: would write chip LO (odd bytes) to " + Dir.File("right_lo.bin") +
+             " (262144 bytes, replacing the file there), for a 27C020: the 128 KB chip twice."},
         {{"--join", Dir.File("joined.img"), Hi, Lo},
          "Dry run: would write the 2 chips joined into " + Dir.File("joined.img") +
              " (262144 bytes, new)."},

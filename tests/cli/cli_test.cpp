@@ -280,6 +280,58 @@ TEST_F(ChipsCliTest, SplitAndJoinGoRoundToTheSameBytes) {
     }
 }
 
+// Chips for larger EPROMs hold their bytes repeated, and the join, the chip set's check and the
+// verify take them back as those bytes; a size smaller than a chip writes nothing, and chips
+// whose copies differ are refused at the first offset where they do.
+TEST_F(ChipsCliTest, ChipsRepeatedForALargerEpromGoRoundThroughJoinChipsAndVerify) {
+    const Bytes Original = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::vector<Bytes> Right = SplitChips(Original, 2);
+    const std::string Image = Write("tos.img", Original);
+    const std::vector<std::string> Chips{Dir.File("tos_hi.bin"), Dir.File("tos_lo.bin")};
+    for (const char* Size : {"27c040", "512K"}) {
+        SCOPED_TRACE(Size);
+        const CliRun Split = RunCli({"--split", "--force", "--chip-size", Size, Image});
+        ASSERT_EQ(Split.Status, cli::ExitOk) << Split.Out << Split.Err;
+        EXPECT_NE(Split.Out.find(", for a 27C040: the 128 KB chip four times.\n"),
+                  std::string::npos);
+        for (std::size_t K = 0; K < 2; ++K) {
+            Bytes Four;
+            for (int Copy = 0; Copy < 4; ++Copy) {
+                Four.insert(Four.end(), Right[K].begin(), Right[K].end());
+            }
+            EXPECT_EQ(Read(Chips[K]), Four);
+        }
+    }
+    const CliRun Join = RunCli(With({"--join", Dir.File("joined.img")}, Chips));
+    EXPECT_EQ(Join.Status, cli::ExitOk) << Join.Out << Join.Err;
+    EXPECT_NE(Join.Out.find("Each chip file is burnt for a 27C040: the 128 KB chip four times; "
+                            "it is read as that chip.\n"),
+              std::string::npos);
+    EXPECT_EQ(Read(Dir.File("joined.img")), Original);
+    EXPECT_EQ(RunCli(With({"--chips"}, Chips)).Status, cli::ExitOk);
+    const CliRun Verify = RunCli(With({"--verify", Image}, Chips));
+    EXPECT_EQ(Verify.Status, cli::ExitOk) << Verify.Out;
+    EXPECT_NE(Verify.Out.find("Chip LO, tos_lo.bin: burnt for a 27C040: the 128 KB chip four "
+                              "times.\nChip LO, tos_lo.bin: identical.\n"),
+              std::string::npos);
+
+    const CliRun Small =
+        RunCli({"--split", "--force", "--chip-size", "27C010",
+                Write("tos4.img", test::MakeImage({.Kind = Layout::Tos4})), "--lanes", "2"});
+    EXPECT_EQ(Small.Status, cli::ExitFailure);
+    EXPECT_NE(Small.Err.find("Its chips are 256 KB each, which an EPROM of 128 KB cannot hold."),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("tos4_hi.bin")));
+    EXPECT_EQ(RunCli({"--split", "--chip-size", "27C030", Image}).Status, cli::ExitFailure);
+
+    Bytes Lo = Read(Chips[1]);
+    Lo[0x50123] ^= 0x40;  // in the third copy
+    Write("tos_lo.bin", Lo);
+    const CliRun Differ = RunCli(With({"--join", Dir.File("differ.img")}, Chips));
+    EXPECT_EQ(Differ.Status, cli::ExitFailure);
+    EXPECT_NE(Differ.Err.find("differ first at offset 0x50123."), std::string::npos) << Differ.Err;
+}
+
 TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName) {
     const std::string Wrong =
         Write("wrong.img", test::MakeImage({.Kind = Layout::FourLane, .WrongSums = 0b10}));
