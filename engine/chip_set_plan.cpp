@@ -74,7 +74,9 @@ bool FitsImage(std::int64_t ImageSize, std::int64_t ChipsSize) {
 }
 
 // The verify of the one image among the files that the others, 2, 4 or 6 of one size, can be
-// the chips of; where sizes leave more than one, the one whose chips are named as chips are.
+// the chips of: together of its size, or, when they are named as chips are, of a size that
+// larger EPROMs or a held image explain; where that leaves more than one, the one whose chips
+// are named as chips are.
 std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
                                        const std::vector<std::int64_t>& Sizes) {
     const std::size_t Chips = Names.size() - 1;
@@ -82,7 +84,7 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
         std::find(std::begin(ChipCounts), std::end(ChipCounts), Chips) == std::end(ChipCounts)) {
         return std::nullopt;
     }
-    std::vector<PlannedCheck> Found, Named;
+    std::vector<PlannedCheck> Found, NamedChips;
     for (std::size_t Image = 0; Image < Names.size(); ++Image) {
         std::vector<std::size_t> Others;
         std::vector<std::string> OtherNames;
@@ -92,24 +94,26 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
                 OtherNames.push_back(Names[K]);
             }
         }
-        const std::int64_t ChipSize = Sizes[Image == 0 ? 1 : 0];
+        const std::int64_t ChipsSize = Sizes[Image == 0 ? 1 : 0] * static_cast<std::int64_t>(Chips);
+        const bool Named = LanesByName(OtherNames).has_value();
+        // Sizes that only repeats or a held image explain need the chips' names too.
         if (Others.size() != Chips || !IsReadableSetSize(Sizes[Image], Chips) ||
-            !FitsImage(Sizes[Image], ChipSize * static_cast<std::int64_t>(Chips))) {
+            !FitsImage(Sizes[Image], ChipsSize) || (ChipsSize != Sizes[Image] && !Named)) {
             continue;
         }
         std::vector<std::size_t> Files{Image};
         const std::vector<std::size_t> Ordered = InLaneOrder(Names, Others);
         Files.insert(Files.end(), Ordered.begin(), Ordered.end());
         Found.push_back({Files, true, true});
-        if (LanesByName(OtherNames)) {
-            Named.push_back(Found.back());
+        if (Named) {
+            NamedChips.push_back(Found.back());
         }
     }
     if (Found.size() == 1) {
         return Found.front();
     }
-    if (Named.size() == 1) {
-        return Named.front();
+    if (NamedChips.size() == 1) {
+        return NamedChips.front();
     }
     return std::nullopt;  // two could be the image: none is taken for it
 }

@@ -34,9 +34,10 @@ struct PlannedCheck {
 };
 
 // How the files given together, Names and Sizes in their order, are checked. An image given
-// with 2, 4 or 6 chip files of one size that together have its size (or 2, 4 or 8 times it, as
-// larger EPROMs hold them, or half of it, as the chips of a 256 KB image that a 512 KB file
-// holds) is the image those chips were burnt from: they are verified against it.
+// with 2, 4 or 6 chip files of one size that together have its size (or, named as chips are,
+// 2, 4 or 8 times it, as larger EPROMs hold them, or half of it, as the chips of a 256 KB image
+// that a 512 KB file holds) is the image those chips were burnt from: they are verified
+// against it.
 std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
                                      const std::vector<std::int64_t>& Sizes);
 

@@ -327,16 +327,20 @@ VerifyReport VerifyReadBack(std::span<const std::uint8_t> Image, const std::stri
         MarkOneChip(Found[0], Want.Labels[0], Want.OneChipOf);
     }
     const std::vector<WrongSum> Sums = WrongSumsOf(Image, ImageName);
+    std::vector<std::string> SumLines;
+    for (const WrongSum& Sum : Sums) {
+        SumLines.push_back(
+            Format("The image's own %s is wrong (stored %04X, calculated %04X): "
+                   "chips burnt from it carry that wrong sum.",
+                   Sum.Name.c_str(), unsigned{Sum.Sum.Stored}, unsigned{Sum.Sum.Calculated}));
+    }
     if (!Json) {
         Log.LogMessage("");
         Log.LogMessage(Format("Verifying %d ", static_cast<int>(Chips.size())) +
                        (Chips.size() == 1 ? "read-back" : "chips") + " against " + ImageName + ".");
         LogReleases(Image, Chips, Log);
-        for (const WrongSum& Sum : Sums) {
-            Log.LogMessage(
-                Format("The image's own %s is wrong (stored %04X, calculated %04X): "
-                       "chips burnt from it carry that wrong sum.",
-                       Sum.Name.c_str(), unsigned{Sum.Sum.Stored}, unsigned{Sum.Sum.Calculated}));
+        for (const std::string& Line : SumLines) {
+            Log.LogMessage(Line);
         }
         if (Want.OneChipOf != 0) {
             Log.LogMessage(
@@ -365,7 +369,7 @@ VerifyReport VerifyReadBack(std::span<const std::uint8_t> Image, const std::stri
     VerifyReport Report{Differ != 0    ? CheckOutcome::ChipsDiffer
                         : Sums.empty() ? CheckOutcome::SumsCorrect
                                        : CheckOutcome::SumsWrong,
-                        std::move(Found), Want.Labels, ""};
+                        std::move(Found), Want.Labels, std::move(SumLines), ""};
     Report.Brief = BriefOf(Sums, Report.Verdicts, Report.Labels, ChipNames);
     return Report;
 }

@@ -20,6 +20,8 @@ struct VerifyReport {
     CheckOutcome Outcome;
     std::vector<ChipVerdict> Verdicts;  // in lane order
     std::vector<std::string> Labels;    // each verdict's: "chip LO", "chip 2", "the read-back"
+    // The line of each wrong sum of the image itself, which the chips burnt from it carry.
+    std::vector<std::string> WrongSumLines;
     // The whole verify in one line: "identical", or what is wrong, each differing chip named
     // with its file and its diagnosis: "chip LO (bad_lo.bin) differs: data line D3 stuck at 0".
     std::string Brief;

@@ -329,6 +329,7 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     Result.set("reason", EscapeControls(Guarded.Error.Message));
     Result.set("chips", Chips);
     Result.set("brief", EscapeControls(Report.Brief));
+    Result.set("imageSums", LinesArray(Report.WrongSumLines));
     Result.set("info", Guarded.Outcome ? InfoText(Names[0], Files[0]) : std::string());
     return Result;
 }

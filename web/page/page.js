@@ -135,15 +135,22 @@
       "check or repair.",
   };
 
+  // The chips of a verify that were burnt for a larger EPROM, each with the engine's line.
+  const burntChips = (reply) => reply.chips.filter((chip) => chip.burnt)
+    .map((chip) => ` ${chip.label} (${chip.name}): ${chip.burnt}.`).join("");
+
   // A verify compares chips read back with their image; the engine's brief line says what is
-  // wrong with an image whose chips are identical.
+  // wrong with an image whose chips are identical, and its lines name the image's own wrong sums
+  // beside chips that differ.
   const verifyTexts = {
-    correct: (title) => `${title}: every chip read back is identical to the image.`,
-    wrong: (title, reply) => `${title}: ${reply.brief}.`,
-    differs: (title, reply) => `${title}: ${reply.chips.filter((chip) => !chip.identical)
+    correct: (title, reply) => `${title}: every chip read back is identical to the image.` +
+      burntChips(reply),
+    wrong: (title, reply) => `${title}: ${reply.brief}.${burntChips(reply)}`,
+    differs: (title, reply) => `${title}: ${[...reply.imageSums, ...reply.chips
+      .filter((chip) => !chip.identical)
       .map((chip) => `${chip.label} (${chip.name}) differs` +
-        (chip.diagnosis ? `: ${chip.diagnosis}.` : ", with no single fault its bytes show."))
-      .join(" ")}`,
+        (chip.diagnosis ? `: ${chip.diagnosis}${chip.diagnosis.endsWith("?") ? "" : "."}`
+          : ", with no single fault its bytes show."))].join(" ")}${burntChips(reply)}`,
   };
 
   // The next step for a file that was refused, where its bytes tell one.

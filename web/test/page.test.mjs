@@ -631,6 +631,31 @@ test("an image dropped with the chips read back is verified against them, as --v
     assert.match(chip.text, /Unsupported file size\..* This file has the size of one chip/);
   });
 
+test("chips burnt for a larger EPROM verify and check as the chip they repeat, as the command line does",
+  async () => {
+    const page = await openPage();
+    const folder = fs.mkdtempSync(path.join(scratch, "eprom-"));
+    fs.copyFileSync(path.join(imageFolder, "tos206-ok.img"), path.join(folder, "tos206.img"));
+    assert.equal(cliIn(folder, ["--split", "--chip-size", "27C020", "tos206.img"]).status, 0);
+    const chips = ["tos206_hi.bin", "tos206_lo.bin"];
+    const before = await logText(page);
+    await drop(page, [chips[1], "tos206.img", chips[0]].map((name) => path.join(folder, name)));
+    const verify = cliIn(folder, ["--verify", "tos206.img", ...chips]);
+    assert.equal(verify.status, 0);
+    assert.equal(await logText(page), before + verify.output);
+    const [verified] = await outcomeLines(page);
+    assert.equal(verified.outcome, "identical");
+    assert.match(verified.text,
+      /chip LO \(tos206_lo\.bin\): burnt for a 27C020: the 128 KB chip twice\.$/);
+
+    const beforeSet = await logText(page);
+    await drop(page, chips.map((name) => path.join(folder, name)));
+    const set = cliIn(folder, ["--chips", ...chips]);
+    assert.equal(set.status, 0);
+    assert.equal(await logText(page), beforeSet + set.output);
+    assert.equal((await outcomeLines(page))[0].outcome, "correct");
+  });
+
 test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", async () => {
   const page = await openPage();
   const folder = fs.mkdtempSync(path.join(scratch, "six-"));
