@@ -49,14 +49,14 @@ ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
 }
 
 // The Count chips that Image makes, for read-backs of ReadSize bytes each: what a split writes,
-// which for a file that holds a 256 KB image are the chips of that image; read-backs of the
-// whole file's chips are compared with the whole file's.
-std::vector<Bytes> ChipsOf(View Image, std::size_t Count, std::size_t ReadSize) {
-    ChipFiles Split = SplitIntoChipFiles(Image, "", Count);
-    if (Split.Contents[0].size() * Count < Image.size() && ReadSize * Count == Image.size()) {
+// which for a file that holds a 256 KB image (Held, as the report on it decided) are the chips
+// of that image; read-backs of the whole file's chips are compared with the whole file's.
+std::vector<Bytes> ChipsOf(View Image, const ImageInfo& Info, std::size_t Count,
+                           std::size_t ReadSize) {
+    if (Info.Held && ReadSize * Count == Image.size()) {
         return SplitChips(InMachineOrder(Image), Count);
     }
-    return std::move(Split.Contents);
+    return SplitIntoChipFiles(Image, "", Count).Contents;
 }
 
 // What the read-backs are compared with.
@@ -104,15 +104,15 @@ std::optional<Expectation> AsOneChip(View Image, View Read) {
     return Best;
 }
 
-Expectation ExpectedOf(View Image, const std::vector<View>& Read) {
+Expectation ExpectedOf(View Image, const ImageInfo& Info, const std::vector<View>& Read) {
     const std::size_t Count = Read.size();
     if (Count > 1) {
         std::vector<std::string> Labels;
         for (std::size_t Lane = 0; Lane < Count; ++Lane) {
             Labels.push_back("chip " + ChipName(Lane, Count));
         }
-        return {ChipsOf(Image, Count, Read[0].size()), ReadBackKind::Chips, OffsetsIn(Image, Count),
-                Labels};
+        return {ChipsOf(Image, Info, Count, Read[0].size()), ReadBackKind::Chips,
+                OffsetsIn(Image, Count), Labels};
     }
     if (std::optional<Expectation> One = AsOneChip(Image, Read[0])) {
         return std::move(*One);
@@ -127,8 +127,7 @@ struct WrongSum {
     ChipSum Sum;
 };
 
-std::vector<WrongSum> WrongSumsOf(View Image, const std::string& ImageName) {
-    const ImageInfo Info = DescribeImage(ImageName, Image);
+std::vector<WrongSum> WrongSumsOf(const ImageInfo& Info) {
     std::vector<WrongSum> Wrong;
     if (Info.Status != Verdict::Wrong) {
         return Wrong;
@@ -140,9 +139,12 @@ std::vector<WrongSum> WrongSumsOf(View Image, const std::string& ImageName) {
         std::string Name = Info.Layout == SumLayout::Half ? "sum over its first 256 KB"
                                                           : "sum over the whole image";
         if (!Sum.Chip.empty()) {
-            const std::size_t Copy = Sum.Chip.find(" copy");
-            Name = "lane sum of chip " + Sum.Chip.substr(0, Copy) +
-                   (Copy == std::string::npos ? "" : " in its second copy");
+            // "HI", or "HI copy" and "HI second" for the sums of what follows a held image.
+            const std::size_t Blank = Sum.Chip.find(' ');
+            const std::string Of = Blank == std::string::npos   ? ""
+                                   : Sum.Chip.ends_with("copy") ? " in its second copy"
+                                                                : " of its second image";
+            Name = "lane sum of chip " + Sum.Chip.substr(0, Blank) + Of;
         }
         Wrong.push_back({Name, Sum});
     }
@@ -321,12 +323,14 @@ std::string SummaryLine(std::size_t Differ, std::size_t Count, bool SumsWrong,
 VerifyReport VerifyReadBack(std::span<const std::uint8_t> Image, const std::string& ImageName,
                             const std::vector<std::span<const std::uint8_t>>& Chips,
                             const std::vector<std::string>& ChipNames, bool Json, LogSink& Log) {
-    Expectation Want = ExpectedOf(Image, Chips);
+    // What the image holds, decided once: its chips and its own sums come from it.
+    const ImageInfo Info = DescribeImage(ImageName, Image);
+    Expectation Want = ExpectedOf(Image, Info, Chips);
     std::vector<ChipVerdict> Found = VerifyChips(Want.Chips, Chips, Want.Offsets, Want.Kind);
     if (Want.OneChipOf != 0) {
         MarkOneChip(Found[0], Want.Labels[0], Want.OneChipOf);
     }
-    const std::vector<WrongSum> Sums = WrongSumsOf(Image, ImageName);
+    const std::vector<WrongSum> Sums = WrongSumsOf(Info);
     std::vector<std::string> SumLines;
     for (const WrongSum& Sum : Sums) {
         SumLines.push_back(

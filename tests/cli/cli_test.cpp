@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/chips.h"
+#include "engine/eprom_sizes.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 #include "tests/cli/cli_run.h"
@@ -324,9 +325,24 @@ TEST_F(ChipsCliTest, ChipsRepeatedForALargerEpromGoRoundThroughJoinChipsAndVerif
     EXPECT_FALSE(std::filesystem::exists(Dir.File("tos4_hi.bin")));
     EXPECT_EQ(RunCli({"--split", "--chip-size", "27C030", Image}).Status, cli::ExitFailure);
 
-    Bytes Lo = Read(Chips[1]);
+    // A repair of such chips writes the sum into every copy.
+    const std::vector<Bytes> Wrong =
+        SplitChips(test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 2}), 2);
+    for (std::size_t K = 0; K < 2; ++K) {
+        Bytes Twice = Wrong[K];
+        Twice.insert(Twice.end(), Wrong[K].begin(), Wrong[K].end());
+        Write(K == 0 ? "tos_hi.bin" : "tos_lo.bin", Twice);
+    }
+    const CliRun Repair = RunCli(With({"--chips", "--repair"}, Chips));
+    EXPECT_EQ(Repair.Status, cli::ExitOk) << Repair.Out << Repair.Err;
+    Bytes LoTwice = Right[1];
+    LoTwice.insert(LoTwice.end(), Right[1].begin(), Right[1].end());
+    EXPECT_EQ(Read(Chips[1]), LoTwice);
+
+    Bytes Lo = RepeatedToFill(Right[1], 512 * 1024);
     Lo[0x50123] ^= 0x40;  // in the third copy
     Write("tos_lo.bin", Lo);
+    Write("tos_hi.bin", RepeatedToFill(Right[0], 512 * 1024));
     const CliRun Differ = RunCli(With({"--join", Dir.File("differ.img")}, Chips));
     EXPECT_EQ(Differ.Status, cli::ExitFailure);
     EXPECT_NE(Differ.Err.find("differ first at offset 0x50123."), std::string::npos) << Differ.Err;
