@@ -644,7 +644,7 @@ test("chips burnt for a larger EPROM verify and check as the chip they repeat, a
     assert.equal(verify.status, 0);
     assert.equal(await logText(page), before + verify.output);
     const [verified] = await outcomeLines(page);
-    assert.equal(verified.outcome, "identical");
+    assert.equal(verified.outcome, "correct");
     assert.match(verified.text,
       /chip LO \(tos206_lo\.bin\): burnt for a 27C020: the 128 KB chip twice\.$/);
 
