@@ -46,18 +46,6 @@ std::vector<std::size_t> InLaneOrder(const std::vector<std::string>& Names,
     return Order;
 }
 
-// Whether chips of ChipSize bytes, Count of them, make an image worth reading, as they are or
-// as the smaller chip that each repeats to fill a larger EPROM.
-bool MakesReadableSet(std::int64_t ChipSize, std::size_t Count) {
-    for (std::int64_t Repeats = 1; Repeats <= 8; Repeats *= 2) {
-        if (ChipSize % Repeats == 0 &&
-            IsReadableSetSize(ChipSize / Repeats * static_cast<std::int64_t>(Count), Count)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether chips that together have ChipsSize bytes can be an image's of ImageSize bytes: its
 // chips as they are, repeated for a larger EPROM, or those of a 256 KB image that a 512 KB file
 // holds.
@@ -119,6 +107,16 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
 }
 
 }  // namespace
+
+bool MakesReadableSet(std::int64_t ChipSize, std::size_t Count) {
+    for (std::int64_t Repeats = 1; Repeats <= 8; Repeats *= 2) {
+        if (ChipSize % Repeats == 0 &&
+            IsReadableSetSize(ChipSize / Repeats * static_cast<std::int64_t>(Count), Count)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool IsReadableSetSize(std::int64_t Size, std::size_t Count) {
     // A file of TOS 1.x's size is read too: its header tells a dump cut short.

@@ -45,6 +45,10 @@ std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
 // chips that differ in size (RequireMachineOrder then tells whether their order is right).
 std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips);
 
+// Whether Count chips of ChipSize bytes make an image worth reading, as they are or as the
+// smaller chip that each repeats to fill a larger EPROM.
+bool MakesReadableSet(std::int64_t ChipSize, std::size_t Count);
+
 // Chip files that each hold a smaller chip repeated, as a split for a larger EPROM writes them.
 struct ChipRepeats {
     std::int64_t ChipSize;  // the bytes of the chip that each file repeats
