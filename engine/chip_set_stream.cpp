@@ -89,7 +89,7 @@ ChipBlame BlameChips(const ImageContent& Content, std::size_t ChipCount) {
 }
 
 ChipSetStream::ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips)
-    : Chips_(std::move(Chips)), Written_(Chips_.size()) {
+    : Chips_(std::move(Chips)) {
     if (Chips_.empty()) {
         throw ImageError(NoChipText);
     }
@@ -135,22 +135,8 @@ std::size_t ChipSetStream::ReadAt(std::int64_t Offset, std::span<std::uint8_t> B
     return Buffer.size();
 }
 
-std::size_t ChipSetStream::WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) {
-    if (Offset < 0) {
-        throw RangeCheckError();
-    }
-    if (Bytes.empty()) {
-        return 0;
-    }
-    const auto N = static_cast<std::int64_t>(Chips_.size());
-    const auto Chip = static_cast<std::size_t>(Offset % N);
-    // A byte that the chip holds already is no write: a chip whose sum is right is not touched.
-    std::uint8_t Held = 0;
-    if (Chips_[Chip]->ReadAt(Offset / N, {&Held, 1}) == 1 && Held == Bytes[0]) {
-        return 1;
-    }
-    Written_[Chip] = true;
-    return Chips_[Chip]->WriteAt(Offset / N, Bytes.first(1));
+std::size_t ChipSetStream::WriteAt(std::int64_t, std::span<const std::uint8_t>) {
+    return 0;
 }
 
 std::vector<ImageStream*> ChipSetStream::Chips() const {
@@ -159,14 +145,6 @@ std::vector<ImageStream*> ChipSetStream::Chips() const {
         Chips.push_back(Chip.get());
     }
     return Chips;
-}
-
-void ChipSetStream::Flush() {
-    for (std::size_t K = 0; K < Chips_.size(); ++K) {
-        if (Written_[K]) {
-            Chips_[K]->Flush();
-        }
-    }
 }
 
 }  // namespace quorvex

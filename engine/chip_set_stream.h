@@ -13,7 +13,10 @@
 
 namespace quorvex {
 
-// N open chips, in the order of their lanes: image byte i is byte i / N of chip i % N.
+// N open chips, in the order of their lanes: image byte i is byte i / N of chip i % N. The set
+// is read as one image and written chip by chip: the image's plan made into the chips' plans
+// puts each chip's bytes of a region into that chip in one write, where a write through the
+// image would put a sum's two bytes, which stand N bytes apart in it, into two.
 class ChipSetStream : public ImageStream {
   public:
     explicit ChipSetStream(std::vector<std::unique_ptr<ImageStream>> Chips);
@@ -21,20 +24,14 @@ class ChipSetStream : public ImageStream {
     // N times the chips' common size; raises ImageError when their sizes differ.
     std::int64_t Size() override;
     std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override;
-    // Writes the first byte of Bytes only, into the chip that holds it: the next byte is in
-    // another chip, and a write that spanned chips could fail after some of them took their
-    // bytes, leaving the caller unable to tell which ones to put back. The caller's loop
-    // carries on with the rest, as after any short write. A byte that the chip holds already
-    // is taken without a write.
+    // Takes nothing: the chips are written one by one (Chips()).
     std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override;
-    // Flushes every chip that took a write: a chip whose sum was right is left alone.
-    void Flush() override;
+    void Flush() override {}
     // The chips, in the order of their lanes: a repair's plan goes into them one by one.
     std::vector<ImageStream*> Chips() const;
 
   private:
     std::vector<std::unique_ptr<ImageStream>> Chips_;
-    std::vector<bool> Written_;  // one for each chip
 };
 
 // Raises ImageError unless Image, the bytes that ChipCount chips make in the order they were

@@ -52,6 +52,25 @@ class ImageStream {
     }
 };
 
+// A stream over one that its lender keeps: whoever it is given to owns and closes the loan, and
+// the lender looks at the stream afterwards (the page hands back a chip's repaired bytes so).
+class LentStream final : public ImageStream {
+  public:
+    explicit LentStream(ImageStream& Lender) : Lender_(Lender) {}
+    std::int64_t Size() override { return Lender_.Size(); }
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
+        return Lender_.ReadAt(Offset, Buffer);
+    }
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> New) override {
+        return Lender_.WriteAt(Offset, New);
+    }
+    void Flush() override { Lender_.Flush(); }
+    void BeginChange() override { Lender_.BeginChange(); }
+
+  private:
+    ImageStream& Lender_;
+};
+
 // Reads from Offset until Buffer is full or the file ends; returns the bytes delivered.
 std::size_t ReadFullAt(ImageStream& File, std::int64_t Offset, std::span<std::uint8_t> Buffer);
 

@@ -70,23 +70,6 @@ class PageFile final : public MemoryStream {
     std::int64_t FileSize_;
 };
 
-// A file that the check uses while the page keeps it, to hand back its repaired bytes.
-class Lent final : public ImageStream {
-  public:
-    explicit Lent(ImageStream& File) : File_(File) {}
-    std::int64_t Size() override { return File_.Size(); }
-    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
-        return File_.ReadAt(Offset, Buffer);
-    }
-    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> Bytes) override {
-        return File_.WriteAt(Offset, Bytes);
-    }
-    void Flush() override { File_.Flush(); }
-
-  private:
-    ImageStream& File_;
-};
-
 val LinesArray(const std::vector<std::string>& Lines) {
     val Array = val::array();
     for (const std::string& Line : Lines) {
@@ -277,7 +260,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
         }
         std::vector<std::unique_ptr<ImageStream>> Chips;
         for (PageFile& File : Files) {
-            Chips.push_back(std::make_unique<Lent>(File));
+            Chips.push_back(std::make_unique<LentStream>(File));
         }
         return ProcessOpenChips(std::move(Chips), Names, Log,
                                 Repair ? RepairMode::Repair : RepairMode::CheckOnly);

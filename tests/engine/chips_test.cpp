@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chip_set_check.h"
 #include "engine/chip_set_stream.h"
 #include "engine/errors.h"
 #include "engine/image_content.h"
@@ -95,35 +96,38 @@ TEST(DecideContent, TellsTheRoutesLanesAndTheByteOrderOrRefusesAsTheCheckDoes) {
               "Unsupported TOS version or file size!");
 }
 
-// The chips of Image as open streams, and the streams themselves to look at afterwards.
+// The chips of Image, kept to look at afterwards, and open streams over them.
 struct ChipSet {
     explicit ChipSet(const Bytes& Image, std::size_t LaneCount) {
-        std::vector<std::unique_ptr<ImageStream>> Streams;
         for (Bytes& Content : SplitChips(Image, LaneCount)) {
-            auto Chip = std::make_unique<MemoryStream>(std::move(Content));
-            Chips.push_back(Chip.get());
-            Streams.push_back(std::move(Chip));
+            Chips.push_back(std::make_unique<MemoryStream>(std::move(Content)));
         }
-        Stream = std::make_unique<ChipSetStream>(std::move(Streams));
+    }
+    std::vector<std::unique_ptr<ImageStream>> Streams() const {
+        std::vector<std::unique_ptr<ImageStream>> Views;
+        for (const auto& Chip : Chips) {
+            Views.push_back(std::make_unique<LentStream>(*Chip));
+        }
+        return Views;
     }
     Bytes Joined() const {
         std::vector<std::span<const std::uint8_t>> Contents;
-        for (const MemoryStream* Chip : Chips) {
+        for (const auto& Chip : Chips) {
             Contents.emplace_back(Chip->Content());
         }
         return JoinChips(Contents);
     }
-    std::vector<MemoryStream*> Chips;
-    std::unique_ptr<ChipSetStream> Stream;
+    std::vector<std::unique_ptr<MemoryStream>> Chips;
 };
 
 TEST(ChipSetStream, ReadsTheImageFromAnyOffsetAndStopsAtTheFirstByteAChipLacks) {
     const Bytes Image = Counting(64);
-    ChipSet Set(Image, 4);
-    EXPECT_EQ(Set.Stream->Size(), 64);
+    const ChipSet Kept(Image, 4);
+    ChipSetStream Set(Kept.Streams());
+    EXPECT_EQ(Set.Size(), 64);
     for (std::size_t Offset = 0; Offset <= 64; ++Offset) {
         Bytes Part(7);
-        const std::size_t Count = Set.Stream->ReadAt(static_cast<std::int64_t>(Offset), Part);
+        const std::size_t Count = Set.ReadAt(static_cast<std::int64_t>(Offset), Part);
         ASSERT_EQ(Count, std::min<std::size_t>(7, 64 - Offset));
         EXPECT_TRUE(std::equal(Part.begin(), Part.begin() + static_cast<std::ptrdiff_t>(Count),
                                Image.begin() + static_cast<std::ptrdiff_t>(Offset)));
@@ -142,19 +146,21 @@ TEST(ChipSetStream, ReadsTheImageFromAnyOffsetAndStopsAtTheFirstByteAChipLacks) 
               "The chips differ in size (16, 16, 15 and 16 bytes).");
 }
 
-// The wrong lane's chip takes its two sum bytes; the chips whose sums are right take nothing.
-TEST(ChipSetStream, ARepairWritesOnlyTheSumBytesOfTheWrongLanesChip) {
-    for (const auto& [Kind, Lanes] : {std::pair{Layout::TwoLane, 2u}, {Layout::FourLane, 4u}}) {
-        const Bytes Right = test::MakeImage({.Kind = Kind, .Swapped = true});
-        ChipSet Set(test::MakeImage({.Kind = Kind, .Swapped = true, .WrongSums = 0b10}), Lanes);
+// The wrong lane's chip takes its two sum bytes, in one write; the chips whose sums are right
+// take nothing.
+TEST(ChipSet, ARepairWritesOnlyTheSumBytesOfTheWrongLanesChip) {
+    for (const auto& [Kind, Names] :
+         {std::pair{Layout::TwoLane, std::vector<std::string>{"tos_hi.bin", "tos_lo.bin"}},
+          {Layout::FourLane, {"tos_0.bin", "tos_1.bin", "tos_2.bin", "tos_3.bin"}}}) {
+        const Bytes Right = test::MakeImage({.Kind = Kind});
+        ChipSet Set(test::MakeImage({.Kind = Kind, .WrongSums = 0b10}), Names.size());
         test::RecordingLog Log;
-        EXPECT_EQ(ProcessImage(*Set.Stream, "tos_hi.bin + tos_lo.bin", Log),
-                  CheckOutcome::SumsRepaired);
-        EXPECT_EQ(Log.Lines[1], "File name: tos_hi.bin + tos_lo.bin");
+        EXPECT_EQ(ProcessOpenChips(Set.Streams(), Names, Log), CheckOutcome::SumsRepaired);
+        EXPECT_EQ(Log.Lines[1], "File name: " + ChipSetName(Names));
         EXPECT_EQ(Set.Joined(), Right);
         for (std::size_t K = 0; K < Set.Chips.size(); ++K) {
-            // Swapped, the machine's lane 1 is the file's lane 0.
-            EXPECT_EQ(Set.Chips[K]->BytesWritten(), K == 0 ? 2u : 0u) << K;
+            EXPECT_EQ(Set.Chips[K]->BytesWritten(), K == 1 ? 2u : 0u) << K;
+            EXPECT_EQ(Set.Chips[K]->WriteCount(), K == 1 ? 1 : 0) << K;
         }
     }
 }

@@ -208,23 +208,6 @@ Named Changed(const std::string& Name, const Bytes& Before, const Bytes& After) 
     return Found;
 }
 
-// A chip that the chip set owns, over bytes that the test keeps.
-class ChipView : public ImageStream {
-  public:
-    explicit ChipView(MemoryStream& Chip) : Chip_(Chip) {}
-    std::int64_t Size() override { return Chip_.Size(); }
-    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
-        return Chip_.ReadAt(Offset, Buffer);
-    }
-    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> New) override {
-        return Chip_.WriteAt(Offset, New);
-    }
-    void Flush() override {}
-
-  private:
-    MemoryStream& Chip_;
-};
-
 enum class Command { Repair, SetCountry, SetVideo, ChipsRepair };
 
 struct CommandRun {
@@ -244,7 +227,7 @@ CommandRun RunCommand(Command Asked, const Bytes& File, const OsConfChange& Chan
         MemoryStream Open[] = {MemoryStream(Chips[0]), MemoryStream(Chips[1])};
         std::vector<std::unique_ptr<ImageStream>> Streams;
         for (MemoryStream& Chip : Open) {
-            Streams.push_back(std::make_unique<ChipView>(Chip));
+            Streams.push_back(std::make_unique<LentStream>(Chip));
         }
         Result.Error =
             test::ErrorMessage([&] {

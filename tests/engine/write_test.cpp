@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chip_set_stream.h"
+#include "engine/chip_set_check.h"
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/memory_stream.h"
@@ -142,7 +142,19 @@ TEST(Repair, AFailureAnywhereLeavesTheImageWholeAndLogsNoSuccess) {
     }
 }
 
-// A chip set takes its sums one byte a write as well: whichever chip of a wrong sum fails, at
+// The chips of a chip set, kept by the test; the set gets views of them.
+std::vector<std::unique_ptr<ImageStream>> ViewsOf(
+    const std::vector<std::unique_ptr<FaultyStream>>& Chips) {
+    std::vector<std::unique_ptr<ImageStream>> Views;
+    for (const auto& Chip : Chips) {
+        Views.push_back(std::make_unique<LentStream>(*Chip));
+    }
+    return Views;
+}
+
+const std::vector<std::string> ChipNames{"tos_0.bin", "tos_1.bin", "tos_2.bin", "tos_3.bin"};
+
+// Each chip takes its sum one byte a write as well: whichever chip of a wrong sum fails, at
 // whichever of its writes or at its flush, the chips together hold the old sums or, after a
 // failed flush, the new ones. The chips of right sums take no write and no flush.
 TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
@@ -156,24 +168,20 @@ TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
                 SCOPED_TRACE(testing::Message()
                              << "chip " << FailingChip << ", fault " << static_cast<int>(Kind)
                              << " at write " << FailingWrite);
-                std::vector<std::unique_ptr<ImageStream>> Streams;
-                std::vector<const FaultyStream*> Chips;
+                std::vector<std::unique_ptr<FaultyStream>> Chips;
                 std::vector<Bytes> Contents = SplitChips(Wrong, 4);
                 for (std::size_t K = 0; K < 4; ++K) {
-                    auto Chip = std::make_unique<FaultyStream>(
+                    Chips.push_back(std::make_unique<FaultyStream>(
                         std::move(Contents[K]), K == FailingChip ? Kind : Fault::None,
-                        FailingWrite);
-                    Chips.push_back(Chip.get());
-                    Streams.push_back(std::move(Chip));
+                        FailingWrite));
                 }
-                ChipSetStream ChipSet(std::move(Streams));
                 test::RecordingLog Log;
                 EXPECT_EQ(test::ErrorMessage<StreamWriteError>(
-                              [&] { ProcessImage(ChipSet, "tos.img", Log); }),
+                              [&] { ProcessOpenChips(ViewsOf(Chips), ChipNames, Log); }),
                           ExpectedMessage(Kind));
                 EXPECT_FALSE(HasSuccessLine(Log));
                 std::vector<std::span<const std::uint8_t>> After;
-                for (const FaultyStream* Chip : Chips) {
+                for (const auto& Chip : Chips) {
                     After.emplace_back(Chip->Content());
                 }
                 EXPECT_EQ(JoinChips(After), Kind == Fault::FlushFails ? Right : Wrong);
@@ -181,15 +189,14 @@ TEST(Repair, AFailureInAnyChipLeavesTheChipSetWhole) {
         }
     }
     // A chip whose sum is right is not flushed: its failing flush is never met.
-    std::vector<std::unique_ptr<ImageStream>> Streams;
+    std::vector<std::unique_ptr<FaultyStream>> Chips;
     std::vector<Bytes> Contents = SplitChips(Wrong, 4);
     for (std::size_t K = 0; K < 4; ++K) {
-        Streams.push_back(std::make_unique<FaultyStream>(
+        Chips.push_back(std::make_unique<FaultyStream>(
             std::move(Contents[K]), K == 0 ? Fault::FlushFails : Fault::None, -1));
     }
-    ChipSetStream ChipSet(std::move(Streams));
     test::RecordingLog Log;
-    EXPECT_EQ(ProcessImage(ChipSet, "tos.img", Log), CheckOutcome::SumsRepaired);
+    EXPECT_EQ(ProcessOpenChips(ViewsOf(Chips), ChipNames, Log), CheckOutcome::SumsRepaired);
 }
 
 }  // namespace
