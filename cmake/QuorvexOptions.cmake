@@ -1,5 +1,5 @@
 # The language, warning, hardening and sanitizer options of every target of the project, held
-# by one interface target. The libraries at the bottom (quorvex_os, and the display check,
+# by one interface target. The libraries at the bottom (quorvex_text, and the display check,
 # which needs nothing else of the project) link it PUBLIC, so every library and program built
 # on them gets the same options.
 add_library(quorvex_options INTERFACE)
@@ -7,6 +7,15 @@ target_compile_features(quorvex_options INTERFACE cxx_std_20)
 target_compile_options(quorvex_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                                  -Wsign-conversion
                                                  $<$<BOOL:${QUORVEX_WERROR}>:-Werror>)
+
+# The page's engine steps its CRC registers in WebAssembly's 128-bit vectors, as the native
+# builds do in SSE2 or NEON: without them each vector becomes single words, slower than the
+# bit loop. Everything the page links is built for them, so the engine's CMakeLists.txt keeps
+# no platform branch.
+if(EMSCRIPTEN)
+  target_compile_options(quorvex_options INTERFACE -msimd128)
+  target_link_options(quorvex_options INTERFACE -msimd128)
+endif()
 
 if(QUORVEX_SANITIZE)
   target_compile_options(quorvex_options INTERFACE -fsanitize=address,undefined

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "os/record_lock_posix.h"
 #include "os/system_posix.h"
 
 namespace quorvex {
@@ -21,7 +22,7 @@ int LockWholeFile(int Descriptor, bool Writing) {
     struct flock Range {};
     Range.l_type = Writing ? F_WRLCK : F_RDLCK;
     Range.l_whence = SEEK_SET;  // l_start 0 and l_len 0: the whole file, however it grows
-    if (posix::System().RecordLock(Descriptor, F_OFD_SETLK, &Range) != 0) {
+    if (posix::System().RecordLock(Descriptor, posix::RecordLockCommand(), &Range) != 0) {
         return errno;
     }
     return 0;

@@ -1,6 +1,5 @@
 #include "os/io_posix.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +17,7 @@ int AboveStandardDescriptors(int Descriptor) {
     if (Descriptor < 0 || Descriptor > STDERR_FILENO) {
         return Descriptor;
     }
-    const int Moved = ::fcntl(Descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int Moved = System().Duplicate(Descriptor);
     const int Error = errno;
     System().Close(Descriptor);
     errno = Error;

@@ -1,7 +1,7 @@
 // Files without a name until they are written whole, on Linux: O_TMPFILE, then a link through
 // /proc/self/fd, which refuses a taken name as any link does.
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -13,7 +13,8 @@ namespace quorvex::posix {
 
 int OpenUnnamedFile(const std::string& Folder) {
     // Without /proc there is no way to name the file for an unprivileged program.
-    if (::access("/proc/self/fd", X_OK) != 0) {
+    struct stat Status {};
+    if (System().Stat("/proc/self/fd", &Status) != 0 || !S_ISDIR(Status.st_mode)) {
         errno = EOPNOTSUPP;
         return -1;
     }
