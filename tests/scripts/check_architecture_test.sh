@@ -67,6 +67,9 @@ web/engine_web.cpp|#include "ui/model/files/log_file.h"|web includes only
 text/unicode.cpp|#include "engine/errors.h"|text includes only
 files/file_lock_posix.cpp|int Planted = F_OFD_SETLK;|Linux-only calls only in os/*_linux.cpp
 os/io_posix.cpp|int Planted() { return ::fcntl(0, 0); }|in os/ only the seam and the modules that are no file modules
+engine/process.cpp|#include "engine/chip_set_check.h"|no module of the engine but the chip set's
+files/file_set.cpp|#include <windows.h>|every file that includes the Windows API
+cli/tally.cpp|#include <QString>|every file that includes a Qt header
 ROWS
 
 # A folder of sources that no edge names.
