@@ -173,9 +173,10 @@ std::optional<SecondHalfFound> FindHeldImage(std::span<const std::uint8_t> File,
 
 std::string CopyDifferenceLine(const CopyDifference& Differs) {
     return Format(
-        "The copy differs from the image in %d bytes besides its sums, the first at "
-        "offset %lld.",
-        static_cast<int>(Differs.Count), static_cast<long long>(Differs.FirstAt));
+        "The copy differs from the image in %d byte%s besides its sums, the first at offset "
+        "%lld.",
+        static_cast<int>(Differs.Count), Differs.Count == 1 ? "" : "s",
+        static_cast<long long>(Differs.FirstAt));
 }
 
 // The sums of one image of Content at Start.

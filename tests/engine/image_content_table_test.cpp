@@ -5,6 +5,7 @@
 // bytes that the real run changes, in the files it changes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <random>
@@ -40,19 +41,25 @@ struct Built {
     Bytes File;
 };
 
-// The model's own sums: each lane taken out of the bytes and summed as a chip would be.
-bool LaneSumsRight(const Bytes& File, std::size_t Start) {
+// The model's own sums: each lane of the 256 KB image at Start taken out of the bytes and
+// summed as a chip would be; for each lane its sum as calculated and as stored.
+std::array<std::pair<std::uint16_t, std::uint16_t>, 2> LaneSums(const Bytes& File,
+                                                                std::size_t Start) {
+    std::array<std::pair<std::uint16_t, std::uint16_t>, 2> Sums{};
     for (std::size_t K = 0; K < 2; ++K) {
         Bytes Lane;
         for (std::size_t I = Start + K; I < Start + test::Size256K; I += 2) {
             Lane.push_back(File[I]);
         }
-        const std::uint16_t Sum = Crc16Segmented(Lane, static_cast<std::int32_t>(Lane.size() - 2));
-        if ((Lane[Lane.size() - 2] << 8 | Lane.back()) != Sum) {
-            return false;
-        }
+        Sums[K] = {Crc16Segmented(Lane, static_cast<std::int32_t>(Lane.size() - 2)),
+                   static_cast<std::uint16_t>(Lane[Lane.size() - 2] << 8 | Lane.back())};
     }
-    return true;
+    return Sums;
+}
+
+bool LaneSumsRight(const Bytes& File, std::size_t Start) {
+    const auto Sums = LaneSums(File, Start);
+    return Sums[0].first == Sums[0].second && Sums[1].first == Sums[1].second;
 }
 
 bool StBookSumRight(Bytes File, bool Swapped) {
@@ -63,14 +70,10 @@ bool StBookSumRight(Bytes File, bool Swapped) {
 }
 
 void SetLaneSums(Bytes& Image) {
+    const auto Sums = LaneSums(Image, 0);
     for (std::size_t K = 0; K < 2; ++K) {
-        Bytes Lane;
-        for (std::size_t I = K; I < Image.size(); I += 2) {
-            Lane.push_back(Image[I]);
-        }
-        const std::uint16_t Sum = Crc16Segmented(Lane, static_cast<std::int32_t>(Lane.size() - 2));
-        Image[Image.size() - 4 + K] = static_cast<std::uint8_t>(Sum >> 8);
-        Image[Image.size() - 2 + K] = static_cast<std::uint8_t>(Sum);
+        Image[Image.size() - 4 + K] = static_cast<std::uint8_t>(Sums[K].first >> 8);
+        Image[Image.size() - 2 + K] = static_cast<std::uint8_t>(Sums[K].first);
     }
 }
 

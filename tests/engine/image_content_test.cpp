@@ -179,7 +179,7 @@ TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
         {"a copy that differs in one byte",
          Followed(Patched, Image206()),
          {Twice,
-          "The copy differs from the image in 1 bytes besides its sums, the first at offset "
+          "The copy differs from the image in 1 byte besides its sums, the first at offset "
           "262173.",
           Route, "CRC mismatch for Odd half! Fixing...", "The copy in the second 256 KB:",
           "CRC is already correct.", "File successfully updated and saved."}},
