@@ -19,6 +19,7 @@
 #include "engine/chip_set_stream.h"
 #include "engine/chip_split.h"
 #include "engine/chips.h"
+#include "engine/eprom_sizes.h"
 #include "engine/errors.h"
 #include "engine/guarded_check.h"
 #include "engine/image_info.h"
@@ -99,13 +100,11 @@ std::string ToPanelText(std::string_view CrLfText) {
     return Utf16ToUtf8(CrLfToLineFeeds(Utf8ToUtf16(CrLfText)));
 }
 
-// The LaneCount chip files of Image, split and named by the engine as quorvex-cli --split
-// does: two lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
+// The chip files of an image, split and named by the engine as quorvex-cli --split does: two
+// lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
 // <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in the machine's byte
 // order; [{name, bytes}].
-val ChipFileArray(const std::string& FileName, std::span<const std::uint8_t> Image,
-                  std::size_t LaneCount) {
-    const ChipFiles Split = SplitIntoChipFiles(Image, ImageStem(FileName), LaneCount);
+val ChipFileArray(const ChipFiles& Split) {
     val Chips = val::array();
     for (std::size_t K = 0; K < Split.Names.size(); ++K) {
         val Entry = val::object();
@@ -116,8 +115,33 @@ val ChipFileArray(const std::string& FileName, std::span<const std::uint8_t> Ima
     return Chips;
 }
 
-// The ways an image with right sums splits into chips, [{lanes, chips}]: its route's own for
-// an interleaved image, two or four chips, as --lanes chooses, for an image whose one sum
+// The larger EPROMs that chips of ChipSize bytes fill, each chip's bytes repeated, as
+// quorvex-cli --split --chip-size writes them: [{size, text}], smallest first, with the text
+// "for a 27C020: the 128 KB chip twice".
+val LargerEproms(std::int64_t ChipSize) {
+    val Eproms = val::array();
+    std::int64_t Last = ChipSize;
+    for (const std::string& Name : EpromSizeNames()) {
+        const std::int64_t Size = ParseEpromSize(Name).value_or(0);
+        if (Size <= Last || Size % ChipSize != 0) {
+            continue;  // smaller than the chip, or a size that an earlier name gave
+        }
+        Last = Size;
+        val Eprom = val::object();
+        Eprom.set("size", static_cast<double>(Size));
+        Eprom.set("text", EpromFillText(ChipSize, static_cast<std::size_t>(Size / ChipSize)));
+        Eproms.call<void>("push", Eprom);
+    }
+    return Eproms;
+}
+
+// Chip repeated to fill an EPROM of Size bytes.
+val FilledChip(const val& Chip, double Size) {
+    return ToUint8Array(RepeatedToFill(FromUint8Array(Chip), static_cast<std::int64_t>(Size)));
+}
+
+// The ways an image with right sums splits into chips, [{lanes, chips, eproms}]: its route's own
+// for an interleaved image, two or four chips, as --lanes chooses, for an image whose one sum
 // covers a region. Asked only after a check found every sum right (or repaired them), so the
 // inspection finds the same route again.
 val Splits(const std::string& FileName, std::span<const std::uint8_t> Image) {
@@ -125,7 +149,9 @@ val Splits(const std::string& FileName, std::span<const std::uint8_t> Image) {
     for (const std::size_t Lanes : ChipCountChoices(Image)) {
         val Split = val::object();
         Split.set("lanes", static_cast<int>(Lanes));
-        Split.set("chips", ChipFileArray(FileName, Image, Lanes));
+        const ChipFiles Files = SplitIntoChipFiles(Image, ImageStem(FileName), Lanes);
+        Split.set("chips", ChipFileArray(Files));
+        Split.set("eproms", LargerEproms(static_cast<std::int64_t>(Files.Contents[0].size())));
         Result.call<void>("push", Split);
     }
     return Result;
@@ -358,6 +384,7 @@ EMSCRIPTEN_BINDINGS(quorvex_engine) {
     emscripten::function("checkChipSet", &CheckChipSet);
     emscripten::function("checkImage", &CheckImage);
     emscripten::function("verifyChipSet", &VerifyChipSet);
+    emscripten::function("filledChip", &FilledChip);
     emscripten::function("unreadableFile", &UnreadableFile);
     emscripten::function("selfTestLines", &SelfTestLines);
     emscripten::function("initialPanelText", &InitialPanelText);

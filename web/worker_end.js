@@ -10,6 +10,7 @@
       engine.checkChipSet(names, sizes, bytes.map((chip) => new Uint8Array(chip ?? 0)), repair),
     verify: (engine, { names, bytes }) =>
       engine.verifyChipSet(names, bytes.map((file) => new Uint8Array(file))),
+    fill: (engine, { bytes, size }) => ({ bytes: engine.filledChip(new Uint8Array(bytes), size) }),
     unreadable: (engine, { name, reason }) => engine.unreadableFile(name, reason),
     selfTest: (engine) => ({ lines: engine.selfTestLines() }),
     // The text goes to the engine as UTF-8 from TextEncoder, which makes an unpaired

@@ -112,7 +112,8 @@
   }
 
   // The ids of the outcome's controls name those of the last check, whose line is the last.
-  const latestIds = ["download-image", "download-chips", "download-repaired-chips", "lanes"];
+  const latestIds = ["download-image", "download-chips", "download-repaired-chips", "lanes",
+    "eprom"];
   function markLatest(result) {
     for (const id of latestIds) {
       byId(id)?.removeAttribute("id");
@@ -122,6 +123,7 @@
     result.querySelector(".download-chips").id =
       repaired ? "download-repaired-chips" : "download-chips";
     result.querySelector(".lanes").id = "lanes";
+    result.querySelector(".eprom").id = "eprom";
   }
 
   const outcomeTexts = {
@@ -190,6 +192,8 @@
     const downloadChips = result.querySelector(".download-chips");
     const laneChoice = result.querySelector(".lane-choice");
     const lanes = result.querySelector(".lanes");
+    const epromChoice = result.querySelector(".eprom-choice");
+    const eprom = result.querySelector(".eprom");
     const repaired = reply.outcome === "repaired";
     const splits = reply.splits ?? [];
     const repairChips = result.querySelector(".repair-chips");
@@ -201,13 +205,29 @@
 
     const chosenSplit = () =>
       splits.length === 1 ? splits[0] : splits.find((split) => String(split.lanes) === lanes.value);
+    // A larger EPROM takes each chip repeated, as quorvex-cli --split --chip-size writes it.
+    const eproms = () => chosenSplit()?.eproms ?? [];
+    const chosenEprom = () => eproms().find((choice) => String(choice.size) === eprom.value);
+    const showEproms = () => {
+      const kept = eprom.value;
+      eprom.replaceChildren(eprom.options[0], ...eproms().map((choice) => {
+        const option = document.createElement("option");
+        option.value = String(choice.size);
+        option.textContent = choice.text;
+        return option;
+      }));
+      eprom.value = [...eprom.options].some((option) => option.value === kept) ? kept : "0";
+      epromChoice.hidden = eproms().length === 0 || reply.chipSet;
+    };
     const showChips = () => {
       const chips = chosenSplit()?.chips ?? [];
+      showEproms();
       downloadChips.hidden = chips.length === 0;
       downloadChips.textContent = reply.chipSet ? `Download the ${chips.length} repaired chip files`
         : `Download the ${repaired ? "repaired image's " : ""}${chips.length} chip files`;
+      const filled = chosenEprom() ? ` Each fills an EPROM, ${chosenEprom().text}.` : "";
       text.textContent =
-        summary + (chips.length && !reply.chipSet ? describeChips(chips, repaired) : "");
+        summary + (chips.length && !reply.chipSet ? describeChips(chips, repaired) + filled : "");
     };
 
     downloadImage.hidden = !repaired || reply.chipSet;
@@ -222,9 +242,11 @@
       lanes.append(option);
     }
     lanes.addEventListener("change", showChips);
-    downloadChips.addEventListener("click", () => {
+    eprom.addEventListener("change", showChips);
+    downloadChips.addEventListener("click", async () => {
+      const size = chosenEprom()?.size;
       for (const chip of chosenSplit()?.chips ?? []) {
-        saveAs(chip.name, chip.bytes);
+        saveAs(chip.name, size ? (await ask("fill", { bytes: chip.bytes, size })).bytes : chip.bytes);
       }
     });
     showChips();

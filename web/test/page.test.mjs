@@ -333,6 +333,23 @@ test("after a check with right sums the chip files download, named as --split na
     }
   });
 
+test("chip files for a larger EPROM download as --split --chip-size writes them", async () => {
+  const page = await openPage();
+  await choose(page, "tos206-ok.img");
+  assert.equal(await page.$eval("#eprom", (select) => select.closest("label").hidden), false);
+  await page.select("#eprom", "262144");
+  assert.match(await page.$eval("#outcome-list > li:last-child .result-text",
+    (text) => text.textContent), /Each fills an EPROM, for a 27C020: the 128 KB chip twice\.$/);
+  const folder = fs.mkdtempSync(path.join(scratch, "eprom-split-"));
+  fs.copyFileSync(path.join(imageFolder, "tos206-ok.img"), path.join(folder, "tos206-ok.img"));
+  assert.equal(cliIn(folder, ["--split", "--chip-size", "27c020", "tos206-ok.img"]).status, 0);
+  const files = await downloaded(2, () => page.click("#download-chips"));
+  for (const file of files) {
+    assert.ok(file.bytes.equals(fs.readFileSync(path.join(folder, file.name))), file.name);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 test("a 512 KB image is checked in well under a second", async (t) => {
   const page = await openPage();
   const shown = await choose(page, "tos404-ok.img");
