@@ -205,9 +205,10 @@ std::optional<ChipRepeats> FindChipRepeats(const std::vector<std::span<const std
     }
     throw ImageError(
         Format("%s has %s bytes, which no chip of an image has, and its copies of "
-               "its first %s bytes differ first at offset 0x%05zX.",
+               "its first %s bytes differ first at offset 0x%05llX.",
                Names[Latest->first].c_str(), WithThousands(static_cast<std::int64_t>(Size)).c_str(),
-               WithThousands(static_cast<std::int64_t>(LatestPeriod)).c_str(), Latest->second));
+               WithThousands(static_cast<std::int64_t>(LatestPeriod)).c_str(),
+               static_cast<unsigned long long>(Latest->second)));
 }
 
 std::string ChipRepeatsLine(const ChipRepeats& Repeats) {
