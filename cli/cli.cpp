@@ -8,6 +8,7 @@
 #include "cli/arguments.h"
 #include "cli/chip_commands.h"
 #include "cli/help_text.h"
+#include "cli/next_steps.h"
 #include "cli/tally.h"
 #include "cli/verify_command.h"
 #include "cli/watched_output.h"
@@ -30,11 +31,13 @@ namespace quorvex::cli {
 namespace {
 
 // Prints each line with its control characters escaped, so that a file name can neither
-// break a line in two nor drive the terminal.
+// break a line in two nor drive the terminal; a finding is followed by the options that take
+// the next step.
 class StreamLog : public LogSink {
   public:
     explicit StreamLog(WatchedOutput& Out) : Out_(Out) {}
     void LogMessage(const std::string& Msg) override { Out_.Write(EscapeControls(Msg) + '\n'); }
+    void FollowFinding(Finding Found) override { LogMessage(CommandLineStep(Found)); }
 
   private:
     WatchedOutput& Out_;
@@ -56,12 +59,13 @@ struct Session {
     RepairMode Repairing() const { return Asked.DryRun ? RepairMode::DryRun : RepairMode::Repair; }
 };
 
-// After the refusal of the image at Path, a line of its own on standard error that says the next
-// step, where its bytes tell one.
-void HintAfterRefusal(const Session& The, const std::string& Path, const Outcome& Found) {
+// The outcome for the image at Path, and after a refusal a line of its own on standard error
+// with the options of the next step, where the error found one.
+void RecordImage(const Session& The, const std::string& Path, const Outcome& Found) {
+    The.Results.Record(Path, Found);
     if (Found.Why.Kind) {
         The.Err << "quorvex-cli: " << EscapeControls(Path) << ": "
-                << CommandLineHint(*Found.Why.Kind) << '\n';
+                << CommandLineStep(*Found.Why.Kind) << '\n';
     }
 }
 
@@ -76,11 +80,11 @@ void CheckImages(const Session& The) {
                                })));
         } else {
             Outcome Found = OutcomeOf(ProcessFileGuarded(Image, The.Log, Mode, The.Asked.As), Mode);
-            if (Found.Found == Verdict::Refused) {
+            // Only the check's own refusals are of what the file is.
+            if (Found.Found == Verdict::Refused && !Found.Why.Kind) {
                 Found.Why.Kind = KindOfRefusedFile(Image);
             }
-            The.Results.Record(Image, Found);
-            HintAfterRefusal(The, Image, Found);
+            RecordImage(The, Image, Found);
         }
     }
 }
@@ -92,7 +96,7 @@ void DescribeImages(const Session& The) {
         if (Told) {
             The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
         }
-        The.Results.Record(Info.File, {Info.Status, Info.Why});
+        RecordImage(The, Info.File, {Info.Status, Info.Why});
     }
 }
 
@@ -102,7 +106,7 @@ void ChangeHeaders(const Session& The) {
             return ChangeOsConfFile(Image, The.Asked.Change, The.Log, The.Repairing(),
                                     The.Asked.As);
         });
-        The.Results.Record(Image, OutcomeOf(Result, The.Repairing()));
+        RecordImage(The, Image, OutcomeOf(Result, The.Repairing()));
     }
 }
 
@@ -138,10 +142,10 @@ void SplitImages(const Session& The) {
         return;
     }
     for (const std::string& Image : Images) {
-        The.Results.Record(Image, OutcomeOf(RunGuarded(The.Log, [&] {
-                               return SplitImageFile(Image, The.Asked.Lanes, The.Asked.As,
-                                                     The.Asked.ChipSize, The.Writing(), The.Log);
-                           })));
+        RecordImage(The, Image, OutcomeOf(RunGuarded(The.Log, [&] {
+                        return SplitImageFile(Image, The.Asked.Lanes, The.Asked.As,
+                                              The.Asked.ChipSize, The.Writing(), The.Log);
+                    })));
     }
 }
 

@@ -102,6 +102,7 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
         }
         if (Blame.SumOverEveryChip) {
             Log.LogMessage(SumOverEveryChipLine);
+            Log.FollowFinding(Finding::SumOverEveryChip);
         }
     }
     LogPublishedImage(Image, "The chips make", Log);

@@ -56,9 +56,9 @@ struct ChipBlame {
 // Found from where the sums of the image that the chips make stand.
 ChipBlame BlameChips(const ImageContent& Content, std::size_t ChipCount);
 
-// The line that stands for the chips' names when SumOverEveryChip.
+// The line that stands for the chips' names when SumOverEveryChip; a face follows it with the
+// way it compares chips with their image.
 inline constexpr const char* SumOverEveryChipLine =
-    "The wrong sum covers every chip, so it cannot tell which chip is bad: quorvex-cli --verify "
-    "IMAGE CHIP... compares each chip with the image they were burnt from.";
+    "The wrong sum covers every chip, so it cannot tell which chip is bad.";
 
 }  // namespace quorvex

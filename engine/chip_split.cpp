@@ -24,8 +24,9 @@ std::size_t ChipCount(const ImageContent& Layout, std::size_t ChosenLanes) {
     }
     if (ChosenLanes == 0) {
         throw ImageError(
-            "The image's sum covers one region, so its route has no chip split: "
-            "pass --lanes 2 or --lanes 4.");
+            "The image's sum covers one region, so its route has no chip split: it goes into 2 "
+            "or 4 chips when their number is chosen.",
+            Finding::ChipCountNeeded);
     }
     return ChosenLanes;
 }

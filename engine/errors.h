@@ -2,7 +2,10 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
+
+#include "engine/finding.h"
 
 namespace quorvex {
 
@@ -63,10 +66,16 @@ class IntegerOverflowError : public Exception {
     IntegerOverflowError() : Exception("Integer overflow") {}
 };
 
-// An image that cannot be checked: wrong size, short read, EmuTOS, unknown layout.
+// An image that cannot be checked: wrong size, short read, EmuTOS, unknown layout. Found, when
+// given, is what a face may follow with a next step of its own.
 class ImageError : public Exception {
   public:
     using Exception::Exception;
+    ImageError(std::string Message, Finding Found) : Exception(std::move(Message)), Found_(Found) {}
+    std::optional<Finding> Found() const noexcept { return Found_; }
+
+  private:
+    std::optional<Finding> Found_;
 };
 
 class FileOpenError : public Exception {

@@ -14,7 +14,7 @@ namespace quorvex {
 
 struct GuardedOutcome {
     std::optional<CheckOutcome> Outcome;  // nothing when the run ended with an error
-    Refusal Error;                        // that error, without a kind
+    Refusal Error;                        // that error, with what it found where it tells
 };
 
 // Task inside the guard: any error it raises becomes the one log line "Error: " followed by

@@ -145,8 +145,7 @@ std::string AmbiguityText(SecondHalf Rest) {
            ", and neither the two lane sums of a 256 KB TOS 2.x image nor the one sum of an "
            "ST-Book image are right in them: it is either a 256 KB TOS 2.x image followed by " +
            (Rest == SecondHalf::Fill ? "fill" : "other data") +
-           " or an ST-Book image, and which of the two cannot be told, so nothing is written. "
-           "--as 256k or --as st-book says which it is.";
+           " or an ST-Book image, and which of the two cannot be told, so nothing is written.";
 }
 
 // Whether a 512 KB TOS 2.x file holds a 256 KB image in its first half, and what follows it.
@@ -168,7 +167,7 @@ std::optional<SecondHalfFound> FindHeldImage(std::span<const std::uint8_t> File,
     if (Book.Stored == Book.Calculated) {
         return std::nullopt;
     }
-    throw ImageError(AmbiguityText(Found.Rest));
+    throw ImageError(AmbiguityText(Found.Rest), Finding::TwoReadings);
 }
 
 std::string CopyDifferenceLine(const CopyDifference& Differs) {

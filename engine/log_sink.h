@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/finding.h"
+
 namespace quorvex {
 
 class LogSink {
@@ -10,6 +12,8 @@ class LogSink {
     virtual ~LogSink() = default;
     // Appends Msg unchanged as one new last line. Never fails.
     virtual void LogMessage(const std::string& Msg) = 0;
+    // After the line that tells Found, a face may add its own next step; by default none.
+    virtual void FollowFinding(Finding /*Found*/) {}
 };
 
 // A log that keeps nothing: the quiet inspections and trial checks.

@@ -24,23 +24,11 @@ const char* VerdictWord(Verdict Found) {
     return "refused";
 }
 
-const char* RefusedKindWord(RefusedKind Kind) {
-    switch (Kind) {
-        case RefusedKind::EmuTos:
-            return "emutos";
-        case RefusedKind::NoSum:
-            return "nosum";
-        case RefusedKind::ChipSize:
-            return "chip";
-        case RefusedKind::NotTos:
-            break;
-    }
-    return "nottos";
-}
-
 Refusal RefusalOf(const std::exception& Error) {
     if (const auto* Own = dynamic_cast<const Exception*>(&Error)) {
-        return {Own->Message(), Own->NamedFile(), Own->WithoutFile(), {}};
+        const auto* Image = dynamic_cast<const ImageError*>(&Error);
+        return {Own->Message(), Own->NamedFile(), Own->WithoutFile(),
+                Image == nullptr ? std::nullopt : Image->Found()};
     }
     return {Error.what(), {}, Error.what(), {}};
 }

@@ -27,18 +27,16 @@ inline constexpr std::size_t VerdictCount = 7;
 // "correct", "repaired", "would be repaired", "wrong", "unsummed", "differs", "refused".
 const char* VerdictWord(Verdict Found);
 
-// "emutos", "nosum", "chip", "nottos": the kind's word for the page.
-const char* RefusedKindWord(RefusedKind Kind);
-
 // Why a file or set was refused.
 struct Refusal {
-    std::string Message;              // the error's message, as the log's "Error: " line ends
-    std::string File;                 // the one file that the message names, when it names one
-    std::string WithoutFile;          // the message without that file's name
-    std::optional<RefusedKind> Kind;  // what the refused file most likely is, where known
+    std::string Message;          // the error's message, as the log's "Error: " line ends
+    std::string File;             // the one file that the message names, when it names one
+    std::string WithoutFile;      // the message without that file's name
+    std::optional<Finding> Kind;  // what the check found, or the file most likely is
 };
 
-// Error's message, and the file it names when it is one of the engine's errors; no kind.
+// Error's message, and the file it names when it is one of the engine's errors; its kind when
+// the error carries what it found.
 Refusal RefusalOf(const std::exception& Error);
 
 struct Outcome {

@@ -6,39 +6,59 @@
 
 namespace quorvex {
 
-std::optional<RefusedKind> KindOfRefused(std::span<const std::uint8_t> Start, std::int64_t Size) {
+std::optional<Finding> KindOfRefused(std::span<const std::uint8_t> Start, std::int64_t Size) {
     if (HasEmuTosMarker(Start)) {
-        return RefusedKind::EmuTos;
+        return Finding::EmuTos;
     }
     if (FindUnsummedImage(Start, Size)) {
-        return RefusedKind::NoSum;
+        return Finding::NoSum;
     }
     if (Size == SixChipSize || Size == 2 * SixChipSize || Size == 4 * SixChipSize) {
-        return RefusedKind::ChipSize;
+        return Finding::ChipSize;
     }
-    if (!StartsSwapped(Start) && Size > 0) {
-        return RefusedKind::NotTos;
+    // Bytes that were not read tell nothing of what the file is.
+    if (!Start.empty() && !StartsSwapped(Start)) {
+        return Finding::NotTos;
     }
     return std::nullopt;
 }
 
-std::string CommandLineHint(RefusedKind Kind) {
+std::string RefusalFinding(Finding Kind) {
     switch (Kind) {
-        case RefusedKind::EmuTos:
-            return "EmuTOS keeps no control sum, so there is nothing to check or repair; --info "
-                   "shows its header.";
-        case RefusedKind::NoSum:
-            return "TOS 1.x carries no control sum: --info shows what it holds, and --split "
-                   "makes its chips.";
-        case RefusedKind::ChipSize:
-            return "This file has the size of one chip: check the chip files together with "
-                   "--chips CHIP... (HI then LO, or 0 to 3), or compare them with their image "
-                   "with --verify IMAGE CHIP....";
-        case RefusedKind::NotTos:
+        case Finding::EmuTos:
+            return "EmuTOS keeps no control sum, so there is nothing to check or repair.";
+        case Finding::NoSum:
+            return "TOS 1.x carries no control sum.";
+        case Finding::ChipSize:
+            return "This file has the size of one chip.";
+        case Finding::NotTos:
+        case Finding::ChipCountNeeded:
+        case Finding::TwoReadings:
+        case Finding::SumOverEveryChip:
             break;
     }
     return "This is not a TOS image: a TOS ROM image starts with 60 2E, or 2E 60 when it is "
            "byte-swapped.";
+}
+
+const char* FindingName(Finding Found) {
+    switch (Found) {
+        case Finding::EmuTos:
+            return "emutos";
+        case Finding::NoSum:
+            return "nosum";
+        case Finding::ChipSize:
+            return "chip";
+        case Finding::NotTos:
+            return "nottos";
+        case Finding::ChipCountNeeded:
+            return "chipcount";
+        case Finding::TwoReadings:
+            return "readings";
+        case Finding::SumOverEveryChip:
+            break;
+    }
+    return "everychip";
 }
 
 }  // namespace quorvex

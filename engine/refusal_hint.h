@@ -1,5 +1,5 @@
-// What a refused file most likely is, from its size and its first bytes, so that the refusal
-// can say what to do next: a chip, a TOS 1.x image, EmuTOS, or no TOS image at all.
+// What a refused file most likely is, from its size and its first bytes, and what its bytes
+// show, in the engine's words; each face adds its own next step (engine/finding.h).
 #pragma once
 
 #include <cstdint>
@@ -7,21 +7,21 @@
 #include <span>
 #include <string>
 
+#include "engine/finding.h"
+
 namespace quorvex {
 
-enum class RefusedKind {
-    EmuTos,    // EmuTOS keeps no control sum
-    NoSum,     // TOS 1.x: 192 KB, or 256 KB of major version 1
-    ChipSize,  // a file of a chip's size: 32, 64 or 128 KB
-    NotTos,    // it does not start 60 2E or 2E 60
-};
+// What a refused file most likely is, from Start, its first bytes (48 at least where the file
+// has them), and its Size: EmuTos, NoSum, ChipSize or NotTos; nothing when it is none of these
+// or when too few of its bytes were read to tell.
+std::optional<Finding> KindOfRefused(std::span<const std::uint8_t> Start, std::int64_t Size);
 
-// Start holds the file's first bytes (48 at least where the file has them); nothing when the
-// file is none of these.
-std::optional<RefusedKind> KindOfRefused(std::span<const std::uint8_t> Start, std::int64_t Size);
+// What the bytes of a refused file of Kind (one of KindOfRefused's) show, as one sentence:
+// "TOS 1.x carries no control sum.".
+std::string RefusalFinding(Finding Kind);
 
-// The next step, as the command line says it: "this is one chip: check the chips together
-// with --chips ...".
-std::string CommandLineHint(RefusedKind Kind);
+// The finding's name for the page: "emutos", "nosum", "chip", "nottos", "chipcount",
+// "readings", "everychip".
+const char* FindingName(Finding Found);
 
 }  // namespace quorvex

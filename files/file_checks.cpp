@@ -65,7 +65,7 @@ ImageInfo DescribeImageFile(const std::string& Path, Reading As) {
     return DescribeImageStream(Shown, *File, As);
 }
 
-std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path) {
+std::optional<Finding> KindOfRefusedFile(const std::string& Path) {
     try {
         const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
         std::vector<std::uint8_t> Start(64);

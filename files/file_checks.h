@@ -44,7 +44,7 @@ ImageInfo DescribeImageFile(const std::string& Path, Reading As = Reading::FromB
 
 // What the refused file at Path most likely is (engine/refusal_hint.h), from its size and its
 // first bytes; nothing when it cannot be read or is none of the kinds.
-std::optional<RefusedKind> KindOfRefusedFile(const std::string& Path);
+std::optional<Finding> KindOfRefusedFile(const std::string& Path);
 
 // ChangeOsConf on the image file at Path, opened as a repair opens it (a dry run too).
 CheckOutcome ChangeOsConfFile(const std::string& Path, const OsConfChange& Change, LogSink& Log,

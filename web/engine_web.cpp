@@ -45,11 +45,26 @@ using emscripten::val;
 
 // Each line as the command line prints it: a control character in a file name is escaped, so
 // that every line of the log stays one line and log.txt cannot drive a terminal.
+// A finding that wants a next step is kept for the page, which says that step in its own words.
 class LineCollector : public LogSink {
   public:
     void LogMessage(const std::string& Msg) override { Lines.push_back(EscapeControls(Msg)); }
+    void FollowFinding(Finding What) override { Found = What; }
     std::vector<std::string> Lines;
+    std::optional<Finding> Found;
 };
+
+// The finding of a check for the page: "found", its name, and for a refused file of a kind its
+// bytes tell, "hint", what they show.
+void SetFinding(val& Result, std::optional<Finding> Found, bool FromBytes) {
+    if (!Found) {
+        return;
+    }
+    Result.set("found", std::string(FindingName(*Found)));
+    if (FromBytes) {
+        Result.set("hint", RefusalFinding(*Found));
+    }
+}
 
 // A browser saves what it is given as it is: log.txt is always the UTF-8 locale's.
 class Utf8Charset final : public LogCharset {
@@ -198,10 +213,10 @@ val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool 
     val Result = CheckResult(Log, Guarded, FileName, File, Info);
     if (!Guarded.Outcome) {
         const std::span<const std::uint8_t> Read = File.Content();
-        if (const auto Kind = KindOfRefused(Read.first(std::min<std::size_t>(Read.size(), 64)),
-                                            static_cast<std::int64_t>(Size))) {
-            Result.set("refused", std::string(RefusedKindWord(*Kind)));
-        }
+        const std::optional<Finding> FromBytes = KindOfRefused(
+            Read.first(std::min<std::size_t>(Read.size(), 64)), static_cast<std::int64_t>(Size));
+        const std::optional<Finding> Found = Guarded.Error.Kind;
+        SetFinding(Result, Found ? Found : FromBytes, !Found);
     }
     return Result;
 }
@@ -296,6 +311,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     Result.set("outcome", OutcomeWord(Guarded));
     Result.set("title", EscapeControls(Joined));
     Result.set("reason", EscapeControls(Guarded.Error.Message));
+    SetFinding(Result, Guarded.Error.Kind ? Guarded.Error.Kind : Log.Found, false);
     // A set that the check refused has no identity that could contradict its outcome.
     Result.set("info", Guarded.Outcome ? Info : std::string());
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {

@@ -85,12 +85,15 @@ TEST_F(BatchTest, RefusalsSayWhatToDoNext) {
         const char* Hint;
     } Rows[] = {
         {"hi.bin", test::MakeRaw(131072, {0x60, 0x2E}),
-         "has the size of one chip: check the chip "},
+         "has the size of one chip. Check the chip "},
         {"tos104.img", test::MakeRaw(196608, {0x60, 0x2E, 0x01, 0x04}), "TOS 1.x carries no "},
         {"tos162.img", test::MakeRaw(262144, {0x60, 0x2E, 0x01, 0x62}), "TOS 1.x carries no "},
         {"random.img", test::MakeRaw(262144, {0x12, 0x34}), "This is not a TOS image"},
         {"etos.img", test::WithEmuTosMarker(test::MakeRaw(524288, {0x60, 0x2E, 0x04, 0x04})),
          "EmuTOS keeps no control sum"},
+        // Found by the check, not by the file's start: the option that settles it.
+        {"book.img", test::MakeImage({.Kind = Layout::StBook, .Minor = 6, .WrongSums = 1}),
+         ": --as 256k or --as st-book says which it is.\n"},
     };
     for (const auto& Row : Rows) {
         const std::string Path = test::WriteImage(Dir, Row.Name, Row.Content);

@@ -126,7 +126,7 @@ TEST_F(CliFilesTest, AWrongSumOverEveryChipNamesNoChipAndARepairEndsWithoutBlame
     EXPECT_EQ(Result.Status, 1);
     EXPECT_EQ(Result.Out.find("Wrong sum in chip file"), std::string::npos) << Result.Out;
     EXPECT_NE(Result.Out.find("\nCRC mismatch!\nThe wrong sum covers every chip, so it cannot tell "
-                              "which chip is bad: quorvex-cli --verify IMAGE CHIP... compares "
+                              "which chip is bad.\nquorvex-cli --verify IMAGE CHIP... compares "
                               "each chip with the image they were burnt from.\n"),
               std::string::npos)
         << Result.Out;

@@ -361,10 +361,12 @@ TEST_F(ChipsCliTest, SplitWritesNoChipForAWrongSumARouteWithoutLanesOrATakenName
     Result = RunCli({"--split", Tos4});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_NE(Result.Err.find("quorvex-cli: " + Tos4 + ": "), std::string::npos);
-    EXPECT_NE(Result.Err.find("pass --lanes 2 or --lanes 4"), std::string::npos);
+    // The engine says what it found, the command line which option chooses.
     EXPECT_EQ(Result.Err, "quorvex-cli: " + Tos4 +
                               ": The image's sum covers one region, so its route has no chip "
-                              "split: pass --lanes 2 or --lanes 4.\n");
+                              "split: it goes into 2 or 4 chips when their number is chosen.\n"
+                              "quorvex-cli: " +
+                              Tos4 + ": --lanes 2 or --lanes 4 chooses the number of chips.\n");
     const std::string TwoLane = Write("two.img", test::MakeImage({.Kind = Layout::TwoLane}));
     Result = RunCli({"--split", "--lanes", "4", TwoLane});
     EXPECT_EQ(Result.Status, cli::ExitFailure);

@@ -126,7 +126,7 @@ TEST(HeldImage, WhatTheBytesCannotTellIsRefusedAndAnStBookImageKeepsItsRoute) {
 
     // A wrong ST-Book sum over random bytes is either kind too; --as st-book settles it.
     const Bytes Book = test::MakeImage({.Kind = Layout::StBook, .Minor = 6, .WrongSums = 1});
-    EXPECT_NE(Check(Book).Error.find("--as 256k or --as st-book"), std::string::npos);
+    EXPECT_NE(Check(Book).Error.find("which of the two cannot be told"), std::string::npos);
     const Outcome Repaired = Check(Book, RepairMode::Repair, Reading::AsStBook);
     EXPECT_TRUE(Logged(Repaired,
                        "ST-Book TOS version 2.06 detected with size 524288. Using CRC "

@@ -155,15 +155,14 @@
           : ", with no single fault its bytes show."))].join(" ")}${burntChips(reply)}`,
   };
 
-  // The next step for a file that was refused, where its bytes tell one.
-  const refusalHints = {
-    emutos: "EmuTOS keeps no control sum, so there is nothing to check or repair.",
-    nosum: "TOS 1.x carries no control sum; its chip files can still be made with quorvex-cli " +
-      "--split.",
-    chip: "This file has the size of one chip: drop the chip files together, or with the " +
-      "image they were burnt from to verify them.",
-    nottos: "This is not a TOS image: a TOS ROM image starts with 60 2E, or 2E 60 when it " +
-      "is byte-swapped.",
+  // The page's next step after what the engine found (its reply's found), in the page's own
+  // words; what was found the engine says itself (its hint, or its reason and its log).
+  const nextSteps = {
+    nosum: "Its chip files can still be made with quorvex-cli --split.",
+    chip: "Drop the chip files together, or with the image they were burnt from to verify them.",
+    readings: "quorvex-cli --as 256k or --as st-book says which it is.",
+    everychip: "Drop the chips together with the image they were burnt from to compare each " +
+      "chip with it.",
   };
 
   // A chip set is only checked unless its repair is asked for; a repair changes the page's
@@ -199,7 +198,8 @@
     const repairChips = result.querySelector(".repair-chips");
     const texts = reply.verify ? { ...outcomeTexts, ...verifyTexts }
       : reply.chipSet ? { ...outcomeTexts, ...chipSetTexts } : outcomeTexts;
-    const hint = reply.refused ? ` ${refusalHints[reply.refused]}` : "";
+    const hint = [reply.hint, nextSteps[reply.found]].filter(Boolean).map((text) => ` ${text}`)
+      .join("");
     const summary = (reply.text ?? texts[reply.outcome](title, reply)) + hint;
     result.dataset.outcome = reply.outcome;
 

@@ -107,7 +107,7 @@ async function until(condition, what) {
 function cliIn(folder, args) {
   const run = spawnSync(path.join(nativeBin, "quorvex-cli"), args,
     { cwd: folder, encoding: "utf8" });
-  return { output: run.stdout, status: run.status };
+  return { output: run.stdout, status: run.status, errors: run.stderr };
 }
 
 // Drops the files at Paths on the page together and waits until it has checked them.
@@ -691,6 +691,17 @@ test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", asyn
   assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["unsummed"]);
   assert.deepEqual((await shownInfo(page)).slice(1),
     infoLines(cliIn(folder, ["--info", "t104.img"]).output).slice(1));
+
+  // The image itself is refused with what the engine found, in the command line's words up to
+  // where each face names its own next step.
+  await drop(page, [path.join(folder, "t104.img")]);
+  const [refused] = await outcomeLines(page);
+  assert.equal(refused.outcome, "refused");
+  const step = cliIn(folder, ["t104.img"]).errors.split("\n")[1];
+  assert.match(step, /^quorvex-cli: t104\.img: TOS 1\.x carries no control sum\. --info/);
+  assert.ok(refused.text.includes(" TOS 1.x carries no control sum. Its chip files"),
+    refused.text);
+  assert.ok(!refused.text.includes("This is not a TOS image"), refused.text);
 });
 
 // axe-core's serious and critical findings on the page as it stands.
