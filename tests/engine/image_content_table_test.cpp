@@ -5,12 +5,14 @@
 // bytes that the real run changes, in the files it changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/chip_set_check.h"
@@ -205,8 +207,16 @@ Named NamedBytes(const std::vector<std::string>& Lines) {
 
 Named Changed(const std::string& Name, const Bytes& Before, const Bytes& After) {
     Named Found;
-    for (const std::size_t At : test::DiffOffsets(Before, After)) {
-        Found[Name][At] = After[At];
+    auto Old = Before.begin();
+    auto New = After.begin();
+    for (;;) {
+        std::tie(Old, New) = std::mismatch(Old, Before.end(), New);
+        if (Old == Before.end()) {
+            break;
+        }
+        Found[Name][static_cast<std::size_t>(Old - Before.begin())] = *New;
+        ++Old;
+        ++New;
     }
     return Found;
 }
@@ -270,7 +280,8 @@ TEST(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
                                         << static_cast<int>(Asked) << ", swapped " << File.Swapped);
 
         // The report and the check agree on what the file holds and on its verdict.
-        const ImageInfo Info = DescribeImage("a.img", File.File);
+        // No release is looked up: the generated images are none.
+        const ImageInfo Info = DescribeImage("a.img", File.File, Reading::FromBytes, {});
         MemoryStream Checked(File.File);
         test::RecordingLog Quiet;
         std::optional<CheckOutcome> CheckFound;
