@@ -204,8 +204,7 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     const std::optional<std::string> Date = Header ? DateText(Header->Date) : std::nullopt;
     std::string Json = "{\"file\":" + JsonString(Info.File);
     Json += ",\"size\":" + (Info.Size ? std::to_string(*Info.Size) : "null");
-    Json +=
-        ",\"byte_order\":" + JsonText(Header ? (Header->Swapped ? "swapped" : "normal") : nullptr);
+    Json += ",\"byte_order\":" + JsonText(Header ? ByteOrderName(Header->Swapped) : nullptr);
     Json += ",\"version\":" + (Header ? JsonString(VersionText(Header->Version)) : "null");
     Json += ",\"date\":" + (Date ? JsonString(*Date) : "null");
     Json += ",\"country\":" + JsonText(Place ? Place->Name : nullptr);

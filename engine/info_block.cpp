@@ -21,7 +21,7 @@ std::string CountryLine(int Number) {
 
 std::string HeaderLines(const OsHeader& Header) {
     const std::optional<std::string> Date = DateText(Header.Date);
-    return std::string("Byte order: ") + (Header.Swapped ? "swapped" : "normal") + "\n" +
+    return std::string("Byte order: ") + ByteOrderName(Header.Swapped) + "\n" +
            "TOS version: " + VersionText(Header.Version) + "\n" +
            "Build date: " + (Date ? *Date : Format("none (%08X is not a date)", Header.Date)) +
            "\n" + "Country: " + CountryLine(CountryOf(Header.Conf)) + "\n" +

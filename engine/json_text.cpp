@@ -14,7 +14,7 @@ std::string JsonString(const std::string& Text) {
         if (Code == '"' || Code == '\\') {
             Quoted += '\\';
             Quoted += static_cast<char>(Code);
-        } else if (Code < 0x20 || Code == 0x7F || IsHiddenControl(Code)) {
+        } else if (IsAsciiControl(Code) || IsHiddenControl(Code)) {
             Quoted += Format("\\u%04X", static_cast<unsigned>(Code));
         } else {
             Quoted.append(Valid, Start, I - Start);

@@ -16,6 +16,14 @@ class LogSink {
     virtual void FollowFinding(Finding /*Found*/) {}
 };
 
+// The lines that open the log of a file's check: an empty line, "File name: " and FileName,
+// "File size: " and Size followed by " bytes".
+inline void LogFileHeading(LogSink& Log, const std::string& FileName, const std::string& Size) {
+    Log.LogMessage("");
+    Log.LogMessage("File name: " + FileName);
+    Log.LogMessage("File size: " + Size + " bytes");
+}
+
 // A log that keeps nothing: the quiet inspections and trial checks.
 class DiscardingLog : public LogSink {
   public:

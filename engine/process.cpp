@@ -41,11 +41,10 @@ std::string SecondImageLine(const ImageContent& Content, std::span<const std::ui
 DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
                           Reading As) {
     const auto FileSize = checked::Narrow<std::int32_t>(FileStream.Size());
-    Log.LogMessage("");
-    Log.LogMessage("File name: " + FileName);
     // An input cut off at the limit has no size of its own to show.
-    Log.LogMessage(FileStream.CutShort() ? Format("File size: more than %d bytes", Size512K)
-                                         : Format("File size: %d bytes", FileSize));
+    LogFileHeading(
+        Log, FileName,
+        FileStream.CutShort() ? Format("more than %d", Size512K) : Format("%d", FileSize));
     if (FileSize == SixChipImageSize) {
         // TOS 1.x's size: a later version's header there shows a dump cut short.
         std::array<std::uint8_t, OsHeaderSize> Start{};

@@ -7,6 +7,7 @@
 #include "engine/chips.h"
 #include "engine/errors.h"
 #include "engine/format.h"
+#include "engine/os_header.h"
 #include "engine/sha1.h"
 
 namespace quorvex {
@@ -122,7 +123,7 @@ std::string ReleaseName(const PublishedPart& Part) {
 
 bool IsPublishedVersion(std::uint16_t Version, std::string_view Country,
                         const ReleaseTable& Table) {
-    const std::string Release = Format("TOS %X.%02X", unsigned{Version} >> 8, Version & 0xFFu);
+    const std::string Release = "TOS " + VersionText(Version);
     return std::any_of(Table.begin(), Table.end(), [&](const PublishedPart& Row) {
         return Row.Part == "image" && Row.Release == Release &&
                (Row.Country == Country || Row.Country == "?");

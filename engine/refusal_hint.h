@@ -2,6 +2,7 @@
 // show, in the engine's words; each face adds its own next step (engine/finding.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,8 +12,11 @@
 
 namespace quorvex {
 
-// What a refused file most likely is, from Start, its first bytes (48 at least where the file
-// has them), and its Size: EmuTos, NoSum, ChipSize or NotTos; nothing when it is none of these
+// How many of a file's first bytes tell its kind: the OS header and the EmuTOS marker.
+inline constexpr std::size_t RefusalStartSize = 64;
+
+// What a refused file most likely is, from Start, its first bytes (RefusalStartSize where the
+// file has them), and its Size: EmuTos, NoSum, ChipSize or NotTos; nothing when it is none of these
 // or when too few of its bytes were read to tell.
 std::optional<Finding> KindOfRefused(std::span<const std::uint8_t> Start, std::int64_t Size);
 

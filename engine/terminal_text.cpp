@@ -30,7 +30,7 @@ std::string EscapeControls(std::string_view Text) {
         }
         std::size_t End = 0;
         const char32_t Code = DecodeUtf8At(Text, End);
-        if (Lead < 0x20 || Lead == 0x7F) {
+        if (IsAsciiControl(Lead)) {
             Escaped += Escape("\\x%02X", Lead);
         } else if (IsHiddenControl(Code)) {
             Escaped += Escape("\\u%04X", static_cast<unsigned>(Code));

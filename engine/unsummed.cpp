@@ -39,9 +39,7 @@ std::string UnsummedLine(const UnsummedImage& Image, std::int64_t FileSize) {
 
 void LogUnsummedImage(const std::string& FileName, const UnsummedImage& Image,
                       std::int64_t FileSize, LogSink& Log) {
-    Log.LogMessage("");
-    Log.LogMessage("File name: " + FileName);
-    Log.LogMessage("File size: " + std::to_string(FileSize) + " bytes");
+    LogFileHeading(Log, FileName, std::to_string(FileSize));
     Log.LogMessage(UnsummedLine(Image, FileSize));
 }
 

@@ -68,7 +68,7 @@ ImageInfo DescribeImageFile(const std::string& Path, Reading As) {
 std::optional<Finding> KindOfRefusedFile(const std::string& Path) {
     try {
         const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
-        std::vector<std::uint8_t> Start(64);
+        std::vector<std::uint8_t> Start(RefusalStartSize);
         Start.resize(ReadFromStart(*File, Start));
         return KindOfRefused(Start, File->Size());
     } catch (const std::exception&) {

@@ -233,8 +233,7 @@ std::optional<FileIdentity> IdentifyName(const std::string& Path) {
 }
 
 std::string FileNameOnly(const std::string& Path) {
-    const auto Separator = Path.find_last_of(PosixSeparators);
-    return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
+    return std::string(FileNamePart(Path, PosixSeparators));
 }
 
 }  // namespace quorvex

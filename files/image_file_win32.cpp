@@ -206,8 +206,7 @@ std::optional<FileIdentity> IdentifyName(const std::string& Path) {
 }
 
 std::string FileNameOnly(const std::string& Path) {
-    const auto Separator = Path.find_last_of(WindowsSeparators);
-    return Separator == std::string::npos ? Path : Path.substr(Separator + 1);
+    return std::string(FileNamePart(Path, WindowsSeparators));
 }
 
 }  // namespace quorvex

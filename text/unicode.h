@@ -20,6 +20,11 @@ char32_t DecodeUtf8At(std::string_view Text, std::size_t& Pos);
 // U+10FFFF.
 std::size_t WellFormedUtf8Length(std::string_view Text);
 
+// Whether Code is one of the ASCII controls: U+0000 to U+001F and DEL.
+constexpr bool IsAsciiControl(char32_t Code) {
+    return Code < 0x20 || Code == 0x7F;
+}
+
 // Whether Code is a character that a viewer obeys instead of showing, beyond the ASCII
 // controls: a C1 control (U+0080 to U+009F), which some terminals take as they take ESC; a
 // bidirectional embedding, override or isolate (U+202A to U+202E, U+2066 to U+2069), which

@@ -214,7 +214,7 @@ val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool 
     if (!Guarded.Outcome) {
         const std::span<const std::uint8_t> Read = File.Content();
         const std::optional<Finding> FromBytes = KindOfRefused(
-            Read.first(std::min<std::size_t>(Read.size(), 64)), static_cast<std::int64_t>(Size));
+            Read.first(std::min(Read.size(), RefusalStartSize)), static_cast<std::int64_t>(Size));
         const std::optional<Finding> Found = Guarded.Error.Kind;
         SetFinding(Result, Found ? Found : FromBytes, !Found);
     }
