@@ -44,11 +44,7 @@ std::string FolderPathOf(const std::string& Path) {
     return Folder.size() == 1 ? Folder : Folder.substr(0, Folder.size() - 1);
 }
 
-// How many random temporary names are tried before a folder that has them all is given up on.
-constexpr int TemporaryNameTries = 100;
-
 constexpr std::string_view TemporaryPrefix = ".quorvex-";
-constexpr std::string_view TemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t ShortestTemporary = 16;
 
 // A hidden name beside Target, as long as Target's own name (sixteen bytes at least).

@@ -26,12 +26,12 @@ using win32::System;
 
 std::wstring TemporaryNameBeside(const std::string& Target) {
     static std::mt19937_64 Random{std::random_device{}()};
-    constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const std::wstring Name = win32::Utf8ToWide(FileNameOnly(Target));
     const std::wstring Folder = win32::Utf8ToWide(FolderPart(Target));
     std::wstring Temporary = L"~";
     while (Temporary.size() < std::max<std::size_t>(Name.size(), 8)) {
-        Temporary.push_back(static_cast<wchar_t>(Letters[Random() % (sizeof(Letters) - 1)]));
+        Temporary.push_back(
+            static_cast<wchar_t>(TemporaryLetters[Random() % TemporaryLetters.size()]));
     }
     return Folder + Temporary;
 }
@@ -135,7 +135,7 @@ class Win32StagedFile : public StagedFile {
 
     // CREATE_NEW opens nothing that exists, a link included.
     void Create() {
-        for (unsigned Attempt = 0; Attempt < 100; ++Attempt) {
+        for (int Attempt = 0; Attempt < TemporaryNameTries; ++Attempt) {
             std::wstring Name = TemporaryNameBeside(Target_);
             File_ =
                 System().Open(Name.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);

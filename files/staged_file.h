@@ -7,10 +7,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "files/new_file.h"
 
 namespace quorvex {
+
+// The letters of a temporary's random part, on every system.
+inline constexpr std::string_view TemporaryLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// How many random temporary names are tried before a folder that has them all is given up on.
+inline constexpr int TemporaryNameTries = 100;
 
 class StagedFile {
   public:
