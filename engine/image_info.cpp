@@ -46,7 +46,10 @@ std::vector<ChipSum> ChipSums(const ImageContent& Content) {
     std::vector<ChipSum> Sums;
     for (const SumEntry* Sum : Ordered) {
         std::string Chip = Sum->LaneCount == 1 ? "" : ChipName(Sum->Chip, Sum->LaneCount);
-        Sums.push_back({Chip + (Sum->Copy != 0 ? Suffix : ""), Sum->Stored, Sum->Calculated});
+        const std::optional<std::size_t> FileLane =
+            Sum->LaneCount == 1 ? std::nullopt : std::optional<std::size_t>(Sum->Lane);
+        Sums.push_back(
+            {Chip + (Sum->Copy != 0 ? Suffix : ""), Sum->Stored, Sum->Calculated, FileLane});
     }
     return Sums;
 }
@@ -117,6 +120,8 @@ std::string JsonSums(const std::vector<ChipSum>& Sums) {
     for (const ChipSum& Sum : Sums) {
         List += (List.size() > 1 ? "," : "");
         List += "{\"lane\":" + (Sum.Chip.empty() ? std::string("null") : JsonString(Sum.Chip)) +
+                ",\"file_lane\":" +
+                (Sum.FileLane ? std::to_string(*Sum.FileLane) : std::string("null")) +
                 Format(",\"stored\":\"%04X\",\"calculated\":\"%04X\",\"ok\":%s}",
                        unsigned{Sum.Stored}, unsigned{Sum.Calculated}, Sum.Ok() ? "true" : "false");
     }

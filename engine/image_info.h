@@ -31,6 +31,10 @@ struct ChipSum {
                        // empty for a sum over a region
     std::uint16_t Stored;
     std::uint16_t Calculated;
+    // The byte lane of the file that holds the chip's bytes (0 to 3): the chip's own unless the
+    // file is byte-swapped, where each of a pair of lanes holds the other chip's bytes; nothing
+    // for a sum over a region.
+    std::optional<std::size_t> FileLane = {};
     bool Ok() const { return Stored == Calculated; }
 };
 
@@ -79,7 +83,8 @@ const char* HeldName(SecondHalf Rest);
 // The report as one JSON object on one line, without a line break, with the keys "file",
 // "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",
 // "release" (the published release's name, or null),
-// "layout", "holds" (HeldName, or null), "sums" (each {"lane", "stored", "calculated", "ok"}),
+// "layout", "holds" (HeldName, or null), "sums" (each {"lane", "file_lane", "stored",
+// "calculated", "ok"}: the chip and the file's byte lane that holds it, null for a region),
 // "status" and "message". Texts that are not UTF-8 have each malformed byte replaced by U+FFFD, so
 // the line is always valid JSON.
 std::string ImageInfoJson(const ImageInfo& Info);

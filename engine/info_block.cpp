@@ -29,6 +29,13 @@ std::string HeaderLines(const OsHeader& Header) {
            Format("Base address: 0x%06X\n", Header.Base);
 }
 
+// Which lane of a byte-swapped file a chip's bytes stand in, as the check's log names the
+// file's lanes by their places: ", the file's second lane (the file is byte-swapped)".
+std::string FileLaneOfSwapped(std::size_t Lane) {
+    constexpr const char* Places[] = {"first", "second", "third", "fourth"};
+    return std::string(", the file's ") + Places[Lane % 4] + " lane (the file is byte-swapped)";
+}
+
 std::string SumLines(const ImageInfo& Info) {
     if (Info.Status == Verdict::Unsummed) {
         return "Sums: none (TOS 1.x carries no control sum)\n";
@@ -43,8 +50,10 @@ std::string SumLines(const ImageInfo& Info) {
     if (Info.Held) {
         Lines = std::string("Holds: ") + HeldName(*Info.Held) + "\n" + Lines;
     }
+    const bool Swapped = Info.Header && Info.Header->Swapped;
     for (const ChipSum& Sum : Info.Sums) {
         Lines += (Sum.Chip.empty() ? std::string("  Sum") : "  Chip " + Sum.Chip) +
+                 (Swapped && Sum.FileLane ? FileLaneOfSwapped(*Sum.FileLane) : "") +
                  Format(": stored %04X, calculated %04X, %s\n", unsigned{Sum.Stored},
                         unsigned{Sum.Calculated}, Sum.Ok() ? "correct" : "wrong");
     }

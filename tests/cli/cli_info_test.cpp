@@ -73,11 +73,13 @@ std::string HeaderSummary(const JsonValue& Json) {
     return Summary;
 }
 
-// The layout and each sum as lane=ok or lane=wrong, checking each sum's form on the way.
+// The layout and each sum as lane=ok or lane=wrong, the file's lane after an @ where it has one,
+// checking each sum's form on the way.
 std::string SumSummary(const JsonValue& Json) {
     std::string Summary = Text(Json["layout"]);
     for (const JsonValue& Sum : Json["sums"].Items) {
-        EXPECT_EQ(Sum.Keys, (std::vector<std::string>{"lane", "stored", "calculated", "ok"}));
+        EXPECT_EQ(Sum.Keys,
+                  (std::vector<std::string>{"lane", "file_lane", "stored", "calculated", "ok"}));
         EXPECT_EQ(Sum["ok"].Bool, Sum["stored"].Text == Sum["calculated"].Text);
         for (const char* Key : {"stored", "calculated"}) {
             EXPECT_EQ(Sum[Key].Text.size(), 4u);
@@ -85,6 +87,8 @@ std::string SumSummary(const JsonValue& Json) {
         }
         Summary += ' ';
         Summary += Text(Sum["lane"]);
+        Summary += Sum["file_lane"].IsNull() ? "" : "@";
+        Summary += Sum["file_lane"].IsNull() ? "" : Text(Sum["file_lane"]);
         Summary += Sum["ok"].Bool ? "=ok" : "=wrong";
     }
     return Summary;
@@ -119,23 +123,33 @@ TEST(CliInfo, JsonOfEveryKindOfHeaderAndRoute) {
                           .Minor = 0x06,
                           .WrongSums = 0b10,
                           .Header = HeaderFields{.Date = 0x02301991, .Conf = 0xAB20}}),
-         "normal 2.06 null Hungary hu NTSC 14680064", "2 lanes HI=ok LO=wrong", "wrong", "null", 1},
-        // The machine's HI chip has the wrong sum; swapped, its bytes are the file's odd lane.
+         "normal 2.06 null Hungary hu NTSC 14680064", "2 lanes HI@0=ok LO@1=wrong", "wrong", "null",
+         1},
+        // The machine's HI chip has the wrong sum; swapped, its bytes are the file's odd lane, as
+        // the chip of each lane of a four-lane file is the other of its pair.
         {"tos206sw.img",
          test::MakeImage({.Kind = Layout::TwoLane,
                           .Minor = 0x06,
                           .Swapped = true,
                           .WrongSums = 0b01,
                           .Header = HeaderFields{.Conf = 0x001E}}),
-         "swapped 2.06 1991-11-14 Czechoslovakia cs NTSC 14680064", "2 lanes HI=wrong LO=ok",
+         "swapped 2.06 1991-11-14 Czechoslovakia cs NTSC 14680064", "2 lanes HI@1=wrong LO@0=ok",
+         "wrong", "null", 1},
+        {"tos306sw.img",
+         test::MakeImage({.Kind = Layout::FourLane,
+                          .Minor = 0x06,
+                          .Swapped = true,
+                          .WrongSums = 0b0100,
+                          .Header = HeaderFields{.Date = 0x12311990, .Conf = 0x00FF}}),
+         "swapped 3.06 1990-12-31 All null PAL 14680064", "4 lanes 0@1=ok 1@0=ok 2@3=wrong 3@2=ok",
          "wrong", "null", 1},
         {"tos306.img",
          test::MakeImage({.Kind = Layout::FourLane,
                           .Minor = 0x06,
                           .WrongSums = 0b0100,
                           .Header = HeaderFields{.Date = 0x12311990, .Conf = 0x00FF}}),
-         "normal 3.06 1990-12-31 All null PAL 14680064", "4 lanes 0=ok 1=ok 2=wrong 3=ok", "wrong",
-         "null", 1},
+         "normal 3.06 1990-12-31 All null PAL 14680064", "4 lanes 0@0=ok 1@1=ok 2@2=wrong 3@3=ok",
+         "wrong", "null", 1},
         {"tos104.img",
          Tos1(196608, 0x04, {.Base = 0xFC0000, .Date = 0x04061989, .Conf = 0x0007}, false),
          "normal 1.04 1989-04-06 UK uk PAL 16515072", "null", "unsummed", "null", 0},
@@ -217,6 +231,28 @@ TEST(CliInfo, EveryCountryOfTheListByItsNameAndCode) {
         EXPECT_EQ(Text(Json["video"]), Entry.Number % 2 == 1 ? "PAL" : "NTSC");
     }
     EXPECT_FALSE(std::getline(Lines, Line));
+}
+
+// The check's log names a lane by its place in the file, --info by its chip: for a byte-swapped
+// file, whose lanes hold the chips of each pair exchanged, --info names both.
+TEST(CliInfo, AByteSwappedFilesLanesAreNamedByChipAndByPlace) {
+    const test::TempDir Dir;
+    const std::string Path = test::WriteImage(
+        Dir, "sw.img",
+        test::MakeImage({.Kind = Layout::FourLane, .Swapped = true, .WrongSums = 0b0100}));
+    EXPECT_NE(RunCli({"--check", Path}).Out.find("\nCRC mismatch for Fourth quarter!\n"),
+              std::string::npos);
+    const std::string Info = RunCli({"--info", Path}).Out;
+    EXPECT_NE(Info.find("\n  Chip 2, the file's fourth lane (the file is byte-swapped): stored "),
+              std::string::npos)
+        << Info;
+    EXPECT_NE(Info.find("\n  Chip 0, the file's second lane (the file is byte-swapped): "),
+              std::string::npos);
+    const std::string Normal =
+        RunCli(
+            {"--info", test::WriteImage(Dir, "n.img", test::MakeImage({.Kind = Layout::FourLane}))})
+            .Out;
+    EXPECT_NE(Normal.find("\n  Chip 2: stored "), std::string::npos) << Normal;
 }
 
 TEST(CliInfo, AFileThatCannotBeOpenedIsRefusedAndNothingIsWritten) {
