@@ -180,7 +180,7 @@ std::vector<Interruptible> InterruptibleCommands() {
     }
     Interruptible Chips{"four chips", {"--chips", "--repair"}, {}, {}};
     const std::vector<Bytes> Split =
-        SplitChips(test::MakeImage({.Kind = Layout::FourLane, .Minor = 6, .WrongSums = 0b0110}), 4);
+        SplitChips(test::MakeImage({.Kind = Layout::FourLane, .Minor = 6, .WrongSums = 0b1101}), 4);
     for (std::size_t K = 0; K < Split.size(); ++K) {
         const std::string Name = "tos306_" + std::to_string(K) + ".bin";
         Chips.Files[Name] = Split[K];
