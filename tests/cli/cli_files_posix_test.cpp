@@ -102,14 +102,18 @@ int RunWithOutputIn(const std::string& Log, std::vector<std::string> Args) {
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-// A link that ends on a device or a folder, or whose way passes through /proc, is no file to
-// replace, even where it leads to a regular file: the program's own standard output.
+// A link that ends on a device or a folder, or whose way passes through /proc or /sys, is no
+// file to replace, even where it leads to a regular file: the program's own standard output.
 TEST(CliFilesPosix, ForceRefusesALinkToWhatIsNotAFile) {
     const test::TempDir Dir;
     const std::string In = test::WriteImage(Dir, "a.img", test::MakeImage({}));
     const std::string Log = Dir.File("log.txt");
-    for (const char* Target :
-         {"/dev/null", "/tmp", "/proc/self/fd/1", "/dev/stdout", "/dev/fd/1"}) {
+    std::vector<std::string> Targets{"/dev/null", "/tmp", "/proc/self/fd/1", "/dev/stdout",
+                                     "/dev/fd/1"};
+    if (fs::is_regular_file("/sys/devices/system/cpu/online")) {
+        Targets.emplace_back("/sys/devices/system/cpu/online");
+    }
+    for (const std::string& Target : Targets) {
         const std::string Out = Dir.File("out.bin");
         fs::remove(Out);
         fs::create_symlink(Target, Out);
