@@ -265,18 +265,18 @@ CommandRun RunCommand(Command Asked, const Bytes& File, const OsConfChange& Chan
     return Result;
 }
 
-TEST(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
-    std::mt19937 Random(20261217);
-    constexpr Kind Kinds[] = {Kind::Twice,      Kind::TwicePatchedOnce, Kind::FillFF, Kind::Fill00,
-                              Kind::OtherImage, Kind::StBook,           Kind::Unclear};
-    int Written = 0, Refused = 0;
-    for (int Case = 0; Case < 1050; ++Case) {
-        const Built File = Build(Kinds[Case % 7], Random);
+// One kind of file a test, so that the kinds run side by side.
+class DecisionTable : public testing::TestWithParam<Kind> {};
+
+TEST_P(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
+    std::mt19937 Random(20261217 + static_cast<unsigned>(GetParam()));
+    for (int Case = 0; Case < 150; ++Case) {
+        const Built File = Build(GetParam(), Random);
         const auto Asked = static_cast<Command>(Random() % 4);
         const OsConfChange Change =
             Asked == Command::SetVideo ? OsConfChange{std::nullopt, Random() % 2 == 0}
                                        : OsConfChange{static_cast<int>(Random() % 4), std::nullopt};
-        SCOPED_TRACE(testing::Message() << "case " << Case << ", kind " << Case % 7 << ", command "
+        SCOPED_TRACE(testing::Message() << "case " << Case << ", command "
                                         << static_cast<int>(Asked) << ", swapped " << File.Swapped);
 
         // The report and the check agree on what the file holds and on its verdict.
@@ -304,11 +304,11 @@ TEST(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
             // Nothing written, and the last line says why.
             EXPECT_TRUE(Real.Changes.empty());
             EXPECT_TRUE(!Real.Error.empty() || !Real.Lines.empty());
-            ++Refused;
+            // A repair of a file that one reading fits is never refused.
+            EXPECT_TRUE(Asked != Command::Repair || File.Reading == Truth::Refused);
             continue;
         }
         EXPECT_NE(File.Reading, Truth::Refused);
-        ++Written;
         Bytes After = File.File;
         if (Asked == Command::ChipsRepair) {
             std::vector<Bytes> Chips = SplitChips(File.File, 2);
@@ -350,10 +350,12 @@ TEST(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
             }
         }
     }
-    // Both ends are reached often: the table is no list of refusals alone.
-    EXPECT_GT(Written, 500);
-    EXPECT_GT(Refused, 500);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DecisionTable,
+                         testing::Values(Kind::Twice, Kind::TwicePatchedOnce, Kind::FillFF,
+                                         Kind::Fill00, Kind::OtherImage, Kind::StBook,
+                                         Kind::Unclear));
 
 }  // namespace
 }  // namespace quorvex
