@@ -1,8 +1,10 @@
 // Throughput of the CRC passes of each route and of a whole check per layout, in memory.
 #include <benchmark/benchmark.h>
 
-#include "engine/chips.h"
+#include <string>
+
 #include "engine/crc16.h"
+#include "engine/crc16_forms.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "testing/image_builder.h"
@@ -11,7 +13,7 @@ namespace {
 
 using namespace quorvex;
 
-// The bit loop, the reference that every route's pass is held to.
+// The bit loop, the reference that every form of every pass is held to.
 void BM_Crc16(benchmark::State& State) {
     const test::Bytes Data = test::MakeRaw(static_cast<std::size_t>(State.range(0)), {});
     for (auto _ : State) {
@@ -19,66 +21,56 @@ void BM_Crc16(benchmark::State& State) {
     }
     State.SetBytesProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_Crc16)->Arg(9)->Arg(131070)->Arg(524286);
+BENCHMARK(BM_Crc16)->Arg(9)->Arg(524286);
 
-// The region pass of the whole-image routes: 524,286 covered bytes for TOS 4.x, 262,142 for
-// ST-Book; 9 bytes shows what joining the segments costs on its own.
-void BM_Crc16Segmented(benchmark::State& State) {
-    const test::Bytes Data = test::MakeRaw(static_cast<std::size_t>(State.range(0)), {});
+// Each pass of each route, in each form that this processor has, over the bytes that the
+// route's sums cover: 524,286 for TOS 4.x (in either byte order), 262,142 for ST-Book, two
+// lanes of 131,070 and four lanes of 131,070. The short region shows what a call costs on its
+// own.
+void BM_Region(benchmark::State& State, const Crc16Form* Form, std::int64_t Length) {
+    const test::Bytes Data = test::MakeRaw(static_cast<std::size_t>(Length), {});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc16Segmented(Data, static_cast<std::int32_t>(Data.size())));
+        benchmark::DoNotOptimize(Crc16Fast(Data, static_cast<std::int32_t>(Length), *Form));
     }
-    State.SetBytesProcessed(State.iterations() * State.range(0));
+    State.SetBytesProcessed(State.iterations() * Length);
 }
-BENCHMARK(BM_Crc16Segmented)->Arg(9)->Arg(262142)->Arg(524286);
 
-// Each route's work on an image in memory, past its inspection: the bytes it sums per second.
-void BM_RouteTos4(benchmark::State& State) {
-    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::Tos4});
+void BM_SwappedRegion(benchmark::State& State, const Crc16Form* Form) {
+    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::Tos4, .Swapped = true});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc16Segmented(Image, test::Size512K - 2));
-    }
-    State.SetBytesProcessed(State.iterations() * (test::Size512K - 2));
-}
-BENCHMARK(BM_RouteTos4);
-
-// The exchange of every pair in place, then the region pass; each run swaps the image back.
-void BM_RouteTos4Swapped(benchmark::State& State) {
-    test::Bytes Image = test::MakeImage({.Kind = test::Layout::Tos4, .Swapped = true});
-    for (auto _ : State) {
-        SwapBytePairs(Image);
-        benchmark::DoNotOptimize(Crc16Segmented(Image, test::Size512K - 2));
+        benchmark::DoNotOptimize(Crc16FastSwapped(Image, test::Size512K - 2, *Form));
     }
     State.SetBytesProcessed(State.iterations() * (test::Size512K - 2));
 }
-BENCHMARK(BM_RouteTos4Swapped);
 
-void BM_RouteStBook(benchmark::State& State) {
-    const test::Bytes Image = test::MakeImage({.Kind = test::Layout::StBook});
-    for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc16Segmented(Image, test::Size256K - 2));
-    }
-    State.SetBytesProcessed(State.iterations() * (test::Size256K - 2));
-}
-BENCHMARK(BM_RouteStBook);
-
-void BM_RouteTwoLanes(benchmark::State& State) {
+void BM_TwoLanes(benchmark::State& State, const Crc16Form* Form) {
     const test::Bytes Image = test::MakeImage({.Kind = test::Layout::TwoLane});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc16Lanes<2>(Image, test::Size256K / 2 - 2));
+        benchmark::DoNotOptimize(Crc16Lanes<2>(Image, test::Size256K / 2 - 2, *Form));
     }
     State.SetBytesProcessed(State.iterations() * (test::Size256K - 4));
 }
-BENCHMARK(BM_RouteTwoLanes);
 
-void BM_RouteFourLanes(benchmark::State& State) {
+void BM_FourLanes(benchmark::State& State, const Crc16Form* Form) {
     const test::Bytes Image = test::MakeImage({.Kind = test::Layout::FourLane});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc16Lanes<4>(Image, test::Size512K / 4 - 2));
+        benchmark::DoNotOptimize(Crc16Lanes<4>(Image, test::Size512K / 4 - 2, *Form));
     }
     State.SetBytesProcessed(State.iterations() * (test::Size512K - 8));
 }
-BENCHMARK(BM_RouteFourLanes);
+
+void RegisterPasses() {
+    for (const Crc16Form* Form : Crc16FormsOfThisCpu()) {
+        const std::string Of = std::string("/") + Form->Name;
+        for (const std::int64_t Length : {9, 262142, 524286}) {
+            benchmark::RegisterBenchmark(("BM_Region" + Of + "/" + std::to_string(Length)).c_str(),
+                                         BM_Region, Form, Length);
+        }
+        benchmark::RegisterBenchmark(("BM_SwappedRegion" + Of).c_str(), BM_SwappedRegion, Form);
+        benchmark::RegisterBenchmark(("BM_TwoLanes" + Of).c_str(), BM_TwoLanes, Form);
+        benchmark::RegisterBenchmark(("BM_FourLanes" + Of).c_str(), BM_FourLanes, Form);
+    }
+}
 
 // One ProcessImage run, including the read into a fresh buffer and, when wrong, the sums' write.
 void BM_ProcessImage(benchmark::State& State, test::ImageSpec Spec, RepairMode Mode) {
@@ -119,4 +111,13 @@ BENCHMARK_CAPTURE(BM_ProcessImage, TwoLaneRepair256K,
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RegisterPasses();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

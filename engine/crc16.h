@@ -24,8 +24,8 @@ struct CrcModel {
 inline constexpr CrcModel Crc16Model{16, 0x11021, 0x0000, false, false, 0x0000, 0x31C3};
 
 // The bit loop shifts most significant bit first and returns its register as it stands; the
-// segmented passes add the registers of a region's segments as polynomials, which holds only
-// for a register that starts at zero and is not inverted at the end.
+// faster passes add the registers of a region's parts as polynomials, which holds only for a
+// register that starts at zero and is not inverted at the end.
 static_assert(Crc16Model.Width == 16 && Crc16Model.Poly == 0x11021);
 static_assert(!Crc16Model.RefIn && !Crc16Model.RefOut);
 static_assert(Crc16Model.Init == 0 && Crc16Model.XorOut == 0);
@@ -37,22 +37,29 @@ using ByteView = std::span<const std::uint8_t>;
 // IntegerOverflowError. The reference that every faster pass below is held to.
 std::uint16_t Crc16(ByteView Data, std::int32_t Length);
 
-// The same CRC of the same bytes, with the same errors, several times as fast: the region is cut
-// into segments whose registers take the same bit steps side by side in vectors, and the
-// segments' CRCs are joined by polynomial multiplication. No table, no allocation.
-std::uint16_t Crc16Segmented(ByteView Data, std::int32_t Length);
+struct Crc16Form;
+
+// The forms that the faster passes take; the fastest that this processor runs unless told.
+const Crc16Form& FastestCrc16Form();
+
+// The same CRC of the same bytes, with the same errors, many times as fast.
+std::uint16_t Crc16Fast(ByteView Data, std::int32_t Length,
+                        const Crc16Form& Form = FastestCrc16Form());
+
+// The CRC of the first Length bytes of Data once the two bytes of each pair are exchanged, as
+// a byte-swapped image needs them, without changing Data. The bytes are taken by whole pairs:
+// an odd Length needs the byte after it too. Errors as Crc16's.
+std::uint16_t Crc16FastSwapped(ByteView Data, std::int32_t Length,
+                               const Crc16Form& Form = FastestCrc16Form());
 
 namespace detail {
 
 // Interleaved has at least LaneCount * Length bytes, Length >= 0.
 void RequireLaneBytes(ByteView Interleaved, std::size_t LaneCount, std::int32_t Length);
 
-// Sums[j] := the CRC of lane j of the first LaneCount * Length bytes at Bytes, each lane cut
-// into segments as Crc16Segmented cuts a region. Built for 1, 2 and 4 lanes.
-template <std::size_t LaneCount>
-void Crc16LanesSegmented(const std::uint8_t* Bytes, std::size_t Length, std::uint16_t* Sums);
-extern template void Crc16LanesSegmented<2>(const std::uint8_t*, std::size_t, std::uint16_t*);
-extern template void Crc16LanesSegmented<4>(const std::uint8_t*, std::size_t, std::uint16_t*);
+// Sums[j] := the CRC of lane j of the first LaneCount * Length bytes at Bytes, by Form.
+void Crc16LanesOf(const Crc16Form& Form, std::size_t LaneCount, const std::uint8_t* Bytes,
+                  std::size_t Length, std::uint16_t* Sums);
 
 }  // namespace detail
 
@@ -60,12 +67,13 @@ extern template void Crc16LanesSegmented<4>(const std::uint8_t*, std::size_t, st
 // the lane's first Length bytes, in one pass over the bytes where they stand; each result equals
 // Crc16 of that lane alone. Length < 0 or bytes missing for it raise RangeCheckError.
 template <std::size_t LaneCount>
-std::array<std::uint16_t, LaneCount> Crc16Lanes(ByteView Interleaved, std::int32_t Length) {
+std::array<std::uint16_t, LaneCount> Crc16Lanes(ByteView Interleaved, std::int32_t Length,
+                                                const Crc16Form& Form = FastestCrc16Form()) {
     static_assert(LaneCount == 2 || LaneCount == 4);
     detail::RequireLaneBytes(Interleaved, LaneCount, Length);
     std::array<std::uint16_t, LaneCount> Sums{};
-    detail::Crc16LanesSegmented<LaneCount>(Interleaved.data(), static_cast<std::size_t>(Length),
-                                           Sums.data());
+    detail::Crc16LanesOf(Form, LaneCount, Interleaved.data(), static_cast<std::size_t>(Length),
+                         Sums.data());
     return Sums;
 }
 

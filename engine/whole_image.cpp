@@ -1,10 +1,8 @@
 #include "engine/whole_image.h"
 
 #include <array>
-#include <vector>
 
 #include "engine/checked.h"
-#include "engine/chips.h"
 #include "engine/crc16.h"
 #include "engine/format.h"
 #include "engine/sum_reading.h"
@@ -28,13 +26,9 @@ SumReading ReadRegionSum(std::span<const std::uint8_t> Image, std::int32_t Check
     const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
     const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
     const std::uint16_t Stored = StoredSum(Region, SumAt, Swapped);
-    if (!Swapped) {
-        return {Stored, Crc16Segmented(Region, CoveredSize)};
-    }
-    // The sum covers the machine's byte order; Image is only read here, so its swap is a copy.
-    std::vector<std::uint8_t> Normal(Region.begin(), Region.end());
-    SwapBytePairs(Normal);
-    return {Stored, Crc16Segmented(Normal, CoveredSize)};
+    // The sum covers the machine's byte order, which the swapped pass reads the pairs in.
+    return {Stored,
+            Swapped ? Crc16FastSwapped(Region, CoveredSize) : Crc16Fast(Region, CoveredSize)};
 }
 
 }  // namespace quorvex

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/chips.h"
 #include "engine/crc16.h"
+#include "engine/crc16_forms.h"
 #include "engine/errors.h"
 #include "engine/image_sizes.h"
 #include "engine/interleaved.h"
@@ -51,11 +53,12 @@ std::vector<std::uint8_t> LaneOf(std::span<const std::uint8_t> Bytes, std::size_
 // Each lane of the lane pass equals the bit loop on that lane, where the lane pass takes the
 // length; where it refuses it, so does the region of all its lanes.
 template <std::size_t LaneCount>
-void ExpectLanesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::int32_t Length) {
+void ExpectLanesEqualTheBitLoop(const quorvex::Crc16Form& Form, std::span<const std::uint8_t> Bytes,
+                                std::int32_t Length) {
     if (Length < 0 || static_cast<std::uint64_t>(Length) * LaneCount > Bytes.size()) {
         bool Refused = false;
         try {
-            (void)quorvex::Crc16Lanes<LaneCount>(Bytes, Length);
+            (void)quorvex::Crc16Lanes<LaneCount>(Bytes, Length, Form);
         } catch (const quorvex::RangeCheckError&) {
             Refused = true;
         }
@@ -64,7 +67,7 @@ void ExpectLanesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::int32_
         }
         return;
     }
-    const auto Sums = quorvex::Crc16Lanes<LaneCount>(Bytes, Length);
+    const auto Sums = quorvex::Crc16Lanes<LaneCount>(Bytes, Length, Form);
     for (std::size_t K = 0; K < LaneCount; ++K) {
         const auto Lane = LaneOf(Bytes, LaneCount, K, static_cast<std::size_t>(Length));
         if (Sums[K] != quorvex::Crc16(Lane, Length)) {
@@ -73,14 +76,28 @@ void ExpectLanesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::int32_
     }
 }
 
-// Every fast pass gives what the bit loop gives on the same input, sums and errors alike.
+// The bytes with each pair exchanged; a last odd byte has no partner and goes.
+std::vector<std::uint8_t> PairsExchanged(std::span<const std::uint8_t> Bytes) {
+    std::vector<std::uint8_t> Exchanged(Bytes.begin(), Bytes.end() - Bytes.size() % 2);
+    quorvex::SwapBytePairs(Exchanged);
+    return Exchanged;
+}
+
+// Every form of every fast pass that this processor has gives what the bit loop gives on the
+// same input, sums and errors alike.
 void ExpectFastPassesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::int32_t Length) {
-    if (Result([&] { return quorvex::Crc16(Bytes, Length); }) !=
-        Result([&] { return quorvex::Crc16Segmented(Bytes, Length); })) {
-        __builtin_trap();
+    const std::string BitLoop = Result([&] { return quorvex::Crc16(Bytes, Length); });
+    const std::vector<std::uint8_t> Exchanged = PairsExchanged(Bytes);
+    const std::string BitLoopExchanged = Result([&] { return quorvex::Crc16(Exchanged, Length); });
+    for (const quorvex::Crc16Form* Form : quorvex::Crc16FormsOfThisCpu()) {
+        if (Result([&] { return quorvex::Crc16Fast(Bytes, Length, *Form); }) != BitLoop ||
+            Result([&] { return quorvex::Crc16FastSwapped(Bytes, Length, *Form); }) !=
+                BitLoopExchanged) {
+            __builtin_trap();
+        }
+        ExpectLanesEqualTheBitLoop<2>(*Form, Bytes, Length);
+        ExpectLanesEqualTheBitLoop<4>(*Form, Bytes, Length);
     }
-    ExpectLanesEqualTheBitLoop<2>(Bytes, Length);
-    ExpectLanesEqualTheBitLoop<4>(Bytes, Length);
 }
 
 void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {

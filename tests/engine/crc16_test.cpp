@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/chips.h"
+#include "engine/crc16_algebra.h"
+#include "engine/crc16_forms.h"
 #include "engine/errors.h"
 #include "engine/self_test.h"
 #include "testing/error_message.h"
@@ -81,7 +84,6 @@ TEST(Crc16, KnownSingleBytes) {
 TEST(Crc16, UsesOnlyTheFirstLengthBytes) {
     EXPECT_EQ(Crc16(Ascii("123456789"), 7), 0x86D6);
     EXPECT_EQ(ReferenceCrc(Crc16Model, Ascii("1234567")), 0x86D6);
-    EXPECT_EQ(Crc16Segmented(Ascii("123456789"), 7), 0x86D6);
 }
 
 TEST(Crc16, EmptyOrNegativeLengthReadsNothing) {
@@ -104,27 +106,45 @@ TEST(Crc16, SmallestLengthOverflows) {
     EXPECT_EQ(test::ErrorMessage([] { Crc16(Bytes{}, INT32_MIN); }), "Integer overflow");
 }
 
-// The lanes stepped side by side give what the reference loop gives for each lane alone.
-TEST(Crc16Lanes, EachLaneMatchesTheReferenceLoopOnThatLane) {
-    const Bytes Data = test::MakeRaw(4 * 1000 + 3, {});
-    const auto Lane = [&Data](std::size_t Count, std::size_t K, std::size_t Length) {
-        Bytes Out;
-        for (std::size_t I = 0; I < Length; ++I) {
-            Out.push_back(Data[Count * I + K]);
+// The constants of the folding passes come from XPowerMod and XPowerQuotient. The bit loop
+// computes x^k mod P by itself: the byte 2^b followed by j zero bytes is the polynomial
+// x^(b + 8j), whose CRC is x^(b + 8j + 16) mod P.
+TEST(Crc16Algebra, PowersOfXAreTheBitLoopsRemainders) {
+    for (std::uint64_t Exponent = 16; Exponent < 16 + 8 * 300; ++Exponent) {
+        const std::uint64_t Bit = (Exponent - 16) % 8, ZeroBytes = (Exponent - 16) / 8;
+        Bytes Message(1 + ZeroBytes, 0x00);
+        Message[0] = static_cast<std::uint8_t>(1u << Bit);
+        ASSERT_EQ(crc16_algebra::XPowerMod(Exponent),
+                  Crc16(Message, static_cast<std::int32_t>(Message.size())))
+            << "x^" << Exponent;
+    }
+}
+
+// The product of two polynomials of degree below 64, carry-less, as (high, low) 64-bit words.
+std::pair<std::uint64_t, std::uint64_t> CarrylessProduct(std::uint64_t A, std::uint64_t B) {
+    std::uint64_t High = 0, Low = 0;
+    for (int Bit = 0; Bit < 64; ++Bit) {
+        if ((B >> Bit & 1) != 0) {
+            Low ^= A << Bit;
+            High ^= Bit == 0 ? 0 : A >> (64 - Bit);
         }
-        return ReferenceCrc(Crc16Model, Out);
-    };
-    const std::array<std::uint16_t, 2> Two = Crc16Lanes<2>(Data, 2001);
-    const std::array<std::uint16_t, 4> Four = Crc16Lanes<4>(Data, 1000);
-    for (std::size_t K = 0; K < 2; ++K) {
-        EXPECT_EQ(Two[K], Lane(2, K, 2001));
     }
-    for (std::size_t K = 0; K < 4; ++K) {
-        EXPECT_EQ(Four[K], Lane(4, K, 1000));
+    return {High, Low};
+}
+
+// x^k = (x^k / P) * P + (x^k mod P), for the reciprocal that the Barrett reduction takes.
+TEST(Crc16Algebra, QuotientTimesPolyPlusRemainderIsThePower) {
+    for (const int Exponent : {16, 17, 31, 48, 63}) {
+        const auto [High, Low] =
+            CarrylessProduct(crc16_algebra::XPowerQuotient(Exponent), Crc16Model.Poly);
+        EXPECT_EQ(High, 0u) << Exponent;
+        EXPECT_EQ(Low ^ crc16_algebra::XPowerMod(static_cast<std::uint64_t>(Exponent)),
+                  std::uint64_t{1} << Exponent)
+            << Exponent;
     }
-    EXPECT_EQ(Crc16Lanes<4>(Data, 0), (std::array<std::uint16_t, 4>{}));
-    EXPECT_THROW(Crc16Lanes<4>(Data, 1001), RangeCheckError);
-    EXPECT_THROW(Crc16Lanes<2>(Data, -1), RangeCheckError);
+    const auto [High, Low] = CarrylessProduct(crc16_algebra::XPowerQuotient(64), Crc16Model.Poly);
+    EXPECT_EQ(High, 1u);
+    EXPECT_EQ(Low, crc16_algebra::XPowerMod(64));
 }
 
 // Contents the faster passes are held to the bit loop on: pseudo-random bytes, and the two
@@ -135,12 +155,12 @@ std::vector<std::pair<std::string, Bytes>> Contents(std::size_t Size) {
             {"all FF", Bytes(Size, 0xFF)}};
 }
 
-// Every length up to Short, the lengths on either side of multiples of Round (where a pass
+// Every length up to 400, the lengths on either side of multiples of Round (where a pass
 // gains a step or loses its tail), and the given ones.
-std::vector<std::int32_t> LengthsToTry(std::int32_t Short, std::int32_t Round,
+std::vector<std::int32_t> LengthsToTry(std::int32_t Round,
                                        std::initializer_list<std::int32_t> Given) {
     std::vector<std::int32_t> Lengths;
-    for (std::int32_t Length = 0; Length <= Short; ++Length) {
+    for (std::int32_t Length = 0; Length <= 400; ++Length) {
         Lengths.push_back(Length);
     }
     for (const std::int32_t Multiple : {7, 8, 9, 64, 1000, 4097}) {
@@ -156,31 +176,9 @@ Bytes FirstBytes(const Bytes& Data, std::size_t Count) {
     return Bytes(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(Count));
 }
 
-// Each pass gets a copy of exactly the bytes it may read, so a read past them shows under the
-// sanitizers. A region pass steps 32 segments of two bytes (64 bytes a step).
-TEST(Crc16Segmented, EqualsTheBitLoopForEveryLengthAndContent) {
-    const std::vector<std::int32_t> Lengths =
-        LengthsToTry(400, 64, {262142, 262144, 524286, 524288});
-    for (const auto& [Name, Full] : Contents(test::Size512K)) {
-        for (const std::int32_t Length : Lengths) {
-            const Bytes Exact = FirstBytes(Full, static_cast<std::size_t>(Length));
-            EXPECT_EQ(Crc16Segmented(Exact, Length), Crc16(Exact, Length))
-                << Name << ", length " << Length;
-        }
-    }
-}
-
-TEST(Crc16Segmented, TakesTheBitLoopsLengthsAndErrors) {
-    const Bytes Data = test::MakeRaw(5000, {});
-    EXPECT_EQ(Crc16Segmented(Ascii("123456789"), 9), Crc16Model.Check);
-    EXPECT_EQ(Crc16Segmented(Data, 4099), Crc16(Data, 4099));
-    for (const std::int32_t Length : {0, -1, -2, INT32_MIN + 1}) {
-        EXPECT_EQ(Crc16Segmented(Bytes{}, Length), 0) << Length;
-        EXPECT_EQ(Crc16Segmented(Data, Length), 0) << Length;
-    }
-    EXPECT_THROW(Crc16Segmented(Ascii("123456789"), 10), RangeCheckError);
-    EXPECT_THROW(Crc16Segmented(Bytes{}, 1), RangeCheckError);
-    EXPECT_THROW(Crc16Segmented(Ascii("1"), INT32_MIN), IntegerOverflowError);
+Bytes PairsExchanged(Bytes Data) {
+    SwapBytePairs(Data);
+    return Data;
 }
 
 // Lane K of Image: its bytes at LaneCount * I + K.
@@ -193,25 +191,79 @@ Bytes LaneOf(const Bytes& Image, std::size_t LaneCount, std::size_t K) {
 }
 
 template <std::size_t LaneCount>
-void ExpectEachLaneEqualsTheBitLoop(const std::string& Name, const Bytes& Full,
-                                    std::int32_t Length) {
+void ExpectEachLaneEqualsTheBitLoop(const Crc16Form& Form, const Bytes& Full, std::int32_t Length) {
+    if (LaneCount * static_cast<std::size_t>(Length) > Full.size()) {
+        return;  // a length of two lanes' that four lanes' bytes do not reach
+    }
     const Bytes Exact = FirstBytes(Full, LaneCount * static_cast<std::size_t>(Length));
-    const std::array<std::uint16_t, LaneCount> Sums = Crc16Lanes<LaneCount>(Exact, Length);
+    const std::array<std::uint16_t, LaneCount> Sums = Crc16Lanes<LaneCount>(Exact, Length, Form);
     for (std::size_t K = 0; K < LaneCount; ++K) {
         EXPECT_EQ(Sums[K], Crc16(LaneOf(Exact, LaneCount, K), Length))
-            << Name << ", " << LaneCount << " lanes, lane " << K << ", length " << Length;
+            << LaneCount << " lanes, lane " << K << ", length " << Length;
     }
 }
 
-// A lane pass steps 16 segments of each of two lanes, or 8 of each of four, a byte a step.
-TEST(Crc16Lanes, EachLaneEqualsTheBitLoopForEveryLengthAndContent) {
-    const std::vector<std::int32_t> Lengths = LengthsToTry(300, 16, {131070, 131072});
-    for (const auto& [Name, Full] : Contents(test::Size512K)) {
-        for (const std::int32_t Length : Lengths) {
-            ExpectEachLaneEqualsTheBitLoop<2>(Name, Full, Length);
-            ExpectEachLaneEqualsTheBitLoop<4>(Name, Full, Length);
+// Each form this processor has, held to the bit loop at every length up to 400, around the
+// lengths where a pass's loops gain or lose a round, and at every image size: over a region,
+// over a region whose pairs are exchanged, and in each of two and four lanes. Each pass gets a
+// copy of exactly the bytes it may read, so a read past them shows under the sanitizers. The
+// folding pass takes 128 bytes a round (16 a lane a chunk), the portable one 64 of a region or
+// 32 of a lane.
+TEST(Crc16Forms, EveryFormEqualsTheBitLoopForEveryLengthAndContent) {
+    const std::vector<std::int32_t> RegionLengths =
+        LengthsToTry(64, {262142, 262144, 524286, 524288});
+    const std::vector<std::int32_t> LaneLengths = LengthsToTry(32, {65534, 131070, 131072});
+    const auto Everything = Contents(test::Size512K);
+    for (const Crc16Form* Form : Crc16FormsOfThisCpu()) {
+        SCOPED_TRACE(Form->Name);
+        for (const auto& [Name, Full] : Everything) {
+            SCOPED_TRACE(Name);
+            for (const std::int32_t Length : RegionLengths) {
+                const auto Size = static_cast<std::size_t>(Length);
+                const Bytes Exact = FirstBytes(Full, Size);
+                EXPECT_EQ(Crc16Fast(Exact, Length, *Form), Crc16(Exact, Length))
+                    << "length " << Length;
+                const Bytes Pairs = FirstBytes(Full, Size + Size % 2);
+                EXPECT_EQ(Crc16FastSwapped(Pairs, Length, *Form),
+                          Crc16(PairsExchanged(Pairs), Length))
+                    << "pairs exchanged, length " << Length;
+            }
+            for (const std::int32_t Length : LaneLengths) {
+                ExpectEachLaneEqualsTheBitLoop<2>(*Form, Full, Length);
+                ExpectEachLaneEqualsTheBitLoop<4>(*Form, Full, Length);
+            }
         }
     }
+}
+
+TEST(Crc16Forms, EveryFormTakesTheBitLoopsLengthsAndErrors) {
+    const Bytes Data = test::MakeRaw(5000, {});
+    for (const Crc16Form* Form : Crc16FormsOfThisCpu()) {
+        SCOPED_TRACE(Form->Name);
+        EXPECT_EQ(Crc16Fast(Ascii("123456789"), 9, *Form), Crc16Model.Check);
+        EXPECT_EQ(Crc16Fast(Ascii("123456789"), 7, *Form), 0x86D6);
+        EXPECT_EQ(Crc16FastSwapped(Ascii("21436587?9"), 9, *Form), Crc16Model.Check);
+        for (const std::int32_t Length : {0, -1, -2, INT32_MIN + 1}) {
+            EXPECT_EQ(Crc16Fast(Bytes{}, Length, *Form), 0) << Length;
+            EXPECT_EQ(Crc16FastSwapped(Data, Length, *Form), 0) << Length;
+        }
+        EXPECT_THROW(Crc16Fast(Ascii("123456789"), 10, *Form), RangeCheckError);
+        EXPECT_THROW(Crc16Fast(Bytes{}, 1, *Form), RangeCheckError);
+        EXPECT_THROW(Crc16Fast(Ascii("1"), INT32_MIN, *Form), IntegerOverflowError);
+        // An odd length reads its last pair whole.
+        EXPECT_THROW(Crc16FastSwapped(Ascii("214365879"), 9, *Form), RangeCheckError);
+        EXPECT_THROW(Crc16FastSwapped(Ascii("1"), INT32_MIN, *Form), IntegerOverflowError);
+        EXPECT_EQ(Crc16Lanes<4>(Data, 0, *Form), (std::array<std::uint16_t, 4>{}));
+        EXPECT_THROW(Crc16Lanes<4>(Data, 1251, *Form), RangeCheckError);
+        EXPECT_THROW(Crc16Lanes<2>(Data, -1, *Form), RangeCheckError);
+    }
+}
+
+// Real checks take the last form, which folds wherever the processor can.
+TEST(Crc16Forms, ChecksTakeTheFastestForm) {
+    const auto Forms = Crc16FormsOfThisCpu();
+    EXPECT_EQ(Forms.front(), &PortableCrc16Form);
+    EXPECT_EQ(&FastestCrc16Form(), CarrylessCrc16Form() ? CarrylessCrc16Form() : Forms.front());
 }
 
 TEST(BytesToHex, UpperCasePairsSeparatedByBlanks) {

@@ -1,0 +1,36 @@
+// The forms of the CRC passes: the same sums by different means, one of them portable and the
+// others for the instructions of one processor, chosen while the program runs from what the
+// processor has. Every form gives what the bit loop gives, and the tests, the fuzzer and the
+// self-test hold each to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quorvex {
+
+// Each pass reads exactly the bytes it covers (the range is tested before it is called).
+struct Crc16Form {
+    const char* Name;
+    // The CRC of the Length bytes at Bytes.
+    std::uint16_t (*Region)(const std::uint8_t* Bytes, std::size_t Length);
+    // The same with the two bytes of each pair exchanged, as a byte-swapped image holds them.
+    // The bytes are read by whole pairs from Bytes on, so Bytes holds Length rounded up to even.
+    std::uint16_t (*SwappedRegion)(const std::uint8_t* Bytes, std::size_t Length);
+    // Sums[j] := the CRC of lane j of the first LaneCount * Length bytes at Bytes.
+    void (*TwoLanes)(const std::uint8_t* Bytes, std::size_t Length, std::uint16_t* Sums);
+    void (*FourLanes)(const std::uint8_t* Bytes, std::size_t Length, std::uint16_t* Sums);
+};
+
+// Steps 32 registers side by side in the vectors of the baseline instruction set.
+extern const Crc16Form PortableCrc16Form;
+
+// Folds the bytes by carry-less multiplication where this processor has it, else none.
+const Crc16Form* CarrylessCrc16Form();
+
+// Every form this processor can run, the portable one first and the fastest last
+// (FastestCrc16Form in crc16.h).
+std::span<const Crc16Form* const> Crc16FormsOfThisCpu();
+
+}  // namespace quorvex
