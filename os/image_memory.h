@@ -13,7 +13,8 @@ namespace quorvex {
 // its check.
 std::uint8_t* AllocateImageMemory(std::size_t Size);
 
-// Gives back what AllocateImageMemory took; Size is the length it was asked for.
+// Gives back what AllocateImageMemory took; Size is the length it was asked for. On Linux the
+// last huge page given back serves the next image of a batch.
 void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t Size);
 
 // Whether AllocateImageMemory aligns to huge pages on this system.

@@ -1,5 +1,6 @@
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -16,9 +17,18 @@ std::size_t MappedLength(std::size_t Size) {
     return (Size + HugePageSize - 1) / HugePageSize * HugePageSize;
 }
 
+// The buffer of one huge page last given back, kept for the next image: the images of a batch
+// are read one after the other into the same page, so the system maps and zeroes its 2 MB once
+// for the run, not once per file.
+std::atomic<std::uint8_t*> KeptBuffer{nullptr};
+
 }  // namespace
 
 void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t Size) {
+    std::uint8_t* None = nullptr;
+    if (MappedLength(Size) == HugePageSize && KeptBuffer.compare_exchange_strong(None, Bytes)) {
+        return;
+    }
     munmap(Bytes, MappedLength(Size));
 }
 
@@ -27,6 +37,11 @@ bool ImageMemoryIsHugePageAligned() {
 }
 
 std::uint8_t* AllocateImageMemory(std::size_t Size) {
+    if (MappedLength(Size) == HugePageSize) {
+        if (std::uint8_t* const Kept = KeptBuffer.exchange(nullptr)) {
+            return Kept;
+        }
+    }
     // One huge page more than needed, so that an aligned run fits; the rest goes back at once.
     const std::size_t Length = MappedLength(Size);
     void* const Reserved = mmap(nullptr, Length + HugePageSize, PROT_READ | PROT_WRITE,

@@ -33,5 +33,18 @@ TEST(ImageMemory, EveryByteIsTheBuffersOwnUntilReleasedAndStartsOnAHugePage) {
     }
 }
 
+// The images of a batch are read into one huge page, mapped once: a buffer given back serves
+// the next image.
+TEST(ImageMemory, ABufferGivenBackServesTheNextImage) {
+    if (!ImageMemoryIsHugePageAligned()) {
+        GTEST_SKIP() << "no huge pages here";
+    }
+    std::uint8_t* const First = AllocateImageMemory(524288);
+    ReleaseImageMemory(First, 524288);
+    std::uint8_t* const Next = AllocateImageMemory(262144);
+    EXPECT_EQ(Next, First);
+    ReleaseImageMemory(Next, 262144);
+}
+
 }  // namespace
 }  // namespace quorvex
