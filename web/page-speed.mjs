@@ -1,0 +1,108 @@
+// How long the page takes to give dropped images their verdicts, beside quorvex-cli --check of
+// the same files: 120 images of the five routes dropped three times in one page (the log grows
+// between the drops), then 600 in a fresh page, with the longest time between two frames
+// while they were checked (a page that stalls draws no frame). Figures, not a test: run it by
+// hand on a quiet machine after `make build web`.
+//
+// Usage: node web/page-speed.mjs [RUNS]
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+import puppeteer from "puppeteer-core";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const runs = Number(process.argv[2] ?? 5);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quorvex-page-speed-"));
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function imagesOf(perRoute) {
+  const folder = path.join(scratch, String(perRoute));
+  fs.mkdirSync(folder);
+  const made = spawnSync("python3", [path.join(root, "scripts/speed-ratio"), "--images", folder,
+    String(perRoute)]);
+  if (made.status !== 0) {
+    throw new Error(`speed-ratio --images failed: ${made.stderr}`);
+  }
+  return fs.readdirSync(folder).sort().map((name) => path.join(folder, name));
+}
+
+function cliMilliseconds(files) {
+  const times = [];
+  for (let run = 0; run < runs; run += 1) {
+    const started = performance.now();
+    spawnSync(path.join(root, "build/bin/quorvex-cli"), ["--check", ...files]);
+    times.push(performance.now() - started);
+  }
+  return median(times);
+}
+
+async function openPage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 820 });
+  await page.goto(`${pathToFileURL(path.join(root, "build-web")).href}/index.html`);
+  await page.waitForSelector("html[data-ready]");
+  return page;
+}
+
+// Drops the files together; the milliseconds until the page has finished the command, the
+// longest gap between two frames meanwhile and the number of outcome lines.
+async function dropMilliseconds(page, files) {
+  const session = await page.createCDPSession();
+  const data = { items: [], files, dragOperationsMask: 1 };
+  const before = await page.evaluate(() => {
+    window.longestFrameGap = 0;
+    let last = performance.now();
+    const frame = (now) => {
+      window.longestFrameGap = Math.max(window.longestFrameGap, now - last);
+      last = now;
+      window.frameWatch = requestAnimationFrame(frame);
+    };
+    window.frameWatch = requestAnimationFrame(frame);
+    return Number(document.body.dataset.finished ?? 0);
+  });
+  const started = performance.now();
+  for (const type of ["dragEnter", "dragOver", "drop"]) {
+    await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
+  }
+  await page.waitForFunction((count) => Number(document.body.dataset.finished ?? 0) > count,
+    { timeout: 600_000, polling: 20 }, before);
+  const milliseconds = performance.now() - started;
+  const { gap, lines } = await page.evaluate(() => {
+    cancelAnimationFrame(window.frameWatch);
+    return {
+      gap: window.longestFrameGap,
+      lines: document.querySelectorAll("#outcome-list > li").length,
+    };
+  });
+  return { milliseconds, gap, lines };
+}
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  headless: true,
+  protocolTimeout: 600_000,
+  userDataDir: path.join(scratch, "profile"),
+  args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run"],
+});
+try {
+  const few = imagesOf(24);
+  const many = imagesOf(120);
+  console.log(`quorvex-cli --check of ${few.length}: ${cliMilliseconds(few).toFixed(0)} ms, ` +
+    `of ${many.length}: ${cliMilliseconds(many).toFixed(0)} ms (median of ${runs})`);
+  const page = await openPage(browser);
+  for (let drop = 1; drop <= 3; drop += 1) {
+    const { milliseconds, gap, lines } = await dropMilliseconds(page, few);
+    console.log(`page, drop ${drop} of ${few.length}: ${milliseconds.toFixed(0)} ms, ` +
+      `${lines} verdicts, longest frame gap ${gap.toFixed(0)} ms`);
+  }
+  const { milliseconds, gap, lines } = await dropMilliseconds(await openPage(browser), many);
+  console.log(`page, one drop of ${many.length}: ${milliseconds.toFixed(0)} ms, ${lines} ` +
+    `verdicts, longest frame gap ${gap.toFixed(0)} ms`);
+} finally {
+  await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
