@@ -53,7 +53,7 @@ std::array<std::pair<std::uint16_t, std::uint16_t>, 2> LaneSums(const Bytes& Fil
         for (std::size_t I = Start + K; I < Start + test::Size256K; I += 2) {
             Lane.push_back(File[I]);
         }
-        Sums[K] = {Crc16Segmented(Lane, static_cast<std::int32_t>(Lane.size() - 2)),
+        Sums[K] = {Crc16Fast(Lane, static_cast<std::int32_t>(Lane.size() - 2)),
                    static_cast<std::uint16_t>(Lane[Lane.size() - 2] << 8 | Lane.back())};
     }
     return Sums;
@@ -68,7 +68,7 @@ bool StBookSumRight(Bytes File, bool Swapped) {
     if (Swapped) {
         test::SwapPairs(File);
     }
-    return (File[262142] << 8 | File[262143]) == Crc16Segmented(File, test::Size256K - 2);
+    return (File[262142] << 8 | File[262143]) == Crc16Fast(File, test::Size256K - 2);
 }
 
 void SetLaneSums(Bytes& Image) {
