@@ -56,17 +56,40 @@ ImageContent DecideForSplit(std::span<const std::uint8_t> Image, Reading As) {
     return Content;
 }
 
+// The chip counts that Image splits into and the bytes that its chips share out.
+struct SplitShape {
+    std::vector<std::size_t> Counts;
+    std::size_t SharedBytes;
+};
+
+SplitShape ShapeOfSplit(std::span<const std::uint8_t> Image, Reading As) {
+    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
+        return {{NoSum->ChipCount}, Image.size()};
+    }
+    const ImageContent Layout = DecideForSplit(Image, As);
+    // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.
+    const std::size_t Shared =
+        Layout.Held ? static_cast<std::size_t>(Layout.CheckSize) : Image.size();
+    if (Layout.LaneCount > 1) {
+        return {{Layout.LaneCount}, Shared};
+    }
+    return {{2, 4}, Shared};
+}
+
 }  // namespace
 
 std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image, Reading As) {
-    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
-        return {NoSum->ChipCount};
+    return ShapeOfSplit(Image, As).Counts;
+}
+
+std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
+                                            const std::string& Stem, Reading As) {
+    const SplitShape Shape = ShapeOfSplit(Image, As);
+    std::vector<ChipFileChoice> Choices;
+    for (const std::size_t Count : Shape.Counts) {
+        Choices.push_back({Shape.SharedBytes / Count, ChipFileNames(Stem, Count)});
     }
-    const ImageContent Layout = DecideForSplit(Image, As);
-    if (Layout.LaneCount > 1) {
-        return {Layout.LaneCount};
-    }
-    return {2, 4};
+    return Choices;
 }
 
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,

@@ -25,6 +25,18 @@ struct ChipFiles {
 std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image,
                                           Reading As = Reading::FromBytes);
 
+// The chip files of one of those counts, named but not made: what a face offers before anyone
+// asks for the chips' bytes.
+struct ChipFileChoice {
+    std::size_t ChipSize;            // the bytes of each chip
+    std::vector<std::string> Names;  // as SplitIntoChipFiles names them, in lane order
+};
+
+// One choice for each count of ChipCountChoices, from one decision of what Image holds.
+std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
+                                            const std::string& Stem,
+                                            Reading As = Reading::FromBytes);
+
 // The chip files of Image under names made of Stem, always in the machine's byte order.
 // ChosenLanes (2 or 4, 0 for none) sets the number of chips of an image whose route checks
 // one region; any other image has its own number, which ChosenLanes may only name. Raises

@@ -155,21 +155,35 @@ val FilledChip(const val& Chip, double Size) {
     return ToUint8Array(RepeatedToFill(FromUint8Array(Chip), static_cast<std::int64_t>(Size)));
 }
 
-// The ways an image with right sums splits into chips, [{lanes, chips, eproms}]: its route's own
-// for an interleaved image, two or four chips, as --lanes chooses, for an image whose one sum
-// covers a region. Asked only after a check found every sum right (or repaired them), so the
-// inspection finds the same route again.
+// The ways an image with right sums splits into chips, [{lanes, chips: [{name, size}],
+// eproms}]: its route's own for an interleaved image, two or four chips, as --lanes chooses,
+// for an image whose one sum covers a region. Asked only after a check found every sum right
+// (or repaired them), so the inspection finds the same route again. The chips' bytes are made
+// when they are asked for (ChipFilesOf), not for every image checked.
 val Splits(const std::string& FileName, std::span<const std::uint8_t> Image) {
     val Result = val::array();
-    for (const std::size_t Lanes : ChipCountChoices(Image)) {
+    for (const ChipFileChoice& Choice : ChipFileChoices(Image, ImageStem(FileName))) {
+        val Chips = val::array();
+        for (const std::string& Name : Choice.Names) {
+            val Chip = val::object();
+            Chip.set("name", Name);
+            Chip.set("size", static_cast<double>(Choice.ChipSize));
+            Chips.call<void>("push", Chip);
+        }
         val Split = val::object();
-        Split.set("lanes", static_cast<int>(Lanes));
-        const ChipFiles Files = SplitIntoChipFiles(Image, ImageStem(FileName), Lanes);
-        Split.set("chips", ChipFileArray(Files));
-        Split.set("eproms", LargerEproms(static_cast<std::int64_t>(Files.Contents[0].size())));
+        Split.set("lanes", static_cast<int>(Choice.Names.size()));
+        Split.set("chips", Chips);
+        Split.set("eproms", LargerEproms(static_cast<std::int64_t>(Choice.ChipSize)));
         Result.call<void>("push", Split);
     }
     return Result;
+}
+
+// The Lanes chip files of the image Bytes of the file FileName, [{name, bytes}].
+val ChipFilesOf(const std::string& FileName, const val& Bytes, int Lanes) {
+    const std::vector<std::uint8_t> Image = FromUint8Array(Bytes);
+    return ChipFileArray(
+        SplitIntoChipFiles(Image, ImageStem(FileName), static_cast<std::size_t>(Lanes)));
 }
 
 // What quorvex-cli --info shows of Image, as the page read it (empty when it did not): the OS
@@ -201,10 +215,12 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
 
 // Checks the image that the user chose, Bytes (empty when the page did not read them) of a
 // file of Size bytes under the name FileName, as the window's "Check and fix CRC" does, inside
-// the same guard: an error ends the log with "Error: " and its message.
-val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool CheckOnly) {
+// the same guard: an error ends the log with "Error: " and its message. Describe asks for the
+// image's identity too, which a batch shows of its last image only.
+val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool CheckOnly,
+               bool Describe) {
     PageFile File(static_cast<std::int64_t>(Size), FromUint8Array(Bytes));
-    const std::string Info = InfoText(FileName, File.Content());
+    const std::string Info = Describe ? InfoText(FileName, File.Content()) : std::string();
     LineCollector Log;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
         return ProcessImage(File, FileName, Log,
@@ -266,6 +282,7 @@ val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageF
     for (std::size_t K = 0; K < Names.size(); ++K) {
         val Chip = val::object();
         Chip.set("name", Names[K]);
+        Chip.set("size", static_cast<double>(Files[K].Content().size()));
         Chip.set("bytes", ToUint8Array(Files[K].Content()));
         Chips.call<void>("push", Chip);
     }
@@ -399,6 +416,7 @@ EMSCRIPTEN_BINDINGS(quorvex_engine) {
     emscripten::function("planChecks", &PlanChecksOf);
     emscripten::function("checkChipSet", &CheckChipSet);
     emscripten::function("checkImage", &CheckImage);
+    emscripten::function("chipFiles", &ChipFilesOf);
     emscripten::function("verifyChipSet", &VerifyChipSet);
     emscripten::function("filledChip", &FilledChip);
     emscripten::function("unreadableFile", &UnreadableFile);

@@ -43,6 +43,55 @@
     });
   }
 
+  // The log's text is the text area's default value, its children: each reply's lines become
+  // one more text node at the end, which costs the same however long the log is, where setting
+  // its value would copy and lay out the whole log again. What the user types makes the value
+  // the area's own; before the next lines come, the typed text becomes the default value and a
+  // reset of the area's form makes the value follow it again. The lines of a frame are appended
+  // together, and the log scrolls to its end once a frame.
+  const logForm = document.createElement("form");
+  logForm.id = "log-form";
+  logForm.hidden = true;
+  document.body.append(logForm);
+  log.setAttribute("form", logForm.id);
+  let logEdited = false;
+  let logEnd = "";
+  let pendingLog = "";
+  let logFrame = 0;
+  const logFlushMilliseconds = 200;
+  log.addEventListener("input", () => {
+    logEdited = true;
+  });
+
+  function takeEditedLog() {
+    if (logEdited || log.textLength !== log.defaultValue.length) {
+      const text = log.value;
+      log.textContent = text;
+      logForm.reset();
+      logEnd = text.slice(-1);
+      logEdited = false;
+    }
+  }
+
+  function flushLog() {
+    clearTimeout(logFrame);
+    logFrame = 0;
+    if (pendingLog) {
+      log.append(pendingLog);
+      pendingLog = "";
+      log.scrollTop = log.scrollHeight;
+    }
+  }
+
+  function appendToLog(text) {
+    if (!text) {
+      return;
+    }
+    pendingLog += text;
+    logEnd = text.slice(-1);
+    logFrame ||= setTimeout(flushLog, logFlushMilliseconds);
+  }
+
   // Commands run one after the other, as in the window. The panel is read-only while one
   // runs, so the end of its text, which decides how the new lines join it, stays as sent.
   let queue = Promise.resolve();
@@ -50,10 +99,12 @@
   function run(task) {
     const next = queue.then(async () => {
       log.readOnly = true;
+      takeEditedLog();
       document.body.setAttribute("aria-busy", "true");
       try {
         return await task();
       } finally {
+        flushLog();
         log.readOnly = false;
         document.body.removeAttribute("aria-busy");
         working.hidden = true;
@@ -66,11 +117,19 @@
     return next;
   }
 
+  // The worker keeps the end of the log as its replies leave it, so that several requests can
+  // be on their way at once; the page tells it the end whenever none is.
+  let loggedOnTheirWay = 0;
   async function logged(command, fields, transfer) {
-    const reply = await ask(command, { ...fields, last: log.value.slice(-1) }, transfer);
-    log.value += reply.insertion;
-    log.scrollTop = log.scrollHeight;
-    return reply;
+    const last = loggedOnTheirWay === 0 ? { last: logEnd } : {};
+    loggedOnTheirWay += 1;
+    try {
+      const reply = await ask(command, { ...fields, ...last }, transfer);
+      appendToLog(reply.insertion);
+      return reply;
+    } finally {
+      loggedOnTheirWay -= 1;
+    }
   }
 
   function saveAs(name, bytes, type = "application/octet-stream") {
@@ -184,7 +243,7 @@
   // One line of the outcome list: what became of one check, with its downloads. An image
   // whose route has chips of its own offers them at once; one whose sum covers a region
   // offers them once a number of chips is chosen, as the command line wants --lanes for it.
-  function addResult(reply, title = reply.title) {
+  function makeResult(reply, title = reply.title) {
     const result = resultTemplate.content.firstElementChild.cloneNode(true);
     const text = result.querySelector(".result-text");
     const downloadImage = result.querySelector(".download-image");
@@ -238,25 +297,39 @@
     for (const split of splits) {
       const option = document.createElement("option");
       option.value = String(split.lanes);
-      option.textContent = `${split.lanes} chips of ${split.chips[0].bytes.length / 1024} KB`;
+      option.textContent = `${split.lanes} chips of ${split.chips[0].size / 1024} KB`;
       lanes.append(option);
     }
     lanes.addEventListener("change", showChips);
     eprom.addEventListener("change", showChips);
+    // A checked image's chips are made when they are asked for; a chip set's come with it.
     downloadChips.addEventListener("click", async () => {
+      const split = chosenSplit();
+      if (!split) {
+        return;
+      }
       const size = chosenEprom()?.size;
-      for (const chip of chosenSplit()?.chips ?? []) {
+      const made = split.chips.every((chip) => chip.bytes);
+      for (const chip of made ? split.chips : await reply.chipFiles(split.lanes)) {
         saveAs(chip.name, size ? (await ask("fill", { bytes: chip.bytes, size })).bytes : chip.bytes);
       }
     });
     showChips();
+    return result;
+  }
 
-    outcomeList.append(result);
-    markLatest(result);
+  // Shows Results, one line or several, after those shown already; Reply is the last one's.
+  function showResults(results, reply) {
+    outcomeList.append(results);
+    markLatest(outcomeList.lastElementChild);
     outcome.dataset.outcome = reply.outcome;
     outcome.dataset.milliseconds = (reply.milliseconds ?? 0).toFixed(1);
     outcome.dataset.roundTripMilliseconds = (reply.roundTrip ?? 0).toFixed(1);
     outcome.hidden = false;
+  }
+
+  function addResult(reply) {
+    showResults(makeResult(reply), reply);
   }
 
   // A read that takes a while shows what the page is doing; a quick one never flickers (the
@@ -266,54 +339,82 @@
     working.hidden = false;
   }
 
-  // The bytes of one file, null when the plan does not read it, or the reply of the engine
-  // for a file that cannot be read: a folder, or one that the browser fails to read.
+  // The bytes of one file, null when the plan does not read it, or why it cannot be read: a
+  // folder, or one that the browser fails to read.
   async function readFile({ file, folder }, read) {
     if (folder) {
-      return { failed: await logged("unreadable", { name: file.name, reason: "Is a directory" }) };
+      return { failure: "Is a directory" };
     }
     if (!read) {
       return { bytes: null };
     }
-    showWorking(`Reading ${file.name}\u2026`);
     try {
       return { bytes: await file.arrayBuffer() };
     } catch (error) {
-      return { failed: await logged("unreadable", { name: file.name, reason: error.message }) };
+      return { failure: error.message };
     }
   }
 
   // The reply of the engine for one task of the plan: an image, or a chip set checked as the
   // image it makes. A file whose size no image has is not read at all: the engine refuses its
-  // size from the size alone, as the command line does.
-  async function checkTask(entries, read, { repair = false, verify = false } = {}) {
-    const contents = [];
-    for (const entry of entries) {
-      const content = await readFile(entry, read);
-      if (content.failed) {
-        return content.failed;
+  // size from the size alone, as the command line does. The files are read at once, and the
+  // task is handed to the worker, bytes and all, once Turn says that the task before it has
+  // been; Posted says the same of this one. Describe asks for the identity of the image.
+  function checkTask(entries, read, { repair = false, verify = false, describe = true } = {},
+    turn = Promise.resolve()) {
+    const reads = Promise.all(entries.map((entry) => readFile(entry, read)));
+    let posted;
+    const whenPosted = new Promise((resolve) => {
+      posted = resolve;
+    });
+    const reply = (async () => {
+      try {
+        const contents = await reads;
+        await turn;
+        const unreadable = entries.findIndex((entry, k) => contents[k].failure !== undefined);
+        if (unreadable >= 0) {
+          const failed = logged("unreadable",
+            { name: entries[unreadable].file.name, reason: contents[unreadable].failure });
+          posted();
+          return await failed;
+        }
+        const bytes = contents.map((content) => content.bytes);
+        const names = entries.map(({ file }) => file.name);
+        const sizes = entries.map(({ file }) => file.size);
+        showWorking(`Checking ${names.join(" + ")}\u2026`);
+        const transfer = bytes.filter(Boolean);
+        const sent = performance.now();
+        const replied = verify
+          ? logged("verify", { names, bytes }, transfer)
+          : entries.length > 1
+          ? logged("checkChips", { names, sizes, bytes, repair }, transfer)
+          : logged("check", {
+            name: names[0],
+            size: sizes[0],
+            bytes: bytes[0],
+            checkOnly: checkOnly.checked,
+            describe,
+          }, transfer);
+        posted();
+        return finishTask(await replied, entries, read, { names, sent, verify });
+      } finally {
+        posted();
       }
-      contents.push(content.bytes);
-    }
-    const names = entries.map(({ file }) => file.name);
-    const sizes = entries.map(({ file }) => file.size);
-    showWorking(`Checking ${names.join(" + ")}\u2026`);
-    const transfer = contents.filter(Boolean);
-    const sent = performance.now();
-    const reply = verify
-      ? await logged("verify", { names, bytes: contents }, transfer)
-      : entries.length > 1
-      ? await logged("checkChips", { names, sizes, bytes: contents, repair }, transfer)
-      : await logged("check", {
-        name: names[0],
-        size: sizes[0],
-        bytes: contents[0],
-        checkOnly: checkOnly.checked,
-      }, transfer);
+    })();
+    return { whenPosted, reply };
+  }
+
+  function finishTask(reply, entries, read, { names, sent, verify }) {
     reply.roundTrip = performance.now() - sent;
     reply.name = names[0];
     reply.chipSet = entries.length > 1 && !verify;
     reply.verify = verify;
+    // The chip files of an image checked alone, from the repaired copy or the file read again.
+    reply.chipFiles = async (lanes) => {
+      const bytes = reply.image ? reply.image.slice().buffer : await entries[0].file.arrayBuffer();
+      const { chips } = await ask("chipFiles", { name: names[0], bytes, lanes }, [bytes]);
+      return chips;
+    };
     if (verify) {
       reply.title = `${reply.title} and its ${names.length - 1} chips`;
     }
@@ -321,7 +422,7 @@
     if (reply.chipSet && reply.outcome === "wrong") {
       reply.repair = () => run(async () => {
         clearOutcome();
-        const repaired = await checkTask(entries, read, { repair: true });
+        const repaired = await checkTask(entries, read, { repair: true }).reply;
         addResult(repaired);
         showInfo(repaired.info ?? "");
       });
@@ -331,6 +432,10 @@
 
   // Files chosen or dropped together are checked one by one in their order, each with its own
   // lines in the log and its own line in the outcome; a chip set's files are checked together.
+  // A few tasks are on their way at once, so that the next files are read while the worker
+  // checks; the outcome list is drawn once, when every task is done, and the identity shown is
+  // that of the last.
+  const tasksOnTheirWay = 8;
   function checkFiles(entries) {
     return run(async () => {
       clearOutcome();
@@ -339,11 +444,29 @@
         names: files.map((file) => file.name),
         sizes: files.map((file) => file.size),
       });
-      for (const task of tasks) {
-        const reply = await checkTask(task.files.map((index) => entries[index]), task.read,
-          { verify: task.verify });
-        addResult(reply);
-        showInfo(reply.info ?? "");
+      const results = document.createDocumentFragment();
+      const waiting = [];
+      let turn = Promise.resolve();
+      let last = null;
+      const settle = async () => {
+        last = await waiting.shift();
+        results.append(makeResult(last));
+      };
+      for (const [k, task] of tasks.entries()) {
+        if (waiting.length === tasksOnTheirWay) {
+          await settle();
+        }
+        const started = checkTask(task.files.map((index) => entries[index]), task.read,
+          { verify: task.verify, describe: k === tasks.length - 1 }, turn);
+        turn = started.whenPosted;
+        waiting.push(started.reply);
+      }
+      while (waiting.length) {
+        await settle();
+      }
+      if (last) {
+        showResults(results, last);
+        showInfo(last.info ?? "");
       }
     });
   }
@@ -418,7 +541,8 @@
 
   run(async () => {
     const { text } = await ask("start");
-    log.value = text;
+    log.textContent = text;
+    logEnd = text.slice(-1);
     document.documentElement.dataset.ready = "true";
   });
 })();
