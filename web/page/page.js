@@ -43,12 +43,12 @@
     });
   }
 
-  // The log's text is the text area's default value, its children: each reply's lines become
-  // one more text node at the end, which costs the same however long the log is, where setting
-  // its value would copy and lay out the whole log again. What the user types makes the value
+  // The log's text is the text area's default value, its children: the replies' lines become
+  // one more text node at the end, so that no line makes the script copy the whole log again,
+  // as setting its value would for each line. What the user types makes the value
   // the area's own; before the next lines come, the typed text becomes the default value and a
-  // reset of the area's form makes the value follow it again. The lines of a frame are appended
-  // together, and the log scrolls to its end once a frame.
+  // reset of the area's form makes the value follow it again. The lines that come meanwhile are
+  // appended together, and the log scrolls to its end then.
   const logForm = document.createElement("form");
   logForm.id = "log-form";
   logForm.hidden = true;
@@ -58,7 +58,7 @@
   let logEnd = "";
   let pendingLog = "";
   let logFrame = 0;
-  const logFlushMilliseconds = 200;
+  let logFlushMilliseconds = 200;
   log.addEventListener("input", () => {
     logEdited = true;
   });
@@ -73,13 +73,18 @@
     }
   }
 
+  // A text area lays out its whole text again when it changes, so a flush costs more as the
+  // log grows: the next one waits ten times as long as the last took, and the log never takes
+  // more than a tenth of the page's time, however long it is.
   function flushLog() {
     clearTimeout(logFrame);
     logFrame = 0;
     if (pendingLog) {
+      const started = performance.now();
       log.append(pendingLog);
       pendingLog = "";
       log.scrollTop = log.scrollHeight;
+      logFlushMilliseconds = Math.max(200, 10 * (performance.now() - started));
     }
   }
 
