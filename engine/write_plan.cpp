@@ -146,9 +146,16 @@ void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files) {
     std::vector<std::pair<ImageStream*, const PlannedRegion*>> Written;
     try {
         for (const FilePlan& File : Plan.Files) {
+            ImageStream& Stream = *Files[File.File];
             for (const PlannedRegion& Region : File.Regions) {
-                WriteRegion(*Files[File.File], Region);
-                Written.emplace_back(Files[File.File], &Region);
+                // The system puts written bytes on storage in any order: a region goes in only
+                // once those before it are there, so that a power cut leaves, as a kill does,
+                // the plan's first regions, which the same command run again completes.
+                if (&Region != &File.Regions.front()) {
+                    Stream.Flush();
+                }
+                WriteRegion(Stream, Region);
+                Written.emplace_back(&Stream, &Region);
             }
         }
     } catch (const Exception&) {

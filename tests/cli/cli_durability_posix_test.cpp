@@ -117,6 +117,31 @@ TEST(CliDurability, TheSumsAreOnStorageBeforeTheSuccessLine) {
     EXPECT_LT(Told, Calls.size());
 }
 
+// A change of country of a doubled image writes four regions into one file (each copy's os_conf
+// and sums): each goes in only once those before it are on storage, as the system would
+// otherwise put them there in any order, and a power cut could leave new sums under the old
+// country.
+TEST(CliDurability, EachRegionOfAFileIsOnStorageBeforeTheNextGoesIn) {
+    const test::TempDir Dir;
+    Bytes Image = test::MakeImage({.Kind = Layout::TwoLane, .Header = test::HeaderFields{}});
+    Image.insert(Image.end(), Image.begin(), Image.end());
+    const std::string Path = test::WriteImage(Dir, "tos206.img", Image);
+    const std::vector<std::string> Calls =
+        TracedCalls(Dir, {"--set-country", "fr", Path}, "openat,pwrite64,fsync");
+    const std::vector<std::string> Opened =
+        Returned(Calls, std::regex("^openat\\(AT_FDCWD, \"" + Path + "\", O_RDWR"));
+    ASSERT_EQ(Opened.size(), 1u);
+    std::string Order;  // w for a write of the file, f for its flush
+    for (const std::string& Call : Calls) {
+        if (Call.starts_with("pwrite64(" + Opened[0] + ", ")) {
+            Order += 'w';
+        } else if (Call.starts_with("fsync(" + Opened[0] + ")")) {
+            Order += 'f';
+        }
+    }
+    EXPECT_EQ(Order, "wfwfwfwf");
+}
+
 TEST(CliDurability, ChipsAreOnStorageBeforeTheirNamesAndTheFolderAfter) {
     const test::TempDir Dir;
     const std::string Image =
