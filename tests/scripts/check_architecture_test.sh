@@ -72,6 +72,12 @@ files/file_set.cpp|#include <windows.h>|every file that includes the Windows API
 cli/tally.cpp|#include <QString>|every file that includes a Qt header
 ROWS
 
+# A call's name in a comment or a message is no call.
+fault="a system call's name in a comment and a message"
+plant files/file_set.cpp '// open(2) and ::close(2) are the seam'"'"'s.
+[[maybe_unused]] static const char* const Planted = "open(x) failed";'
+expect ok
+
 # A folder of sources that no edge names.
 fault="a new folder"
 take_back
