@@ -51,9 +51,11 @@ web: deps
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
-# The page in headless Chromium, against the native quorvex-cli on the same images.
+# The page in headless Chromium and in Firefox ESR, against the native quorvex-cli on the same
+# images.
 test-web: build web
-	cd web && npm ci --no-audit --no-fund && node --test test/
+	cd web && npm ci --no-audit --no-fund && node --test test/ && \
+	  QUORVEX_BROWSER=firefox node --test test/
 
 install: build
 	cmake --install build

@@ -1,5 +1,5 @@
-// The page in headless Chromium (Debian's), driven with puppeteer-core, against quorvex-cli on
-// the same files: every route's log, the repaired image, log.txt, a dropped file, the chip
+// The page in headless Chromium or Firefox ESR (Debian's; QUORVEX_BROWSER=firefox), driven with
+// puppeteer-core (over CDP, or WebDriver BiDi for Firefox), against quorvex-cli on the same files: every route's log, the repaired image, log.txt, a dropped file, the chip
 // files, the keyboard, a phone-sized viewport, and no request outside the page's own folder.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -23,7 +23,10 @@ const cliFolder = path.join(scratch, "cli");
 const downloadFolder = path.join(scratch, "downloads");
 const outputFolder = path.join(pageFolder, "test-output");
 
+const firefox = process.env.QUORVEX_BROWSER === "firefox";
 let browser;
+// Where pages open: Firefox's downloads go to the folder of a context of their own.
+let context;
 const requests = [];
 const downloads = [];
 
@@ -51,7 +54,7 @@ function watchRequests(page) {
 }
 
 async function openPage({ width = 1000, height = 820 } = {}) {
-  const page = await browser.newPage();
+  const page = await context.newPage();
   await page.setViewport({ width, height });
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
@@ -98,7 +101,7 @@ async function choose(page, name, { checkOnly = false } = {}) {
 async function until(condition, what) {
   const deadline = Date.now() + 10_000;
   while (!condition()) {
-    assert.ok(Date.now() < deadline, `waited in vain for ${what}`);
+    assert.ok(Date.now() < deadline, `waited in vain for ${typeof what === "function" ? what() : what}`);
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
@@ -110,15 +113,51 @@ function cliIn(folder, args) {
   return { output: run.stdout, status: run.status, errors: run.stderr };
 }
 
-// Drops the files at Paths on the page together and waits until it has checked them.
+// Shows Page in the colour scheme Scheme ("light" or "dark"), and says whether it could. WebDriver
+// BiDi emulates no media feature: Firefox shows every page dark, as its profile says, and is
+// tried in that scheme only.
+async function useColorScheme(page, scheme) {
+  if (firefox) {
+    return scheme === "dark";
+  }
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+  return true;
+}
+
+// Drops the files at Paths on the page together and waits until it has checked them. Chromium
+// drags them as the system would; WebDriver BiDi has no drag of files, so in Firefox they are
+// given to a file input of the test's own and dropped from there, as the same DataTransfer.
 async function drop(page, paths) {
-  const session = await page.createCDPSession();
-  const data = { items: [], files: paths, dragOperationsMask: 1 };
-  await command(page, async () => {
-    for (const type of ["dragEnter", "dragOver", "drop"]) {
-      await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
-    }
+  if (!firefox) {
+    const session = await page.createCDPSession();
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    await command(page, async () => {
+      for (const type of ["dragEnter", "dragOver", "drop"]) {
+        await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
+      }
+    });
+    return;
+  }
+  const input = await page.evaluateHandle(() => {
+    const picker = document.createElement("input");
+    picker.type = "file";
+    picker.multiple = true;
+    picker.hidden = true;
+    document.body.append(picker);
+    return picker;
   });
+  await input.uploadFile(...paths);
+  await command(page, () => input.evaluate((picker) => {
+    const data = new DataTransfer();
+    for (const file of picker.files) {
+      data.items.add(file);
+    }
+    picker.remove();
+    const target = document.elementFromPoint(500, 700) ?? document.body;
+    for (const type of ["dragenter", "dragover", "drop"]) {
+      target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+    }
+  }));
 }
 
 // The outcome's lines, one for each check of the last command, and whether any download
@@ -142,6 +181,9 @@ async function downloaded(count, action) {
     await new Promise((resolve) => setTimeout(resolve, wait));
   }
   lastBurst = Date.now();
+  if (firefox) {
+    return savedFiles(count, action);
+  }
   const first = downloads.length;
   await action();
   await until(() => downloads.slice(first).filter((d) => d.done).length >= count, "downloads");
@@ -149,6 +191,25 @@ async function downloaded(count, action) {
     name,
     bytes: fs.readFileSync(path.join(downloadFolder, guid)),
   }));
+}
+
+// Firefox saves a download under its own name, beside a .part file until it is complete (the
+// name itself is held by an empty file meanwhile); each is taken out once read, so that the next
+// download of that name keeps it.
+async function savedFiles(count, action) {
+  await action();
+  const complete = () => {
+    const names = fs.readdirSync(downloadFolder);
+    return !names.some((name) => name.endsWith(".part")) && names.length >= count &&
+      names.every((name) => fs.statSync(path.join(downloadFolder, name)).size > 0);
+  };
+  await until(complete, () => `downloads (${fs.readdirSync(downloadFolder).join(", ")})`);
+  return fs.readdirSync(downloadFolder).map((name) => {
+    const file = path.join(downloadFolder, name);
+    const bytes = fs.readFileSync(file);
+    fs.rmSync(file);
+    return { name, bytes };
+  });
 }
 
 const outcomeOfStatus = { 0: ["correct", "repaired"], 1: ["wrong"], 2: ["refused"] };
@@ -159,6 +220,28 @@ before(async () => {
   }
   const made = spawnSync(path.join(nativeBin, "quorvex-test-images"), [imageFolder]);
   assert.equal(made.status, 0, "quorvex-test-images failed");
+  if (firefox) {
+    browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
+      headless: true,
+      protocolTimeout: 30_000,
+      userDataDir: path.join(scratch, "profile"),
+      extraPrefsFirefox: {
+        "browser.download.always_ask_before_handling_new_types": false,
+        "browser.download.manager.showWhenStarting": false,
+        "browser.download.panel.shown": true,
+        // The downloads panel that opens after a download takes the window's focus.
+        "browser.download.alwaysOpenPanel": false,
+        "network.proxy.type": 0,
+        "layout.css.prefers-color-scheme.content-override": 0,
+      },
+    });
+    context = await browser.createBrowserContext({
+      downloadBehavior: { policy: "allow", downloadPath: downloadFolder },
+    });
+    return;
+  }
   browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
@@ -189,6 +272,7 @@ before(async () => {
     downloadPath: downloadFolder,
     eventsEnabled: true,
   });
+  context = browser;
 });
 
 after(async () => {
@@ -259,17 +343,7 @@ test("log.txt holds the log as the window saves it in a UTF-8 locale", async () 
 
 test("an image dropped on the page is checked like a chosen one", async () => {
   const page = await openPage();
-  const session = await page.createCDPSession();
-  const data = {
-    items: [],
-    files: [path.join(imageFolder, "tos206.img")],
-    dragOperationsMask: 1,
-  };
-  await command(page, async () => {
-    for (const type of ["dragEnter", "dragOver", "drop"]) {
-      await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
-    }
-  });
+  await drop(page, [path.join(imageFolder, "tos206.img")]);
   assert.equal(await logText(page), `${greeting}\n${cli("tos206.img").output}`);
   assert.equal(await page.$eval("#drop-overlay", (overlay) => overlay.hidden), true);
 });
@@ -290,8 +364,11 @@ test("the commands are reached and run from the keyboard; an edited log is kept"
   await page.keyboard.up("Control");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(" -- my note");
+  // Back with Shift+Tab: a Tab past the log would leave the page for the browser's own controls.
   while ((await page.evaluate(() => document.activeElement.id)) !== "test-crc") {
+    await page.keyboard.down("Shift");
     await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
   }
   await command(page, () => page.keyboard.press("Enter"));
   // The note's line gets the line break first, then the self-test's empty line and its result.
@@ -359,7 +436,7 @@ test("a 512 KB image is checked in well under a second", async (t) => {
 
 test("a phone-sized viewport needs no sideways scrolling", async () => {
   const page = await openPage({ width: 375, height: 740 });
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  assert.ok(await useColorScheme(page, "dark"));
   await choose(page, "tos206.img");
   const fits = await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth);
   await page.screenshot({ path: path.join(outputFolder, "phone-dark.png"), fullPage: true });
@@ -455,7 +532,8 @@ test("nothing stale: a folder, a file too big to read and a self-test after a go
     let expected = `${greeting}\n`;
     const steps = [
       { name: "tos206-ok.img", act: () => choose(page, "tos206-ok.img"), outcome: "correct" },
-      { name: "a folder", act: () => drop(page, [folder]), outcome: "refused" },
+      // WebDriver BiDi gives no folder to a page: Firefox is tried with files only.
+      ...firefox ? [] : [{ name: "a folder", act: () => drop(page, [folder]), outcome: "refused" }],
       { name: "huge.img", act: () => choose(page, "../cli/huge.img"), outcome: "refused" },
       { name: "large.img", act: () => choose(page, "../cli/large.img"), outcome: "refused" },
     ];
@@ -718,7 +796,9 @@ async function accessibilityProblems(page) {
 test("axe-core finds no serious problem, light or dark, before and after checks", async () => {
   for (const scheme of ["light", "dark"]) {
     const page = await openPage();
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+    if (!await useColorScheme(page, scheme)) {
+      continue;
+    }
     assert.deepEqual(await accessibilityProblems(page), [], `${scheme}, before a check`);
     await drop(page, ["tos404.img", "tos404-ok.img", "tos206-ok.img", "emutos.img"]
       .map((name) => path.join(imageFolder, name)));
@@ -733,16 +813,23 @@ test("axe-core finds no serious problem, light or dark, before and after checks"
 // Runs last: it judges every request that the pages of all the tests above made.
 test("the page asks for nothing outside its own folder", async () => {
   const page = await openPage();
-  // The watch must see what a worker asks for, too: a request to a port that Chromium refuses
-  // to connect to, so that it goes nowhere.
-  const control = "http://127.0.0.1:9/control";
-  await page.evaluate((url) => new Promise((resolve) => {
+  // The watch must see what a worker asks for, too: a request to a port that the browser refuses
+  // to connect to, so that it goes nowhere. WebDriver BiDi tells no worker's requests, so in
+  // Firefox the page itself asks.
+  // Firefox makes no request at all to port 9, which it blocks.
+  const control = `http://127.0.0.1:${firefox ? 47 : 9}/control`;
+  await page.evaluate((url, inPage) => new Promise((resolve) => {
+    if (inPage) {
+      fetch(url).catch(() => resolve("refused"));
+      return;
+    }
     const source = `fetch(${JSON.stringify(url)}).catch(() => postMessage("refused"));`;
     const worker = new Worker(URL.createObjectURL(new Blob([source])));
     worker.onmessage = ({ data }) => resolve(data);
-  }), control);
+  }), control, firefox);
   await until(() => requests.some((request) => request.url === control), "the control request");
   const outside = requests.filter((request) => !request.inside).map((request) => request.url);
   assert.deepEqual(outside, [control]);
-  assert.ok(requests.some((request) => request.url.endsWith("/engine.js")));
+  // The engine is the worker's to load, and only Chromium tells a worker's requests.
+  assert.ok(firefox || requests.some((request) => request.url.endsWith("/engine.js")));
 });
