@@ -11,6 +11,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 
 import puppeteer from "puppeteer-core";
 
+const firefox = process.env.QUORVEX_BROWSER === "firefox";
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const pageFolder = path.join(root, "build-web");
 const pageFolderUrl = `${pathToFileURL(pageFolder).href}/`;
@@ -21,9 +22,9 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quorvex-web-"));
 const imageFolder = path.join(scratch, "images");
 const cliFolder = path.join(scratch, "cli");
 const downloadFolder = path.join(scratch, "downloads");
-const outputFolder = path.join(pageFolder, "test-output");
+// Screenshots: Chromium's in the folder, Firefox's in a folder of their own inside it.
+const outputFolder = path.join(pageFolder, "test-output", firefox ? "firefox" : "");
 
-const firefox = process.env.QUORVEX_BROWSER === "firefox";
 let browser;
 // Where pages open: Firefox's downloads go to the folder of a context of their own.
 let context;
