@@ -326,6 +326,9 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     val Result = val::object();
     Result.set("lines", LinesArray(Log.Lines));
     Result.set("outcome", OutcomeWord(Guarded));
+    if (OutcomeOf(Guarded).Found == Verdict::Unsummed) {
+        Result.set("hint", RefusalFinding(Finding::NoSum));
+    }
     Result.set("title", EscapeControls(Joined));
     Result.set("reason", EscapeControls(Guarded.Error.Message));
     SetFinding(Result, Guarded.Error.Kind ? Guarded.Error.Kind : Log.Found, false);

@@ -197,8 +197,8 @@
     wrong: (title) => `${title}: a control sum is wrong. Nothing was changed; turn off ` +
       '"Check only" to repair it.',
     refused: (title, reply) => `${title} could not be checked: ${reply.reason}`,
-    unsummed: (title) => `${title}: TOS 1.x carries no control sum, so there is nothing to ` +
-      "check or repair.",
+    // What the engine found follows as its hint: there is no sum to check.
+    unsummed: (title) => `${title}:`,
   };
 
   // The chips of a verify that were burnt for a larger EPROM, each with the engine's line.

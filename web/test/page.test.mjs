@@ -767,7 +767,9 @@ test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", asyn
     .replace("File name: out.img", `File name: ${chips.join(" + ")}`);
   assert.match(expected, /carries no control sum/);
   assert.equal(await logText(page), `${greeting}\n${expected}`);
-  assert.deepEqual((await outcomeLines(page)).map((line) => line.outcome), ["unsummed"]);
+  const [unsummed] = await outcomeLines(page);
+  assert.equal(unsummed.outcome, "unsummed");
+  assert.match(unsummed.text, /\.bin: TOS 1\.x carries no control sum\.$/);
   assert.deepEqual((await shownInfo(page)).slice(1),
     infoLines(cliIn(folder, ["--info", "t104.img"]).output).slice(1));
 
