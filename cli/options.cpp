@@ -125,7 +125,7 @@ const Option Table[] = {
     {.Name = "--chips",
      .Job = ChipSet,
      .Does = "take 2 or 4 chip files (HI then LO, or chip 0 first), or the six of a 192 KB TOS "
-             "1.0x (hi0 lo0 hi1 lo1 hi2 lo2), as the one image they make and check it "
+             "1.0x (hi0 lo0 hi1 lo1 hi2 lo2), as the one image they form, and check it "
              "read-only, naming the chip file of a wrong sum: dumps read back from chips are "
              "evidence of what the chips hold, so a wrong sum is a bad read or a bad chip to "
              "look at"},
