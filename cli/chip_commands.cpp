@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 
+#include "engine/byte_order.h"
 #include "engine/chip_set_check.h"
 #include "engine/chip_set_plan.h"
 #include "engine/chip_set_stream.h"

@@ -1,4 +1,5 @@
 #include "engine/chip_set_stream.h"
+#include "engine/byte_order.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,5 @@
 #include "engine/chip_split.h"
+#include "engine/byte_order.h"
 
 #include <optional>
 

@@ -1,4 +1,5 @@
 #include "engine/chip_verify.h"
+#include "engine/byte_order.h"
 
 #include <algorithm>
 #include <bit>

@@ -153,10 +153,4 @@ std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::strin
     return Lanes;
 }
 
-void SwapBytePairs(std::span<std::uint8_t> Bytes) {
-    for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
-        std::swap(Bytes[I], Bytes[I + 1]);
-    }
-}
-
 }  // namespace quorvex

@@ -56,7 +56,4 @@ std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::ui
 // above do ("a_lo.bin", "A_HI.BIN" give 1, 0); nothing otherwise.
 std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names);
 
-// Exchanges the two bytes of every pair; the last byte of an odd length stays where it is.
-void SwapBytePairs(std::span<std::uint8_t> Bytes);
-
 }  // namespace quorvex

@@ -1,4 +1,5 @@
 #include "engine/image_info.h"
+#include "engine/byte_order.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,7 +12,6 @@
 #include "engine/image_sizes.h"
 #include "engine/json_text.h"
 #include "engine/published_releases.h"
-#include "engine/sum_reading.h"
 #include "engine/unsummed.h"
 
 namespace quorvex {

@@ -1,4 +1,5 @@
 #include "engine/info_block.h"
+#include "engine/byte_order.h"
 
 #include <optional>
 

@@ -1,16 +1,13 @@
 // Images burnt into N interleaved chips: lane j holds the bytes at offsets N*i + j, and each
 // lane carries its own sum in its own last two bytes, high byte first. A lane's sum covers its
-// first L - 2 bytes and nothing of the other lanes. The lanes are read where they stand in the
-// image: no lane is copied out and merged back.
+// first L - 2 bytes and nothing of the other lanes.
 #include <array>
 #include <vector>
 
 #include "engine/checked.h"
-#include "engine/crc16.h"
 #include "engine/format.h"
 #include "engine/interleaved.h"
 #include "engine/process.h"
-#include "engine/sum_reading.h"
 #include "engine/sum_write.h"
 
 namespace quorvex {
@@ -20,24 +17,6 @@ namespace {
 constexpr std::array<const char*, 2> TwoWayLanes{"Even half", "Odd half"};
 constexpr std::array<const char*, 4> FourWayLanes{"First quarter", "Second quarter",
                                                   "Third quarter", "Fourth quarter"};
-
-// The last 2N bytes of the interleaved part hold the N sums: first the high bytes of lanes 0
-// to N-1, then their low bytes. LaneSize * N must not exceed the image's size.
-template <std::size_t N>
-std::vector<SumReading> ReadSums(std::span<const std::uint8_t> Image) {
-    const auto LaneSize = checked::Narrow<std::int32_t>(Image.size() / N);
-    if (LaneSize < 2) {
-        throw RangeCheckError();
-    }
-    const std::span<const std::uint8_t> Block =
-        Image.subspan(static_cast<std::size_t>(LaneSize - 2) * N, 2 * N);
-    const std::array<std::uint16_t, N> Calculated = Crc16Lanes<N>(Image, LaneSize - 2);
-    std::vector<SumReading> Sums;
-    for (std::size_t K = 0; K < N; ++K) {
-        Sums.push_back({static_cast<std::uint16_t>(Block[K] << 8 | Block[N + K]), Calculated[K]});
-    }
-    return Sums;
-}
 
 CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
                         ImageStream& FileStream, LogSink& Log, RepairMode Mode,
@@ -63,16 +42,6 @@ CheckOutcome CheckLanes(std::span<std::uint8_t> Data, std::int32_t FileSize,
 }
 
 }  // namespace
-
-std::vector<SumReading> ReadLaneSums(std::span<const std::uint8_t> Image, std::size_t LaneCount) {
-    if (LaneCount == 2) {
-        return ReadSums<2>(Image);
-    }
-    if (LaneCount == 4) {
-        return ReadSums<4>(Image);
-    }
-    throw RangeCheckError();
-}
 
 bool LogLaneChecks(std::span<const SumEntry> Sums, LogSink& Log, RepairMode Mode) {
     const std::span<const char* const> Names =

@@ -82,10 +82,6 @@ inline bool IsPal(std::uint16_t Conf) {
 inline const char* VideoName(bool Pal) {
     return Pal ? "PAL" : "NTSC";
 }
-// "swapped" or "normal", as --info and its JSON tell the byte order.
-inline const char* ByteOrderName(bool Swapped) {
-    return Swapped ? "swapped" : "normal";
-}
 
 // What to change in os_conf; what is not given stays.
 struct OsConfChange {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/byte_order.h"
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/os_header.h"

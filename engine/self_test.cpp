@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/byte_order.h"
 #include "engine/crc16.h"
 #include "engine/crc16_forms.h"
 #include "engine/format.h"

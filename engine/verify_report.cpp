@@ -1,4 +1,5 @@
 #include "engine/verify_report.h"
+#include "engine/byte_order.h"
 
 #include <algorithm>
 #include <cstdint>

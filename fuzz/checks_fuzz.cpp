@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/byte_order.h"
 #include "engine/crc16.h"
 #include "engine/crc16_forms.h"
 #include "engine/errors.h"

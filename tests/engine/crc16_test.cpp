@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/byte_order.h"
 #include "engine/crc16_algebra.h"
 #include "engine/crc16_forms.h"
 #include "engine/errors.h"

@@ -68,6 +68,8 @@ text/unicode.cpp|#include "engine/errors.h"|text includes only
 files/file_lock_posix.cpp|int Planted = F_OFD_SETLK;|Linux-only calls only in os/*_linux.cpp
 os/io_posix.cpp|int Planted() { return ::fcntl(0, 0); }|in os/ only the seam and the modules that are no file modules
 engine/process.cpp|#include "engine/chip_set_check.h"|no module of the engine but the chip set's
+engine/sum_reading.cpp|#include "engine/image_content.h"|the engine's lowest modules
+engine/byte_order.h|#include "engine/chips.h"|the engine's lowest modules
 files/file_set.cpp|#include <windows.h>|every file that includes the Windows API
 cli/tally.cpp|#include <QString>|every file that includes a Qt header
 ROWS

@@ -1,0 +1,61 @@
+#include "engine/sum_reading.h"
+
+#include <array>
+
+#include "engine/checked.h"
+#include "engine/crc16.h"
+#include "engine/errors.h"
+
+namespace quorvex {
+
+namespace {
+
+// The sum as the region holds it at SumAt, high byte first in normal byte order.
+std::uint16_t StoredSum(std::span<const std::uint8_t> Region, std::size_t SumAt, bool Swapped) {
+    const std::uint8_t First = Region[SumAt], Second = Region[SumAt + 1];
+    return static_cast<std::uint16_t>(Swapped ? Second << 8 | First : First << 8 | Second);
+}
+
+// The last 2N bytes of the interleaved part hold the N sums: first the high bytes of lanes 0
+// to N-1, then their low bytes. The lanes are read where they stand in the image: no lane is
+// copied out.
+template <std::size_t N>
+std::vector<SumReading> ReadSums(std::span<const std::uint8_t> Image) {
+    const auto LaneSize = checked::Narrow<std::int32_t>(Image.size() / N);
+    if (LaneSize < 2) {
+        throw RangeCheckError();
+    }
+    const std::span<const std::uint8_t> Block =
+        Image.subspan(static_cast<std::size_t>(LaneSize - 2) * N, 2 * N);
+    const std::array<std::uint16_t, N> Calculated = Crc16Lanes<N>(Image, LaneSize - 2);
+    std::vector<SumReading> Sums;
+    for (std::size_t K = 0; K < N; ++K) {
+        Sums.push_back({static_cast<std::uint16_t>(Block[K] << 8 | Block[N + K]), Calculated[K]});
+    }
+    return Sums;
+}
+
+}  // namespace
+
+SumReading ReadRegionSum(std::span<const std::uint8_t> Image, std::int32_t CheckSize,
+                         bool Swapped) {
+    const std::span<const std::uint8_t> Region = checked::First(Image, CheckSize);
+    const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
+    const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
+    const std::uint16_t Stored = StoredSum(Region, SumAt, Swapped);
+    // The sum covers the machine's byte order, which the swapped pass reads the pairs in.
+    return {Stored,
+            Swapped ? Crc16FastSwapped(Region, CoveredSize) : Crc16Fast(Region, CoveredSize)};
+}
+
+std::vector<SumReading> ReadLaneSums(std::span<const std::uint8_t> Image, std::size_t LaneCount) {
+    if (LaneCount == 2) {
+        return ReadSums<2>(Image);
+    }
+    if (LaneCount == 4) {
+        return ReadSums<4>(Image);
+    }
+    throw RangeCheckError();
+}
+
+}  // namespace quorvex
