@@ -10,55 +10,55 @@ namespace quorvex {
 
 namespace {
 
-// The huge page of x86-64 and of arm64 with 4 KB pages.
-constexpr std::size_t HugePageSize = std::size_t{2} << 20;
+constexpr std::size_t PageSize = 4096;
+constexpr std::size_t LargestImage = std::size_t{512} << 10;
 
+// Every image's buffer spans the largest image, so that any buffer given back serves any image.
 std::size_t MappedLength(std::size_t Size) {
-    return (Size + HugePageSize - 1) / HugePageSize * HugePageSize;
+    return Size <= LargestImage ? LargestImage : (Size + PageSize - 1) / PageSize * PageSize;
 }
 
-// The buffer of one huge page last given back, kept for the next image: the images of a batch
-// are read one after the other into the same page, so the system maps and zeroes its 2 MB once
-// for the run, not once per file.
+// The buffer of the last image given back, kept for the next: the images of a batch are read
+// one after the other into the same pages, which the system maps and zeroes once for the run,
+// not once per file.
 std::atomic<std::uint8_t*> KeptBuffer{nullptr};
+
+void* Map(void* At, std::size_t Length, int Flags) {
+    void* const Bytes =
+        mmap(At, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | Flags, -1, 0);
+    if (Bytes == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return Bytes;
+}
 
 }  // namespace
 
 void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t Size) {
     std::uint8_t* None = nullptr;
-    if (MappedLength(Size) == HugePageSize && KeptBuffer.compare_exchange_strong(None, Bytes)) {
+    if (Size <= LargestImage && KeptBuffer.compare_exchange_strong(None, Bytes)) {
         return;
     }
     munmap(Bytes, MappedLength(Size));
 }
 
-bool ImageMemoryIsHugePageAligned() {
+bool ImageMemoryIsKept() {
     return true;
 }
 
 std::uint8_t* AllocateImageMemory(std::size_t Size) {
-    if (MappedLength(Size) == HugePageSize) {
+    if (Size <= LargestImage) {
         if (std::uint8_t* const Kept = KeptBuffer.exchange(nullptr)) {
             return Kept;
         }
     }
-    // One huge page more than needed, so that an aligned run fits; the rest goes back at once.
-    const std::size_t Length = MappedLength(Size);
-    void* const Reserved = mmap(nullptr, Length + HugePageSize, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (Reserved == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    const auto Start = reinterpret_cast<std::uintptr_t>(Reserved);
-    const std::uintptr_t Aligned = (Start + HugePageSize - 1) / HugePageSize * HugePageSize;
-    if (Aligned != Start) {
-        munmap(Reserved, Aligned - Start);
-    }
-    munmap(reinterpret_cast<void*>(Aligned + Length), Start + HugePageSize - Aligned);
-    // A system without transparent huge pages refuses the advice and keeps 4 KB pages: the
-    // buffer then costs what new[] would have, so the refusal is no error.
-    madvise(reinterpret_cast<void*>(Aligned), Length, MADV_HUGEPAGE);
-    return reinterpret_cast<std::uint8_t*>(Aligned);
+    // The pages that the image fills are faulted in by one call, where the read would take a
+    // fault for each of them (128 for a 512 KB image), which a virtual machine makes dear; a
+    // huge page would cost the zeroing of its 2 MB instead.
+    void* const Bytes = Map(nullptr, MappedLength(Size), 0);
+    const std::size_t Used = (Size + PageSize - 1) / PageSize * PageSize;
+    Map(Bytes, Used, MAP_FIXED | MAP_POPULATE);
+    return static_cast<std::uint8_t*>(Bytes);
 }
 
 }  // namespace quorvex

@@ -1,4 +1,4 @@
-// The image buffer from new[], for the systems without huge pages of their own here (Windows)
+// The image buffer from new[], for the systems without a mapping of their own here (Windows)
 // and for the sanitizers, which check the bounds of what new[] gives.
 #include "os/image_memory.h"
 
@@ -12,7 +12,7 @@ void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t) {
     delete[] Bytes;
 }
 
-bool ImageMemoryIsHugePageAligned() {
+bool ImageMemoryIsKept() {
     return false;
 }
 
