@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build run test test-sanitize fuzz bench install clean windows test-windows \
-	web test-web package package-windows check-package
+	web web-scalar test-web package package-windows check-package
 
 all: build
 
@@ -51,11 +51,18 @@ web: deps
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 
+# The same page with its engine built without WebAssembly's vectors, for browsers without them:
+# its tests hold it to the same results.
+web-scalar: deps
+	cmake --preset web-scalar
+	cmake --build --preset web-scalar -j $(JOBS)
+
 # The page in headless Chromium and in Firefox ESR, against the native quorvex-cli on the same
-# images.
-test-web: build web
+# images, then the scalar build of it in Chromium.
+test-web: build web web-scalar
 	cd web && npm ci --no-audit --no-fund && node --test test/ && \
-	  QUORVEX_BROWSER=firefox node --test test/
+	  QUORVEX_BROWSER=firefox node --test test/ && \
+	  QUORVEX_PAGE_BUILD=build-web-scalar node --test test/
 
 install: build
 	cmake --install build
@@ -72,4 +79,4 @@ check-package: package package-windows
 	bash scripts/check-package
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-windows build-web
+	rm -rf build build-sanitize build-fuzz build-windows build-web build-web-scalar

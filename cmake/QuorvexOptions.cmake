@@ -11,8 +11,8 @@ target_compile_options(quorvex_options INTERFACE -Wall -Wextra -Wpedantic -Wshad
 # The page's engine steps its CRC registers in WebAssembly's 128-bit vectors, as the native
 # builds do in SSE2 or NEON: without them each vector becomes single words, slower than the
 # bit loop. Everything the page links is built for them, so the engine's CMakeLists.txt keeps
-# no platform branch.
-if(EMSCRIPTEN)
+# no platform branch. The scalar build (the web-scalar preset) is held to the same tests.
+if(EMSCRIPTEN AND QUORVEX_WASM_SIMD)
   target_compile_options(quorvex_options INTERFACE -msimd128)
   target_link_options(quorvex_options INTERFACE -msimd128)
 endif()

@@ -13,7 +13,8 @@ import puppeteer from "puppeteer-core";
 
 const firefox = process.env.QUORVEX_BROWSER === "firefox";
 const root = fileURLToPath(new URL("../..", import.meta.url));
-const pageFolder = path.join(root, "build-web");
+// The page's build: build-web, or the one named (build-web-scalar, its scalar engine).
+const pageFolder = path.join(root, process.env.QUORVEX_PAGE_BUILD ?? "build-web");
 const pageFolderUrl = `${pathToFileURL(pageFolder).href}/`;
 const nativeBin = path.join(root, "build", "bin");
 const greeting = `${" ".repeat(45)}LogMemo is greeting you!`;
