@@ -15,10 +15,16 @@ std::vector<std::vector<std::uint8_t>> SplitChips(std::span<const std::uint8_t> 
         throw ImageError("An image of " + std::to_string(Image.size()) +
                          " bytes does not split into " + std::to_string(LaneCount) + " chips.");
     }
-    std::vector<std::vector<std::uint8_t>> Chips(
-        LaneCount, std::vector<std::uint8_t>(Image.size() / LaneCount));
-    for (std::size_t I = 0; I < Image.size(); ++I) {
-        Chips[I % LaneCount][I / LaneCount] = Image[I];
+    const std::size_t ChipSize = Image.size() / LaneCount;
+    std::vector<std::vector<std::uint8_t>> Chips(LaneCount, std::vector<std::uint8_t>(ChipSize));
+    // Chip by chip, a stride through the image into a run of the chip: no division per byte,
+    // and a loop the compiler can widen.
+    for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
+        const std::uint8_t* From = Image.data() + Lane;
+        std::uint8_t* const To = Chips[Lane].data();
+        for (std::size_t I = 0; I < ChipSize; ++I, From += LaneCount) {
+            To[I] = *From;
+        }
     }
     return Chips;
 }
