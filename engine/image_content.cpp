@@ -80,8 +80,9 @@ constexpr std::size_t SumBlockSize = 4;
 // for a copy: a changed header word or two is what a copy patched alone shows.
 constexpr std::size_t MostBytesACopyDiffers = 64;
 
+// The lane sums of a 256 KB TOS 2.x image, as its route checks them, are right.
 bool LaneSumsRight(std::span<const std::uint8_t> Image) {
-    const std::vector<SumReading> Sums = ReadLaneSums(Image, 2);
+    const std::vector<SumReading> Sums = ReadLaneSums(Image, FindRoute(2, Size256K).LaneCount);
     return std::all_of(Sums.begin(), Sums.end(),
                        [](const SumReading& Sum) { return Sum.Stored == Sum.Calculated; });
 }
@@ -275,23 +276,15 @@ std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::u
     return Sums;
 }
 
-void StoreCalculatedSums(const ImageContent& Content, std::span<std::uint8_t> File) {
-    for (const SumEntry& Sum : SumsAt(Content, File)) {
-        File[static_cast<std::size_t>(Sum.At[0])] = static_cast<std::uint8_t>(Sum.Calculated >> 8);
-        File[static_cast<std::size_t>(Sum.At[1])] = static_cast<std::uint8_t>(Sum.Calculated);
-    }
-}
-
 FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,
                      std::span<const std::uint8_t> New) {
     FilePlan Plan;
-    const std::vector<SumEntry> Sums = SumsAt(Content, New);
     for (const std::int64_t Start : Content.ImageStarts()) {
         if (Start + static_cast<std::int64_t>(OsHeaderSize) <= Content.FileSize) {
             PlanRegion(Plan, Start + static_cast<std::int64_t>(OsConfAt), 2, Old, New);
         }
         std::int64_t First = Content.FileSize, Last = -1;
-        for (const SumEntry& Sum : Sums) {
+        for (const SumEntry& Sum : Content.Sums) {
             if (Sum.Start == Start) {
                 First = std::min({First, Sum.At[0], Sum.At[1]});
                 Last = std::max({Last, Sum.At[0], Sum.At[1]});

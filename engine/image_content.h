@@ -101,10 +101,6 @@ ImageContent DecideContentQuietly(std::span<const std::uint8_t> File,
 // The sums of File (the decided file's bytes, changed or not) at the places that Content found.
 std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::uint8_t> File);
 
-// Stores in File (the decided file's bytes, changed or not) the sum that each of Content's
-// places calculates over them, in the file's own byte order.
-void StoreCalculatedSums(const ImageContent& Content, std::span<std::uint8_t> File);
-
 // The regions of the decided file that change from Old to New, as one plan: for each image its
 // header's os_conf, then the block that holds its sums.
 FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,

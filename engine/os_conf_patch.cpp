@@ -10,6 +10,7 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/process.h"
+#include "engine/sum_check.h"
 #include "engine/sum_write.h"
 
 namespace quorvex {
@@ -110,7 +111,7 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
                     Content.Swapped, Conf.New);
     }
     const std::vector<SumEntry> SumsAfter = SumsAt(Content, Changed);
-    StoreCalculatedSums(Content, Changed);
+    StoreSums(SumsAfter, Changed);
     const FilePlan Plan = PlanChanges(Content, File.Bytes(), Changed);
 
     LogChange(FileName, Change, Changes.front(), Log);

@@ -9,10 +9,9 @@
 #include "engine/errors.h"
 #include "engine/format.h"
 #include "engine/image_sizes.h"
-#include "engine/interleaved.h"
 #include "engine/os_header.h"
+#include "engine/sum_check.h"
 #include "engine/unsummed.h"
-#include "engine/whole_image.h"
 
 namespace quorvex {
 
@@ -56,28 +55,6 @@ DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, 
     return {std::move(Buffer), std::move(Content)};
 }
 
-bool LogSumChecks(const ImageContent& Content, std::span<const SumEntry> Sums, LogSink& Log,
-                  RepairMode Mode) {
-    bool Wrong = false;
-    std::size_t First = 0;
-    while (First < Sums.size()) {
-        std::size_t End = First;
-        while (End < Sums.size() && Sums[End].Copy == Sums[First].Copy) {
-            ++End;
-        }
-        const std::span<const SumEntry> Image = Sums.subspan(First, End - First);
-        if (Content.LaneCount == 1) {
-            Wrong = detail::LogRegionCheck(Image.front(), Content.CheckSize, Content.Swapped, Log,
-                                           Mode) ||
-                    Wrong;
-        } else {
-            Wrong = LogLaneChecks(Image, Log, Mode) || Wrong;
-        }
-        First = End;
-    }
-    return Wrong;
-}
-
 void CarryOut(const WritePlan& Plan, std::span<ImageStream* const> Files,
               std::span<const std::string> Names, LogSink& Log, RepairMode Mode) {
     if (Mode == RepairMode::CheckOnly) {
@@ -97,20 +74,9 @@ CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, Lo
     const ImageContent& Content = File.Content;
     CheckedImage Checked{CheckOutcome::SumsCorrect, {}, Content};
     // The lines of each image of the file, the second after a line of its own.
-    bool Wrong = false;
-    const std::vector<std::int64_t> Starts = Content.ImageStarts();
-    for (std::size_t Copy = 0; Copy < Starts.size(); ++Copy) {
-        std::vector<SumEntry> Sums;
-        for (const SumEntry& Sum : Content.Sums) {
-            if (Sum.Copy == Copy) {
-                Sums.push_back(Sum);
-            }
-        }
-        if (Copy != 0) {
-            Log.LogMessage(SecondImageLine(Content, File.Bytes()));
-        }
-        Wrong = LogSumChecks(Content, Sums, Log, Mode) || Wrong;
-    }
+    const bool Wrong = LogSumChecks(
+        Content, Content.Sums, Log, Mode,
+        Content.ImageStarts().size() > 1 ? SecondImageLine(Content, File.Bytes()) : "");
     if (!Wrong) {
         return Checked;
     }
@@ -118,9 +84,7 @@ CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, Lo
         Checked.Outcome = CheckOutcome::SumsWrong;
         return Checked;
     }
-    std::vector<std::uint8_t> Repaired(File.Bytes().begin(), File.Bytes().end());
-    StoreCalculatedSums(Content, Repaired);
-    Checked.Plan = PlanChanges(Content, File.Bytes(), Repaired);
+    Checked.Plan = PlanSumRepair(Content, File.Bytes());
     Checked.Outcome = CheckOutcome::SumsRepaired;
     return Checked;
 }

@@ -39,11 +39,6 @@ struct DecidedFile {
 DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
                           Reading As = Reading::FromBytes);
 
-// The check's lines for Sums, the sums at Content's places (its own, or those of bytes that a
-// change made), image by image; whether one of them is wrong.
-bool LogSumChecks(const ImageContent& Content, std::span<const SumEntry> Sums, LogSink& Log,
-                  RepairMode Mode);
-
 // A repair writes Plan into Files and logs the success line once every file is flushed; a dry
 // run logs what it would write into each file, named by Names; a check does nothing.
 void CarryOut(const WritePlan& Plan, std::span<ImageStream* const> Files,

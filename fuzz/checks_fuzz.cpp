@@ -12,9 +12,9 @@
 #include "engine/crc16_forms.h"
 #include "engine/errors.h"
 #include "engine/image_sizes.h"
-#include "engine/interleaved.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
+#include "engine/sum_reading.h"
 #include "testing/recording_log.h"
 
 namespace {
@@ -112,16 +112,18 @@ void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
     } catch (const quorvex::Exception&) {
     }
     ExpectFastPassesEqualTheBitLoop(Bytes, Length);
-    std::vector<std::uint8_t> Buffer(Bytes.begin(), Bytes.end());
-    quorvex::MemoryStream File(Buffer);
-    quorvex::test::RecordingLog Log;
-    try {
-        (void)quorvex::ProcessSplitFile(Buffer, Length, File, Log);
-    } catch (const quorvex::Exception&) {
+    // The sums as they stand, of any length: a size that holds no sum is a range error.
+    for (const bool Swapped : {false, true}) {
+        try {
+            (void)quorvex::ReadRegionSum(Bytes, Length, Swapped);
+        } catch (const quorvex::Exception&) {
+        }
     }
-    try {
-        (void)quorvex::ProcessSplit4File(Buffer, Length, File, Log);
-    } catch (const quorvex::Exception&) {
+    for (const std::size_t Lanes : {2u, 4u}) {
+        try {
+            (void)quorvex::ReadLaneSums(Bytes, Lanes);
+        } catch (const quorvex::Exception&) {
+        }
     }
 }
 

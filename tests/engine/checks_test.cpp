@@ -6,7 +6,6 @@
 
 #include "engine/errors.h"
 #include "engine/format.h"
-#include "engine/interleaved.h"
 #include "engine/memory_stream.h"
 #include "engine/process.h"
 #include "testing/image_builder.h"
@@ -182,14 +181,12 @@ TEST(Interleaved, EveryWrongLaneIsNamedInOrderAndTheFileWrittenOnce) {
 
 TEST(Interleaved, LanesAreEveryFourthByteNotQuarters) {
     Bytes Image = test::MakeImage({.Kind = Layout::FourLane});
-    Image[1] ^= 0x01;
-    MemoryStream File(Image);
-    test::RecordingLog Log;
-    EXPECT_EQ(ProcessSplit4File(Image, 524288, File, Log, RepairMode::CheckOnly),
-              CheckOutcome::SumsWrong);
-    EXPECT_EQ(Log.Lines.size(), 5u);
-    EXPECT_EQ(Log.Lines.back(), "CRC mismatch for Second quarter!");
-    EXPECT_EQ(File.WriteCount(), 0);
+    Image[4001] ^= 0x01;  // in the image's first quarter, but lane 1's
+    const Outcome Result = Check(Image, RepairMode::CheckOnly);
+    EXPECT_EQ(Result.Verdict, CheckOutcome::SumsWrong);
+    EXPECT_EQ(Result.CheckLines.size(), 5u);
+    EXPECT_EQ(Result.CheckLines.back(), "CRC mismatch for Second quarter!");
+    EXPECT_EQ(Result.Writes, 0);
 }
 
 // Swapped lane images are checked in their present order: the lanes trade names, and the file

@@ -1,6 +1,5 @@
 // Inspection, routing and refusals of ProcessImage, on images held in memory.
 #include "engine/process.h"
-#include "engine/interleaved.h"
 
 #include <gtest/gtest.h>
 
@@ -207,17 +206,6 @@ TEST(Refusals, TwoGibibytesIsARangeErrorBeforeAnyLine) {
     RecordingLog Log;
     EXPECT_THROW(ProcessImage(File, "big.img", Log), RangeCheckError);
     EXPECT_TRUE(Log.Lines.empty());
-}
-
-TEST(Interleaved, SizeBeyondTheBufferOrTooSmallForASumIsARangeError) {
-    Bytes Data(16);
-    MemoryStream File(Data);
-    RecordingLog Log;
-    EXPECT_THROW(ProcessSplitFile(Data, 18, File, Log), RangeCheckError);
-    EXPECT_THROW(ProcessSplit4File(Data, 4, File, Log), RangeCheckError);
-    EXPECT_THROW(ProcessSplitFile(Data, -2, File, Log), RangeCheckError);
-    EXPECT_TRUE(Log.Lines.empty());
-    EXPECT_EQ(File.WriteCount(), 0);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ os/io_posix.cpp|int Planted() { return ::fcntl(0, 0); }|in os/ only the seam and
 engine/process.cpp|#include "engine/chip_set_check.h"|no module of the engine but the chip set's
 engine/sum_reading.cpp|#include "engine/image_content.h"|the engine's lowest modules
 engine/byte_order.h|#include "engine/chips.h"|the engine's lowest modules
+engine/process.cpp|void Planted() { (void)ReadLaneSums({}, Content.LaneCount); }|sums are read only by the decision
+engine/image_content.cpp|void Planted() { (void)ReadLaneSums({}, 2); }|sums are read only by the decision
 files/file_set.cpp|#include <windows.h>|every file that includes the Windows API
 cli/tally.cpp|#include <QString>|every file that includes a Qt header
 ROWS
