@@ -429,11 +429,14 @@ test("chip files for a larger EPROM download as --split --chip-size writes them"
   assert.deepEqual(page.errors, []);
 });
 
-test("a 512 KB image is checked in well under a second", async (t) => {
+// The times are reported, not held to a bound: a shared machine makes any bound flaky, and
+// web/page-speed.mjs measures them.
+test("a 512 KB image's check reports the engine's time and the page's round trip", async (t) => {
   const page = await openPage();
   const shown = await choose(page, "tos404-ok.img");
   t.diagnostic(`engine ${shown.milliseconds} ms, page round trip ${shown.roundTrip} ms`);
-  assert.ok(shown.roundTrip < 1000, `${shown.roundTrip} ms`);
+  assert.ok(Number.isFinite(shown.milliseconds) && shown.milliseconds >= 0, `${shown.milliseconds}`);
+  assert.ok(shown.roundTrip >= shown.milliseconds, `${shown.roundTrip} ms`);
 });
 
 test("a phone-sized viewport needs no sideways scrolling", async () => {
@@ -512,7 +515,7 @@ test("chip files are offered after a repair and for a chosen lane count, as --sp
   });
 
 test("nothing stale: a folder, a file too big to read and a self-test after a good image",
-  async () => {
+  async (t) => {
     const page = await openPage();
     const folder = path.join(cliFolder, "a folder");
     fs.mkdirSync(folder, { recursive: true });
@@ -549,7 +552,7 @@ test("nothing stale: a folder, a file too big to read and a self-test after a go
       const lines = await outcomeLines(page);
       assert.deepEqual(lines.map((line) => line.outcome), [step.outcome], step.name);
       assert.equal(lines[0].downloads, step.outcome === "correct" ? 1 : 0, step.name);
-      assert.ok(took < 3000, `${step.name} took ${took} ms`);
+      t.diagnostic(`${step.name} took ${took} ms`);
     }
     assert.deepEqual(await page.evaluate(() => window.filesRead), ["tos206-ok.img"]);
 
