@@ -73,8 +73,10 @@ bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
     return *Swapped;
 }
 
-// The four bytes at the end of a 256 KB image that hold its two lane sums.
-constexpr std::size_t SumBlockSize = 4;
+// The route of a 256 KB TOS 2.x image, which a 512 KB TOS 2.x file may hold in its first half.
+const Route& HeldImageRoute() {
+    return FindRoute(2, Size256K);
+}
 
 // A copy that differs from the image in more bytes than this, outside its sums, is not taken
 // for a copy: a changed header word or two is what a copy patched alone shows.
@@ -82,7 +84,7 @@ constexpr std::size_t MostBytesACopyDiffers = 64;
 
 // The lane sums of a 256 KB TOS 2.x image, as its route checks them, are right.
 bool LaneSumsRight(std::span<const std::uint8_t> Image) {
-    const std::vector<SumReading> Sums = ReadLaneSums(Image, FindRoute(2, Size256K).LaneCount);
+    const std::vector<SumReading> Sums = ReadLaneSums(Image, HeldImageRoute().LaneCount);
     return std::all_of(Sums.begin(), Sums.end(),
                        [](const SumReading& Sum) { return Sum.Stored == Sum.Calculated; });
 }
@@ -102,6 +104,8 @@ std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
     if (!std::equal(First.begin(), First.begin() + 4, Second.begin())) {
         return std::nullopt;
     }
+    // The bytes at the image's end that hold its lane sums, two a lane.
+    const std::size_t SumBlockSize = 2 * HeldImageRoute().LaneCount;
     CopyDifference Found{0, 0};
     for (std::size_t I = 0; I + SumBlockSize < First.size(); ++I) {
         if (First[I] != Second[I]) {
@@ -184,26 +188,21 @@ void AddImageSums(const ImageContent& Content, std::span<const std::uint8_t> Fil
                   std::int64_t Start, std::size_t Copy, std::vector<SumEntry>& Sums) {
     const std::span<const std::uint8_t> Image =
         File.subspan(static_cast<std::size_t>(Start), static_cast<std::size_t>(Content.CheckSize));
-    if (Content.LaneCount == 1) {
-        const SumReading Sum = ReadRegionSum(Image, Content.CheckSize, Content.Swapped);
-        const std::int64_t High = Start + Content.CheckSize - (Content.Swapped ? 1 : 2);
-        const std::int64_t Low = Start + Content.CheckSize - (Content.Swapped ? 2 : 1);
-        Sums.push_back({{High, Low}, Start, 1, 0, 0, Copy, Sum.Stored, Sum.Calculated});
-        return;
-    }
-    const std::vector<SumReading> Lanes = ReadLaneSums(Image, Content.LaneCount);
-    const auto N = static_cast<std::int64_t>(Content.LaneCount);
-    const std::int64_t LaneSize = Content.CheckSize / N;
-    for (std::size_t K = 0; K < Lanes.size(); ++K) {
-        const auto Lane = static_cast<std::int64_t>(K);
-        Sums.push_back({{Start + (LaneSize - 2) * N + Lane, Start + (LaneSize - 1) * N + Lane},
+    const std::vector<SumReading> Readings =
+        Content.LaneCount == 1
+            ? std::vector<SumReading>{ReadRegionSum(Image, Content.CheckSize, Content.Swapped)}
+            : ReadLaneSums(Image, Content.LaneCount);
+    for (std::size_t K = 0; K < Readings.size(); ++K) {
+        const SumReading& Sum = Readings[K];
+        Sums.push_back({{Start + static_cast<std::int64_t>(Sum.At[0]),
+                         Start + static_cast<std::int64_t>(Sum.At[1])},
                         Start,
                         Content.LaneCount,
                         K,
-                        Content.Swapped ? K ^ 1u : K,
+                        Content.Swapped && Content.LaneCount != 1 ? K ^ 1u : K,
                         Copy,
-                        Lanes[K].Stored,
-                        Lanes[K].Calculated});
+                        Sum.Stored,
+                        Sum.Calculated});
     }
 }
 

@@ -10,10 +10,9 @@ namespace quorvex {
 
 namespace {
 
-// The sum as the region holds it at SumAt, high byte first in normal byte order.
-std::uint16_t StoredSum(std::span<const std::uint8_t> Region, std::size_t SumAt, bool Swapped) {
-    const std::uint8_t First = Region[SumAt], Second = Region[SumAt + 1];
-    return static_cast<std::uint16_t>(Swapped ? Second << 8 | First : First << 8 | Second);
+// The sum whose high and low byte stand at At in Image.
+std::uint16_t StoredAt(std::span<const std::uint8_t> Image, const std::array<std::size_t, 2>& At) {
+    return static_cast<std::uint16_t>(Image[At[0]] << 8 | Image[At[1]]);
 }
 
 // The last 2N bytes of the interleaved part hold the N sums: first the high bytes of lanes 0
@@ -25,12 +24,12 @@ std::vector<SumReading> ReadSums(std::span<const std::uint8_t> Image) {
     if (LaneSize < 2) {
         throw RangeCheckError();
     }
-    const std::span<const std::uint8_t> Block =
-        Image.subspan(static_cast<std::size_t>(LaneSize - 2) * N, 2 * N);
+    const std::size_t Block = static_cast<std::size_t>(LaneSize - 2) * N;
     const std::array<std::uint16_t, N> Calculated = Crc16Lanes<N>(Image, LaneSize - 2);
     std::vector<SumReading> Sums;
     for (std::size_t K = 0; K < N; ++K) {
-        Sums.push_back({static_cast<std::uint16_t>(Block[K] << 8 | Block[N + K]), Calculated[K]});
+        const std::array<std::size_t, 2> At{Block + K, Block + N + K};
+        Sums.push_back({At, StoredAt(Image, At), Calculated[K]});
     }
     return Sums;
 }
@@ -42,9 +41,11 @@ SumReading ReadRegionSum(std::span<const std::uint8_t> Image, std::int32_t Check
     const std::span<const std::uint8_t> Region = checked::First(Image, CheckSize);
     const std::int32_t CoveredSize = checked::Sub(CheckSize, 2);
     const std::size_t SumAt = checked::Index(CoveredSize, Region.size());
-    const std::uint16_t Stored = StoredSum(Region, SumAt, Swapped);
+    // The region's last two bytes, high byte first in normal byte order.
+    const std::array<std::size_t, 2> At =
+        Swapped ? std::array{SumAt + 1, SumAt} : std::array{SumAt, SumAt + 1};
     // The sum covers the machine's byte order, which the swapped pass reads the pairs in.
-    return {Stored,
+    return {At, StoredAt(Region, At),
             Swapped ? Crc16FastSwapped(Region, CoveredSize) : Crc16Fast(Region, CoveredSize)};
 }
 

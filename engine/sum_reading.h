@@ -2,6 +2,8 @@
 // on the image shows beside the check's own lines.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -9,6 +11,9 @@
 namespace quorvex {
 
 struct SumReading {
+    // The offsets in the image of its high and its low byte as stored: in a byte-swapped image
+    // the bytes of a sum over a region stand exchanged, the low byte first.
+    std::array<std::size_t, 2> At;
     std::uint16_t Stored;      // the sum the image holds
     std::uint16_t Calculated;  // the CRC over the bytes it covers
 };
