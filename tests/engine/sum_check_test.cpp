@@ -1,4 +1,5 @@
-// The whole-image and interleaved checks: their lines, their verdicts and the repaired bytes.
+// The check of every route's sums over one region or over lanes: their lines, their verdicts and
+// the repaired bytes.
 #include <gtest/gtest.h>
 
 #include <string>
