@@ -115,9 +115,9 @@ std::size_t ChipSetStream::ReadAt(std::int64_t Offset, std::span<std::uint8_t> B
     }
     // Each chip gives the rows that the buffer touches; a chip that ends early cuts the read
     // off at the first image byte it lacks.
-    const auto N = static_cast<std::int64_t>(Chips_.size());
-    const std::int64_t FirstRow = Offset / N;
-    const std::int64_t LastRow = (Offset + static_cast<std::int64_t>(Buffer.size()) - 1) / N;
+    const std::int64_t FirstRow = PlaceInChips(Offset, Chips_.size()).Offset;
+    const std::int64_t LastRow =
+        PlaceInChips(Offset + static_cast<std::int64_t>(Buffer.size()) - 1, Chips_.size()).Offset;
     const auto Rows = static_cast<std::size_t>(LastRow - FirstRow + 1);
     std::vector<std::vector<std::uint8_t>> Lanes(Chips_.size(), std::vector<std::uint8_t>(Rows));
     std::vector<std::size_t> Delivered(Chips_.size());
@@ -125,13 +125,12 @@ std::size_t ChipSetStream::ReadAt(std::int64_t Offset, std::span<std::uint8_t> B
         Delivered[K] = ReadFullAt(*Chips_[K], FirstRow, Lanes[K]);
     }
     for (std::size_t P = 0; P < Buffer.size(); ++P) {
-        const std::int64_t Image = Offset + static_cast<std::int64_t>(P);
-        const auto Lane = static_cast<std::size_t>(Image % N);
-        const auto Row = static_cast<std::size_t>(Image / N - FirstRow);
-        if (Row >= Delivered[Lane]) {
+        const ChipPlace Place = PlaceInChips(Offset + static_cast<std::int64_t>(P), Chips_.size());
+        const auto Row = static_cast<std::size_t>(Place.Offset - FirstRow);
+        if (Row >= Delivered[Place.Chip]) {
             return P;
         }
-        Buffer[P] = Lanes[Lane][Row];
+        Buffer[P] = Lanes[Place.Chip][Row];
     }
     return Buffer.size();
 }

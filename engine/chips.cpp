@@ -37,7 +37,8 @@ std::vector<std::uint8_t> JoinChips(const std::vector<std::span<const std::uint8
     const auto ChipSize = static_cast<std::size_t>(CommonChipSize(Sizes));
     std::vector<std::uint8_t> Image(ChipSize * Chips.size());
     for (std::size_t I = 0; I < Image.size(); ++I) {
-        Image[I] = Chips[I % Chips.size()][I / Chips.size()];
+        const ChipPlace Place = PlaceInChips(static_cast<std::int64_t>(I), Chips.size());
+        Image[I] = Chips[Place.Chip][static_cast<std::size_t>(Place.Offset)];
     }
     return Image;
 }

@@ -16,6 +16,25 @@
 
 namespace quorvex {
 
+// Where a byte of an image interleaved from ChipCount chips stands: byte Offset of chip Chip.
+struct ChipPlace {
+    std::size_t Chip;
+    std::int64_t Offset;
+};
+
+// The place of image byte ImageOffset (0 or more) in its chips: byte i is byte i / N of chip
+// i % N.
+constexpr ChipPlace PlaceInChips(std::int64_t ImageOffset, std::size_t ChipCount) {
+    const auto N = static_cast<std::int64_t>(ChipCount);
+    return {static_cast<std::size_t>(ImageOffset % N), ImageOffset / N};
+}
+
+// The image offset of byte Offset of chip Chip of ChipCount, the reverse of PlaceInChips.
+constexpr std::int64_t OffsetInImage(ChipPlace Place, std::size_t ChipCount) {
+    return Place.Offset * static_cast<std::int64_t>(ChipCount) +
+           static_cast<std::int64_t>(Place.Chip);
+}
+
 // The LaneCount chips of Image; raises ImageError unless LaneCount >= 1 and Image's size is a
 // multiple of it.
 std::vector<std::vector<std::uint8_t>> SplitChips(std::span<const std::uint8_t> Image,

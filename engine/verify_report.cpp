@@ -43,7 +43,7 @@ ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
         if (Count == SixChipCount) {
             Machine = K / 2 * SixChipPairSize + Offset * 2 + K % 2;
         } else if (Count > 1) {
-            Machine = Offset * static_cast<std::int64_t>(Count) + K;
+            Machine = OffsetInImage({Lane, Offset}, Count);
         }
         return Machine ^ Exchange;
     };

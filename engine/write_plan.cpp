@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/chips.h"
 #include "engine/crc16.h"
 #include "engine/errors.h"
 #include "engine/format.h"
@@ -92,14 +93,14 @@ void PlanRegion(FilePlan& Plan, std::int64_t Offset, std::size_t Length,
 }
 
 WritePlan SplitPlanIntoChips(const FilePlan& ImagePlan, std::size_t ChipCount) {
-    const auto N = static_cast<std::int64_t>(ChipCount);
     // Each chip's changed bytes by their offset in the chip: (new, old).
     std::vector<std::map<std::int64_t, std::pair<std::uint8_t, std::uint8_t>>> Chips(ChipCount);
     for (const PlannedRegion& Region : ImagePlan.Regions) {
         for (std::size_t I = 0; I < Region.New.size(); ++I) {
             const std::int64_t At = Region.Offset + static_cast<std::int64_t>(I);
             if (Region.New[I] != Region.Old[I]) {
-                Chips[static_cast<std::size_t>(At % N)][At / N] = {Region.New[I], Region.Old[I]};
+                const ChipPlace Place = PlaceInChips(At, ChipCount);
+                Chips[Place.Chip][Place.Offset] = {Region.New[I], Region.Old[I]};
             }
         }
     }
