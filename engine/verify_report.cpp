@@ -41,7 +41,8 @@ ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
         const auto K = static_cast<std::int64_t>(Lane);
         std::int64_t Machine = Offset;
         if (Count == SixChipCount) {
-            Machine = K / 2 * SixChipPairSize + Offset * 2 + K % 2;
+            // Six chips are three pairs, one after the other, each interleaved from its two.
+            Machine = K / 2 * SixChipPairSize + OffsetInImage({Lane % 2, Offset}, 2);
         } else if (Count > 1) {
             Machine = OffsetInImage({Lane, Offset}, Count);
         }
