@@ -45,15 +45,20 @@ std::optional<UnsummedImage> Unsummed(std::span<const std::uint8_t> Image) {
     return FindUnsummedImage(Image, static_cast<std::int64_t>(Image.size()));
 }
 
-// What Image holds, for a split: two images are not one set of chips.
-ImageContent DecideForSplit(std::span<const std::uint8_t> Image, Reading As) {
-    RequireWholeDump(Image, static_cast<std::int64_t>(Image.size()));
-    ImageContent Content = DecideContentQuietly(Image, As);
+// Two images are not one set of chips.
+void RequireOneChipSet(const ImageContent& Content) {
     if (Content.Held == SecondHalf::OtherImage) {
         throw ImageError(
             "The file holds two 256 KB images, so it is not one set of chips: split each "
             "256 KB image on its own.");
     }
+}
+
+// What Image holds, for a split.
+ImageContent DecideForSplit(std::span<const std::uint8_t> Image, Reading As) {
+    RequireWholeDump(Image, static_cast<std::int64_t>(Image.size()));
+    ImageContent Content = DecideContentQuietly(Image, As);
+    RequireOneChipSet(Content);
     return Content;
 }
 
@@ -63,18 +68,30 @@ struct SplitShape {
     std::size_t SharedBytes;
 };
 
-SplitShape ShapeOfSplit(std::span<const std::uint8_t> Image, Reading As) {
-    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
-        return {{NoSum->ChipCount}, Image.size()};
-    }
-    const ImageContent Layout = DecideForSplit(Image, As);
+// The shape of a summed image's split, from the decision of what it holds.
+SplitShape ShapeOfLayout(const ImageContent& Layout, std::size_t FileSize) {
+    RequireOneChipSet(Layout);
     // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.
-    const std::size_t Shared =
-        Layout.Held ? static_cast<std::size_t>(Layout.CheckSize) : Image.size();
+    const std::size_t Shared = Layout.Held ? static_cast<std::size_t>(Layout.CheckSize) : FileSize;
     if (Layout.LaneCount > 1) {
         return {{Layout.LaneCount}, Shared};
     }
     return {{2, 4}, Shared};
+}
+
+SplitShape ShapeOfSplit(std::span<const std::uint8_t> Image, Reading As) {
+    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
+        return {{NoSum->ChipCount}, Image.size()};
+    }
+    return ShapeOfLayout(DecideForSplit(Image, As), Image.size());
+}
+
+std::vector<ChipFileChoice> ChoicesOf(const SplitShape& Shape, const std::string& Stem) {
+    std::vector<ChipFileChoice> Choices;
+    for (const std::size_t Count : Shape.Counts) {
+        Choices.push_back({Shape.SharedBytes / Count, ChipFileNames(Stem, Count)});
+    }
+    return Choices;
 }
 
 }  // namespace
@@ -85,12 +102,15 @@ std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image, R
 
 std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
                                             const std::string& Stem, Reading As) {
-    const SplitShape Shape = ShapeOfSplit(Image, As);
-    std::vector<ChipFileChoice> Choices;
-    for (const std::size_t Count : Shape.Counts) {
-        Choices.push_back({Shape.SharedBytes / Count, ChipFileNames(Stem, Count)});
+    return ChoicesOf(ShapeOfSplit(Image, As), Stem);
+}
+
+std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
+                                            const ImageContent& Content, const std::string& Stem) {
+    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
+        return ChoicesOf({{NoSum->ChipCount}, Image.size()}, Stem);
     }
-    return Choices;
+    return ChoicesOf(ShapeOfLayout(Content, Image.size()), Stem);
 }
 
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,

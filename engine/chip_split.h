@@ -37,6 +37,11 @@ std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
                                             const std::string& Stem,
                                             Reading As = Reading::FromBytes);
 
+// The same choices for Image (a whole file, its sums as decided or since repaired) from the
+// decision that its check made, Content, with no second pass over its bytes.
+std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
+                                            const ImageContent& Content, const std::string& Stem);
+
 // The chip files of Image under names made of Stem, always in the machine's byte order.
 // ChosenLanes (2 or 4, 0 for none) sets the number of chips of an image whose route checks
 // one region; any other image has its own number, which ChosenLanes may only name. Raises

@@ -89,15 +89,20 @@ CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, Lo
     return Checked;
 }
 
-CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
-                          RepairMode Mode, Reading As) {
-    const CheckedImage Checked = CheckImage(FileStream, FileName, Log, Mode, As);
+CheckedImage CheckAndCarryOut(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                              RepairMode Mode, Reading As) {
+    CheckedImage Checked = CheckImage(FileStream, FileName, Log, Mode, As);
     if (Checked.Outcome == CheckOutcome::SumsRepaired) {
         ImageStream* const Files[] = {&FileStream};
         const std::string Names[] = {FileName};
         CarryOut({{Checked.Plan}}, Files, Names, Log, Mode);
     }
-    return Checked.Outcome;
+    return Checked;
+}
+
+CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          RepairMode Mode, Reading As) {
+    return CheckAndCarryOut(FileStream, FileName, Log, Mode, As).Outcome;
 }
 
 }  // namespace quorvex

@@ -53,6 +53,11 @@ struct CheckedImage {
 CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
                         RepairMode Mode, Reading As = Reading::FromBytes);
 
+// The check and the repair's writes of ProcessImage, with the decision that they worked from,
+// for a face that shows more of the image than its verdict.
+CheckedImage CheckAndCarryOut(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                              RepairMode Mode, Reading As = Reading::FromBytes);
+
 // Reads the image in FileStream whole, decides what it holds, runs the checks that fit and
 // writes the repair's plan, logging every step. Failures raise an Exception; the image buffer
 // is released on every path.

@@ -158,11 +158,12 @@ val FilledChip(const val& Chip, double Size) {
 // The ways an image with right sums splits into chips, [{lanes, chips: [{name, size}],
 // eproms}]: its route's own for an interleaved image, two or four chips, as --lanes chooses,
 // for an image whose one sum covers a region. Asked only after a check found every sum right
-// (or repaired them), so the inspection finds the same route again. The chips' bytes are made
-// when they are asked for (ChipFilesOf), not for every image checked.
-val Splits(const std::string& FileName, std::span<const std::uint8_t> Image) {
+// (or repaired them), from the decision that the check made: no second pass over the bytes.
+// The chips' bytes are made when they are asked for (ChipFilesOf), not for every image checked.
+val Splits(const std::string& FileName, std::span<const std::uint8_t> Image,
+           const ImageContent& Decided) {
     val Result = val::array();
-    for (const ChipFileChoice& Choice : ChipFileChoices(Image, ImageStem(FileName))) {
+    for (const ChipFileChoice& Choice : ChipFileChoices(Image, Decided, ImageStem(FileName))) {
         val Chips = val::array();
         for (const std::string& Name : Choice.Names) {
             val Chip = val::object();
@@ -196,7 +197,8 @@ std::string InfoText(const std::string& Name, std::span<const std::uint8_t> Imag
 // "repaired", "wrong" or "refused" and title the checked name as the log shows it; a repair adds
 // the repaired bytes as image, and right sums the chip splits.
 val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const std::string& Name,
-                const PageFile& File, const std::string& Info = {}) {
+                const PageFile& File, const std::optional<ImageContent>& Decided = {},
+                const std::string& Info = {}) {
     val Result = val::object();
     Result.set("info", Info);
     Result.set("lines", LinesArray(Log.Lines));
@@ -206,9 +208,9 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
     if (Guarded.Outcome == CheckOutcome::SumsRepaired) {
         Result.set("image", ToUint8Array(File.Content()));
     }
-    if (Guarded.Outcome == CheckOutcome::SumsRepaired ||
-        Guarded.Outcome == CheckOutcome::SumsCorrect) {
-        Result.set("splits", Splits(Name, File.Content()));
+    if (Decided && (Guarded.Outcome == CheckOutcome::SumsRepaired ||
+                    Guarded.Outcome == CheckOutcome::SumsCorrect)) {
+        Result.set("splits", Splits(Name, File.Content(), *Decided));
     }
     return Result;
 }
@@ -222,11 +224,14 @@ val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool 
     PageFile File(static_cast<std::int64_t>(Size), FromUint8Array(Bytes));
     const std::string Info = Describe ? InfoText(FileName, File.Content()) : std::string();
     LineCollector Log;
+    std::optional<ImageContent> Decided;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
-        return ProcessImage(File, FileName, Log,
-                            CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
+        CheckedImage Checked = CheckAndCarryOut(
+            File, FileName, Log, CheckOnly ? RepairMode::CheckOnly : RepairMode::Repair);
+        Decided = std::move(Checked.Content);
+        return Checked.Outcome;
     });
-    val Result = CheckResult(Log, Guarded, FileName, File, Info);
+    val Result = CheckResult(Log, Guarded, FileName, File, Decided, Info);
     if (!Guarded.Outcome) {
         const std::span<const std::uint8_t> Read = File.Content();
         const std::optional<Finding> FromBytes = KindOfRefused(

@@ -11,6 +11,7 @@ namespace {
 
 // The choices offered before any chip is made name exactly the chips that the split then
 // makes, with their sizes, for every route; a 256 KB image held twice goes into 256 KB's chips.
+// A face that has the check's decision gets the same choices from it.
 TEST(ChipFileChoices, NameAndSizeTheChipsThatTheSplitMakes) {
     using test::Layout;
     const test::Bytes TwoLane = test::MakeImage({.Kind = Layout::TwoLane});
@@ -27,6 +28,13 @@ TEST(ChipFileChoices, NameAndSizeTheChipsThatTheSplitMakes) {
     for (const test::Bytes& Image : Images) {
         const std::vector<ChipFileChoice> Choices = ChipFileChoices(Image, "tos");
         ASSERT_EQ(Choices.size(), ChipCountChoices(Image).size());
+        const std::vector<ChipFileChoice> Decided =
+            ChipFileChoices(Image, DecideContentQuietly(Image), "tos");
+        ASSERT_EQ(Decided.size(), Choices.size());
+        for (std::size_t K = 0; K < Choices.size(); ++K) {
+            EXPECT_EQ(Decided[K].Names, Choices[K].Names);
+            EXPECT_EQ(Decided[K].ChipSize, Choices[K].ChipSize);
+        }
         for (const ChipFileChoice& Choice : Choices) {
             const ChipFiles Made = SplitIntoChipFiles(Image, "tos", Choice.Names.size());
             EXPECT_EQ(Choice.Names, Made.Names);
