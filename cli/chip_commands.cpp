@@ -67,16 +67,27 @@ std::string FillText(std::int64_t ChipSize, std::int64_t EpromSize) {
 }
 
 // Checks Image, read from ImagePath (a file that two readings fit read As), as --check does; an
-// image without a sum has its own lines and the outcome NoSum.
-CheckOutcome CheckBeforeSplit(const Bytes& Image, const std::string& ImagePath, Reading As,
+// image without a sum has its own lines, the outcome NoSum and no decision.
+CheckedImage CheckBeforeSplit(const Bytes& Image, const std::string& ImagePath, Reading As,
                               LogSink& Log) {
     const auto ImageSize = static_cast<std::int64_t>(Image.size());
     if (const std::optional<UnsummedImage> Unsummed = FindUnsummedImage(Image, ImageSize)) {
         LogUnsummedImage(FileNameOnly(ImagePath), *Unsummed, ImageSize, Log);
-        return CheckOutcome::NoSum;
+        return {CheckOutcome::NoSum, {}, {}};
     }
     MemoryStream Checked(Image);
-    return ProcessImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly, As);
+    return CheckImage(Checked, FileNameOnly(ImagePath), Log, RepairMode::CheckOnly, As);
+}
+
+// The chip files of Image after its check: the check's decision of what the image holds is the
+// split's too.
+ChipFiles SplitChecked(const Bytes& Image, const CheckedImage& Check, const std::string& ImagePath,
+                       std::size_t ChosenLanes, Reading As) {
+    const std::string Stem = ImageStem(FileNameOnly(ImagePath));
+    if (Check.Outcome == CheckOutcome::NoSum) {
+        return SplitIntoChipFiles(Image, Stem, ChosenLanes, As);
+    }
+    return SplitIntoChipFiles(Image, Check.Content, Stem, ChosenLanes);
 }
 
 }  // namespace
@@ -87,13 +98,13 @@ CheckOutcome SplitImageFile(const std::string& ImagePath, std::size_t ChosenLane
     // The bytes that are checked are the bytes that are split: one read.
     Bytes Image;
     Image = ReadWholeFile(ImagePath);
-    const CheckOutcome Checked = CheckBeforeSplit(Image, ImagePath, As, Log);
+    const CheckedImage Check = CheckBeforeSplit(Image, ImagePath, As, Log);
+    const CheckOutcome Checked = Check.Outcome;
     if (Checked == CheckOutcome::SumsWrong) {
         Log.LogMessage("No chip file written: repair the image first (quorvex-cli IMAGE).");
         return CheckOutcome::SumsWrong;
     }
-    ChipFiles Chips =
-        SplitIntoChipFiles(Image, ImageStem(FileNameOnly(ImagePath)), ChosenLanes, As);
+    ChipFiles Chips = SplitChecked(Image, Check, ImagePath, ChosenLanes, As);
     const std::size_t Count = Chips.Names.size();
     const auto ChipSize = static_cast<std::int64_t>(Chips.Contents[0].size());
     for (Bytes& Chip : Chips.Contents) {

@@ -113,16 +113,13 @@ std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
     return ChoicesOf(ShapeOfLayout(Content, Image.size()), Stem);
 }
 
-ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
-                             std::size_t ChosenLanes, Reading As) {
-    const std::optional<UnsummedImage> NoSum = Unsummed(Image);
-    ImageContent Layout;
-    if (NoSum) {
-        Layout.Swapped = NoSum->Swapped;
-        Layout.LaneCount = NoSum->ChipCount;
-    } else {
-        Layout = DecideForSplit(Image, As);
-    }
+namespace {
+
+// The chip files of Image as Layout (its decision, or the chip count of an image without a sum,
+// NoSum) shares it out.
+ChipFiles SplitByLayout(std::span<const std::uint8_t> Image, const ImageContent& Layout,
+                        const std::optional<UnsummedImage>& NoSum, const std::string& Stem,
+                        std::size_t ChosenLanes) {
     const std::size_t Count =
         NoSum ? UnsummedChipCount(*NoSum, ChosenLanes) : ChipCount(Layout, ChosenLanes);
     // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.
@@ -135,6 +132,27 @@ ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::str
     const bool Six = Count == SixChipCount;
     return {Layout.Swapped, ChipFileNames(Stem, Count),
             Six ? SplitSixChips(Ordered) : SplitChips(Ordered, Count)};
+}
+
+}  // namespace
+
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
+                             std::size_t ChosenLanes, Reading As) {
+    const std::optional<UnsummedImage> NoSum = Unsummed(Image);
+    ImageContent Layout;
+    if (NoSum) {
+        Layout.Swapped = NoSum->Swapped;
+        Layout.LaneCount = NoSum->ChipCount;
+    } else {
+        Layout = DecideForSplit(Image, As);
+    }
+    return SplitByLayout(Image, Layout, NoSum, Stem, ChosenLanes);
+}
+
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const ImageContent& Content,
+                             const std::string& Stem, std::size_t ChosenLanes) {
+    RequireOneChipSet(Content);
+    return SplitByLayout(Image, Content, std::nullopt, Stem, ChosenLanes);
 }
 
 }  // namespace quorvex

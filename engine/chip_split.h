@@ -49,4 +49,9 @@ std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
                              std::size_t ChosenLanes, Reading As = Reading::FromBytes);
 
+// The same for a summed image (Image, unchanged since its check) from the decision that its
+// check made, Content, with no second pass over its bytes.
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const ImageContent& Content,
+                             const std::string& Stem, std::size_t ChosenLanes);
+
 }  // namespace quorvex
