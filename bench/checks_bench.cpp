@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "engine/crc16.h"
-#include "engine/crc16_forms.h"
-#include "engine/memory_stream.h"
-#include "engine/process.h"
+#include "engine/base/memory_stream.h"
+#include "engine/check/process.h"
+#include "engine/crc/crc16.h"
+#include "engine/crc/crc16_forms.h"
 #include "testing/image_builder.h"
 
 namespace {

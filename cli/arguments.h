@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_content.h"
-#include "engine/os_header.h"
+#include "engine/image/image_content.h"
+#include "engine/image/os_header.h"
 
 namespace quorvex::cli {
 

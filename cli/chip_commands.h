@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/check_outcome.h"
-#include "engine/image_content.h"
-#include "engine/log_sink.h"
+#include "engine/base/check_outcome.h"
+#include "engine/base/log_sink.h"
+#include "engine/image/image_content.h"
 #include "files/new_file.h"
 
 namespace quorvex::cli {

@@ -1,6 +1,6 @@
 #include "cli/next_steps.h"
 
-#include "engine/refusal_hint.h"
+#include "engine/check/refusal_hint.h"
 
 namespace quorvex::cli {
 

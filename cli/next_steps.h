@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/finding.h"
+#include "engine/base/finding.h"
 
 namespace quorvex::cli {
 

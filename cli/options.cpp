@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/eprom_sizes.h"
-#include "engine/os_header.h"
+#include "engine/chips/eprom_sizes.h"
+#include "engine/image/os_header.h"
 
 namespace quorvex::cli {
 

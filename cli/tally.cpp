@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cli/cli.h"
-#include "engine/terminal_text.h"
+#include "engine/base/terminal_text.h"
 
 namespace quorvex::cli {
 

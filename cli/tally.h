@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/watched_output.h"
-#include "engine/outcome.h"
+#include "engine/check/outcome.h"
 
 namespace quorvex::cli {
 

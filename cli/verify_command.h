@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log_sink.h"
-#include "engine/verify_report.h"
+#include "engine/base/log_sink.h"
+#include "engine/report/verify_report.h"
 
 namespace quorvex::cli {
 

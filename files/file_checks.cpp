@@ -4,11 +4,11 @@
 #include <memory>
 #include <utility>
 
-#include "engine/chip_set_check.h"
-#include "engine/chip_set_plan.h"
-#include "engine/chips.h"
-#include "engine/os_conf_patch.h"
-#include "engine/process.h"
+#include "engine/check/os_conf_patch.h"
+#include "engine/check/process.h"
+#include "engine/chips/chip_set_check.h"
+#include "engine/chips/chip_set_plan.h"
+#include "engine/chips/chips.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
 #include "files/whole_file.h"

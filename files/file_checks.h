@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/check_outcome.h"
-#include "engine/guarded_check.h"
-#include "engine/image_content.h"
-#include "engine/image_info.h"
-#include "engine/log_sink.h"
-#include "engine/os_header.h"
-#include "engine/refusal_hint.h"
+#include "engine/base/check_outcome.h"
+#include "engine/base/log_sink.h"
+#include "engine/check/guarded_check.h"
+#include "engine/check/refusal_hint.h"
+#include "engine/image/image_content.h"
+#include "engine/image/os_header.h"
+#include "engine/report/image_info.h"
 
 namespace quorvex {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/chips.h"
-#include "engine/errors.h"
+#include "engine/base/errors.h"
+#include "engine/chips/chips.h"
 
 namespace quorvex {
 

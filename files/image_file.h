@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/image_sizes.h"
-#include "engine/image_stream.h"
+#include "engine/base/image_sizes.h"
+#include "engine/base/image_stream.h"
 
 namespace quorvex {
 

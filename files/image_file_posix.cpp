@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/memory_stream.h"
+#include "engine/base/errors.h"
+#include "engine/base/memory_stream.h"
 #include "files/file_identity_posix.h"
 #include "files/file_lock_posix.h"
 #include "files/image_file.h"

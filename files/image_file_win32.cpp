@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/memory_stream.h"
+#include "engine/base/errors.h"
+#include "engine/base/memory_stream.h"
 #include "files/file_identity_win32.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"

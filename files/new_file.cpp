@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
 #include "files/staged_file.h"

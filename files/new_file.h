@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/image_stream.h"
+#include "engine/base/image_stream.h"
 
 namespace quorvex {
 

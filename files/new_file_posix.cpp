@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "files/file_identity_posix.h"
 #include "files/file_lock_posix.h"
 #include "files/image_file.h"

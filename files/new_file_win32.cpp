@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "files/file_identity_win32.h"
 #include "files/image_file.h"
 #include "files/staged_file.h"

@@ -3,10 +3,10 @@
 #include <memory>
 #include <span>
 
-#include "engine/chip_set_plan.h"
-#include "engine/chip_set_stream.h"
-#include "engine/chips.h"
-#include "engine/errors.h"
+#include "engine/base/errors.h"
+#include "engine/chips/chip_set_plan.h"
+#include "engine/chips/chip_set_stream.h"
+#include "engine/chips/chips.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_stream.h"
-#include "engine/log_sink.h"
+#include "engine/base/image_stream.h"
+#include "engine/base/log_sink.h"
 
 namespace quorvex {
 

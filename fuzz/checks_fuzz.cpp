@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_order.h"
-#include "engine/crc16.h"
-#include "engine/crc16_forms.h"
-#include "engine/errors.h"
-#include "engine/image_sizes.h"
-#include "engine/memory_stream.h"
-#include "engine/process.h"
-#include "engine/sum_reading.h"
+#include "engine/base/byte_order.h"
+#include "engine/base/errors.h"
+#include "engine/base/image_sizes.h"
+#include "engine/base/memory_stream.h"
+#include "engine/check/process.h"
+#include "engine/crc/crc16.h"
+#include "engine/crc/crc16_forms.h"
+#include "engine/sums/sum_reading.h"
 #include "testing/recording_log.h"
 
 namespace {

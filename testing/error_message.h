@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 
 namespace quorvex::test {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/crc16.h"
+#include "engine/crc/crc16.h"
 
 namespace quorvex::test {
 

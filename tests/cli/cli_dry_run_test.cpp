@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/chips/chips.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 #include "tests/cli/cli_run.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/chips/chips.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 

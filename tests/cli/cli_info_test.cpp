@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "engine/chips.h"
-#include "engine/os_header.h"
+#include "engine/chips/chips.h"
+#include "engine/image/os_header.h"
 #include "testing/image_builder.h"
 #include "testing/json_reader.h"
 #include "testing/temp_files.h"

@@ -20,7 +20,7 @@
 
 #include "cli/chip_commands.h"
 #include "cli/cli.h"
-#include "engine/chips.h"
+#include "engine/chips/chips.h"
 #include "testing/child_output.h"
 #include "testing/faulty_system_posix.h"
 #include "testing/image_builder.h"

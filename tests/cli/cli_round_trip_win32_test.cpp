@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/chips/chips.h"
 #include "os/utf16_win32.h"
 #include "testing/image_builder.h"
 #include "testing/program_path_win32.h"

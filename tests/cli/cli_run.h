@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "engine/chips.h"
+#include "engine/chips/chips.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 

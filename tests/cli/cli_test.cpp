@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/chips.h"
-#include "engine/eprom_sizes.h"
+#include "engine/chips/chips.h"
+#include "engine/chips/eprom_sizes.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
 #include "tests/cli/cli_run.h"

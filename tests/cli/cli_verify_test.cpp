@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/chips.h"
+#include "engine/chips/chips.h"
 #include "testing/image_builder.h"
 #include "testing/json_reader.h"
 #include "testing/temp_files.h"

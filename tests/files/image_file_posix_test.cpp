@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/chips.h"
-#include "engine/errors.h"
-#include "engine/process.h"
+#include "engine/base/errors.h"
+#include "engine/check/process.h"
+#include "engine/chips/chips.h"
 #include "files/file_checks.h"
 #include "testing/error_message.h"
 #include "testing/faulty_system_posix.h"

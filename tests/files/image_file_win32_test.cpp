@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
-#include "engine/process.h"
+#include "engine/base/errors.h"
+#include "engine/check/process.h"
 #include "files/file_checks.h"
 #include "files/image_file.h"
 #include "os/utf16_win32.h"

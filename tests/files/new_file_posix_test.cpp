@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "testing/error_message.h"
 #include "testing/faulty_system_posix.h"
 #include "testing/temp_files.h"

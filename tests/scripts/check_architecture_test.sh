@@ -56,22 +56,25 @@ files/image_file_posix.cpp|int Planted() { return open("x", 0); }|no system call
 ui/model/files/log_file_posix.cpp|void Planted() { unlink("log.txt"); }|no system call outside os/
 cli/cli.cpp|void Planted() { ::write(1, "", 0); }|no system call outside os/
 files/image_file_win32.cpp|void Planted() { DeleteFileW(L"x"); }|no system call outside os/
-engine/format.cpp|void Planted() { std::fopen("x", "r"); }|engine/, text/ and ui/model/pure/ make no file call
-engine/format.cpp|std::ifstream Planted("x");|engine/, text/ and ui/model/pure/ make no file call
+engine/base/format.cpp|void Planted() { std::fopen("x", "r"); }|engine/, text/ and ui/model/pure/ make no file call
+engine/base/format.cpp|std::ifstream Planted("x");|engine/, text/ and ui/model/pure/ make no file call
 engine/CMakeLists.txt|if(MSVC) endif()|engine/ has no module of a system and no platform branch
-engine/CMakeLists.txt|if(WIN32) endif()|engine/ has no module of a system and no platform branch
-engine/format.cpp|#include <unistd.h>|engine/, text/ and ui/model/pure/ include no system header
-engine/format.cpp|#include "os/io_posix.h"|engine includes only
+engine/crc/CMakeLists.txt|if(WIN32) endif()|engine/ has no module of a system and no platform branch
+engine/base/format.cpp|#include <unistd.h>|engine/, text/ and ui/model/pure/ include no system header
+engine/base/format.cpp|#include "os/io_posix.h"|engine/base includes only
 ui/model/pure/log_text.cpp|#include "files/image_file.h"|ui/model/pure includes only
 web/engine_web.cpp|#include "ui/model/files/log_file.h"|web includes only
-text/unicode.cpp|#include "engine/errors.h"|text includes only
+text/unicode.cpp|#include "engine/base/errors.h"|text includes only
 files/file_lock_posix.cpp|int Planted = F_OFD_SETLK;|Linux-only calls only in os/*_linux.cpp
 os/io_posix.cpp|int Planted() { return ::fcntl(0, 0); }|in os/ only the seam and the modules that are no file modules
-engine/process.cpp|#include "engine/chip_set_check.h"|no module of the engine but the chip set's
-engine/sum_reading.cpp|#include "engine/image_content.h"|the engine's lowest modules
-engine/byte_order.h|#include "engine/chips.h"|the engine's lowest modules
-engine/process.cpp|void Planted() { (void)ReadLaneSums({}, Content.LaneCount); }|sums are read only by the decision
-engine/image_content.cpp|void Planted() { (void)ReadLaneSums({}, 2); }|sums are read only by the decision
+engine/check/process.cpp|#include "engine/chips/chip_set_check.h"|engine/check includes only
+engine/sums/sum_reading.cpp|#include "engine/image/image_content.h"|engine/sums includes only
+engine/base/byte_order.h|#include "engine/chips/chips.h"|engine/base includes only
+engine/chips/chip_split.cpp|#include "engine/chips/chip_set_stream.h"|no module of the engine but the chip set's
+engine/crc/CMakeLists.txt|target_link_libraries(quorvex_engine_crc PUBLIC quorvex_engine_image)|engine/crc links only
+engine/image/CMakeLists.txt|target_link_libraries(quorvex_engine_image PUBLIC quorvex_engine_base)|engine/image links only
+engine/check/process.cpp|void Planted() { (void)ReadLaneSums({}, Content.LaneCount); }|sums are read only by the decision
+engine/image/image_content.cpp|void Planted() { (void)ReadLaneSums({}, 2); }|sums are read only by the decision
 files/file_set.cpp|#include <windows.h>|every file that includes the Windows API
 cli/tally.cpp|#include <QString>|every file that includes a Qt header
 ROWS

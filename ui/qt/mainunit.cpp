@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/self_test.h"
-#include "engine/terminal_text.h"
+#include "engine/base/terminal_text.h"
+#include "engine/crc/self_test.h"
 #include "ui/model/files/image_check.h"
 #include "ui/model/files/log_file.h"
 #include "ui/model/pure/form_layout.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <string>
 
-#include "engine/log_sink.h"
+#include "engine/base/log_sink.h"
 
 class QDragEnterEvent;
 class QDropEvent;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/self_test.h"
-#include "engine/terminal_text.h"
+#include "engine/base/terminal_text.h"
+#include "engine/crc/self_test.h"
 #include "os/utf16_win32.h"
 #include "ui/model/files/image_check.h"
 #include "ui/model/files/log_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log_sink.h"
+#include "engine/base/log_sink.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/open_dialog.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log_sink.h"
+#include "engine/base/log_sink.h"
 
 namespace quorvex {
 

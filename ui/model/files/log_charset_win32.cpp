@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "os/ansi_code_page_win32.h"
 #include "ui/model/files/log_file.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "files/new_file.h"
 #include "testing/child_output.h"
 #include "testing/error_message.h"

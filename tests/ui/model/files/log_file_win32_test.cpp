@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "files/new_file.h"
 #include "os/utf16_win32.h"
 #include "testing/error_message.h"

@@ -1,0 +1,108 @@
+// The check of one image: read whole, what it holds decided once, its sums checked at the
+// places that the decision found, and a repair written as one plan.
+#include "engine/check/process.h"
+
+#include <array>
+#include <vector>
+
+#include "engine/base/checked.h"
+#include "engine/base/errors.h"
+#include "engine/base/format.h"
+#include "engine/base/image_sizes.h"
+#include "engine/check/sum_check.h"
+#include "engine/image/os_header.h"
+#include "engine/image/unsummed.h"
+
+namespace quorvex {
+
+namespace {
+
+ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
+    ImageBuffer Buffer(FileStream, static_cast<std::size_t>(FileSize));
+    if (ReadFromStart(FileStream, Buffer.Data()) != Buffer.Data().size()) {
+        throw ImageError(ShortReadText);
+    }
+    return Buffer;
+}
+
+// The line before the lines of the image in a file's second 256 KB.
+std::string SecondImageLine(const ImageContent& Content, std::span<const std::uint8_t> File) {
+    if (Content.Held == SecondHalf::Copy) {
+        return "The copy in the second 256 KB:";
+    }
+    const std::size_t At = SecondImageOffset + (Content.Swapped ? 2 : 3);
+    return Format("The TOS %d.%2.2d image in the second 256 KB:", int{File[At ^ 1u]},
+                  int{File[At]});
+}
+
+}  // namespace
+
+DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          Reading As) {
+    const auto FileSize = checked::Narrow<std::int32_t>(FileStream.Size());
+    // An input cut off at the limit has no size of its own to show.
+    LogFileHeading(
+        Log, FileName,
+        FileStream.CutShort() ? Format("more than %d", Size512K) : Format("%d", FileSize));
+    if (FileSize == SixChipImageSize) {
+        // TOS 1.x's size: a later version's header there shows a dump cut short.
+        std::array<std::uint8_t, OsHeaderSize> Start{};
+        RequireWholeDump(std::span(Start).first(ReadFromStart(FileStream, Start)), FileSize);
+    }
+    RequireImageSize(FileSize);
+    ImageBuffer Buffer = ReadImage(FileStream, FileSize);
+    ImageContent Content = DecideContent(Buffer.Data(), Log, As);
+    return {std::move(Buffer), std::move(Content)};
+}
+
+void CarryOut(const WritePlan& Plan, std::span<ImageStream* const> Files,
+              std::span<const std::string> Names, LogSink& Log, RepairMode Mode) {
+    if (Mode == RepairMode::CheckOnly) {
+        return;
+    }
+    if (Mode == RepairMode::DryRun) {
+        LogPlan(Plan, Names, Log);
+        return;
+    }
+    WritePlanned(Plan, Files);
+    Log.LogMessage("File successfully updated and saved.");
+}
+
+CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                        RepairMode Mode, Reading As) {
+    const DecidedFile File = ReadAndDecide(FileStream, FileName, Log, As);
+    const ImageContent& Content = File.Content;
+    CheckedImage Checked{CheckOutcome::SumsCorrect, {}, Content};
+    // The lines of each image of the file, the second after a line of its own.
+    const bool Wrong = LogSumChecks(
+        Content, Content.Sums, Log, Mode,
+        Content.ImageStarts().size() > 1 ? SecondImageLine(Content, File.Bytes()) : "");
+    if (!Wrong) {
+        return Checked;
+    }
+    if (Mode == RepairMode::CheckOnly) {
+        Checked.Outcome = CheckOutcome::SumsWrong;
+        return Checked;
+    }
+    Checked.Plan = PlanSumRepair(Content, File.Bytes());
+    Checked.Outcome = CheckOutcome::SumsRepaired;
+    return Checked;
+}
+
+CheckedImage CheckAndCarryOut(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                              RepairMode Mode, Reading As) {
+    CheckedImage Checked = CheckImage(FileStream, FileName, Log, Mode, As);
+    if (Checked.Outcome == CheckOutcome::SumsRepaired) {
+        ImageStream* const Files[] = {&FileStream};
+        const std::string Names[] = {FileName};
+        CarryOut({{Checked.Plan}}, Files, Names, Log, Mode);
+    }
+    return Checked;
+}
+
+CheckOutcome ProcessImage(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
+                          RepairMode Mode, Reading As) {
+    return CheckAndCarryOut(FileStream, FileName, Log, Mode, As).Outcome;
+}
+
+}  // namespace quorvex

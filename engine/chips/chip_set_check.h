@@ -1,0 +1,34 @@
+// The chip files of one image, checked as the image they make.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/base/check_outcome.h"
+#include "engine/base/image_stream.h"
+#include "engine/base/log_sink.h"
+
+namespace quorvex {
+
+// Logs "<Subject> the published <release> image." when Image (in the machine's byte order) is a
+// published release's.
+void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
+                       LogSink& Log);
+
+// Names joined by " + ", as a chip set is named in the log and in messages.
+std::string ChipSetName(const std::vector<std::string>& Names);
+
+// Chips, open and in the order of their lanes (HI then LO; lanes 0 to 3), checked as the image
+// they make: image byte i is byte i / N of chip i % N. The "File name:" line names them by
+// ChipNames joined by " + "; a repair writes only the sum bytes, into the chips that hold them.
+// The chips must all have one size and make an image in the machine's byte order. A check that
+// finds a wrong sum names, after its lines, each chip that holds a wrong lane sum, or says that
+// a wrong sum covers every chip.
+CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
+                              const std::vector<std::string>& ChipNames, LogSink& Log,
+                              RepairMode Mode = RepairMode::Repair);
+
+}  // namespace quorvex

@@ -1,0 +1,150 @@
+#include "engine/chips/eprom_sizes.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/base/errors.h"
+#include "engine/base/format.h"
+
+namespace quorvex {
+
+namespace {
+
+constexpr std::int64_t KB = 1024;
+
+constexpr struct {
+    std::string_view Name;
+    std::int64_t Size;
+} EpromNames[] = {{"128K", 128 * KB},    {"256K", 256 * KB},   {"512K", 512 * KB},
+                  {"1M", 1024 * KB},     {"27C010", 128 * KB}, {"27C020", 256 * KB},
+                  {"27C2001", 256 * KB}, {"27C040", 512 * KB}, {"27C4001", 512 * KB},
+                  {"27C080", 1024 * KB}};
+
+// The usual type of each size, smallest first.
+constexpr struct {
+    std::int64_t Size;
+    const char* Type;
+} EpromTypes[] = {{32 * KB, "27C256"},  {64 * KB, "27C512"},  {128 * KB, "27C010"},
+                  {256 * KB, "27C020"}, {512 * KB, "27C040"}, {1024 * KB, "27C080"}};
+
+bool SameIgnoringCase(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return std::toupper(static_cast<unsigned char>(X)) ==
+                      std::toupper(static_cast<unsigned char>(Y));
+           });
+}
+
+}  // namespace
+
+std::vector<std::string> EpromSizeNames() {
+    std::vector<std::string> Names;
+    for (const auto& Entry : EpromNames) {
+        Names.emplace_back(Entry.Name);
+    }
+    return Names;
+}
+
+std::string AcceptedEpromSizes() {
+    const std::vector<std::string> Names = EpromSizeNames();
+    std::string List;
+    for (std::size_t K = 0; K < Names.size(); ++K) {
+        List += (K == 0 ? "" : K + 1 == Names.size() ? " or " : ", ") + Names[K];
+    }
+    return List;
+}
+
+std::optional<std::int64_t> ParseEpromSize(std::string_view Text) {
+    for (const auto& Entry : EpromNames) {
+        if (SameIgnoringCase(Text, Entry.Name)) {
+            return Entry.Size;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* EpromTypeOf(std::int64_t Size) {
+    for (const auto& Entry : EpromTypes) {
+        if (Entry.Size == Size) {
+            return Entry.Type;
+        }
+    }
+    return nullptr;
+}
+
+std::string SizeText(std::int64_t Size) {
+    if (Size >= 1024 * KB && Size % (1024 * KB) == 0) {
+        return Format("%lld MB", static_cast<long long>(Size / (1024 * KB)));
+    }
+    if (Size % KB == 0) {
+        return Format("%lld KB", static_cast<long long>(Size / KB));
+    }
+    return Format("%lld bytes", static_cast<long long>(Size));
+}
+
+std::string TimesText(std::size_t Repeats) {
+    switch (Repeats) {
+        case 1:
+            return "once";
+        case 2:
+            return "twice";
+        case 4:
+            return "four times";
+        default:
+            break;
+    }
+    return Format("%d times", static_cast<int>(Repeats));
+}
+
+std::vector<std::uint8_t> RepeatedToFill(std::span<const std::uint8_t> Chip,
+                                         std::int64_t EpromSize) {
+    const auto ChipSize = static_cast<std::int64_t>(Chip.size());
+    if (EpromSize < ChipSize || ChipSize == 0 || EpromSize % ChipSize != 0) {
+        throw ImageError("Its chips are " + SizeText(ChipSize) + " each, which an EPROM of " +
+                         SizeText(EpromSize) + " cannot hold" +
+                         (EpromSize < ChipSize ? "" : " a whole number of times") + ".");
+    }
+    std::vector<std::uint8_t> Filled;
+    Filled.reserve(static_cast<std::size_t>(EpromSize));
+    for (std::int64_t K = 0; K < EpromSize / ChipSize; ++K) {
+        Filled.insert(Filled.end(), Chip.begin(), Chip.end());
+    }
+    return Filled;
+}
+
+namespace {
+
+// "for a 27C020", or for a size of no usual type "for an EPROM of 3 MB".
+std::string For(std::int64_t EpromSize) {
+    const char* Type = EpromTypeOf(EpromSize);
+    return std::string("for ") +
+           (Type != nullptr ? std::string("a ") + Type : "an EPROM of " + SizeText(EpromSize));
+}
+
+}  // namespace
+
+std::string EpromFillText(std::int64_t ChipSize, std::size_t Repeats, const char* Thing) {
+    return For(ChipSize * static_cast<std::int64_t>(Repeats)) + ": the " + SizeText(ChipSize) +
+           " " + Thing + " " + TimesText(Repeats);
+}
+
+std::string BurntRepeatedText(std::int64_t ChipSize, std::size_t Repeats, const char* Thing) {
+    return "burnt " + EpromFillText(ChipSize, Repeats, Thing);
+}
+
+std::string BurntWithFillText(std::int64_t ChipSize, std::int64_t EpromSize, std::uint8_t Fill,
+                              const char* Thing) {
+    return "burnt " + For(EpromSize) + ": the " + SizeText(ChipSize) + " " + Thing +
+           Format(", then fill (%02X)", unsigned{Fill});
+}
+
+std::optional<std::size_t> FirstRepeatDifference(std::span<const std::uint8_t> Bytes,
+                                                 std::size_t Period) {
+    for (std::size_t I = Period; I < Bytes.size(); ++I) {
+        if (Bytes[I] != Bytes[I % Period]) {
+            return I;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvex

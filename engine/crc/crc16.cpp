@@ -1,0 +1,99 @@
+#include "engine/crc/crc16.h"
+
+#include <array>
+
+#include "engine/base/checked.h"
+#include "engine/crc/crc16_forms.h"
+
+namespace quorvex {
+
+namespace {
+
+// The covered bytes: nothing for Length <= 0, else the first Length bytes. Length - 1 is the
+// last index the loop reaches, so its overflow is tested before anything is read.
+ByteView CoveredBytes(ByteView Data, std::int32_t Length) {
+    const std::int32_t LastIndex = checked::Sub(Length, 1);
+    if (LastIndex < 0) {
+        return {};
+    }
+    return checked::First(Data, std::int64_t{LastIndex} + 1);
+}
+
+// The bit loop keeps its register in the top half of a 32-bit word: the arithmetic shift of
+// bit 31 (defined as arithmetic since C++20) is then the whole "is bit 15 set" test, and the
+// shift that leaves the word drops the x^16 term that the polynomial's 17-bit form would
+// cancel. Per bit that is three dependent operations.
+constexpr int RegisterShift = 32 - Crc16Model.Width;
+constexpr std::uint32_t AlignedPoly = (Crc16Model.Poly & 0xFFFFu) << RegisterShift;
+
+// One byte into the register, most significant bit first.
+std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
+    Register ^= std::uint32_t{Byte} << 24;
+    for (int Bit = 0; Bit < 8; ++Bit) {
+        const auto TopBitMask =
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(Register) >> 31);
+        Register = (Register << 1) ^ (AlignedPoly & TopBitMask);
+    }
+    return Register;
+}
+
+}  // namespace
+
+std::span<const Crc16Form* const> Crc16FormsOfThisCpu() {
+    static const Crc16Form* const Carryless = CarrylessCrc16Form();
+    static const std::array<const Crc16Form*, 2> Forms{&PortableCrc16Form, Carryless};
+    return std::span(Forms).first(Carryless != nullptr ? 2 : 1);
+}
+
+const Crc16Form& FastestCrc16Form() {
+    static const Crc16Form& Fastest = *Crc16FormsOfThisCpu().back();
+    return Fastest;
+}
+
+void detail::RequireLaneBytes(ByteView Interleaved, std::size_t LaneCount, std::int32_t Length) {
+    if (Length < 0 || static_cast<std::uint64_t>(Length) * LaneCount > Interleaved.size()) {
+        throw RangeCheckError();
+    }
+}
+
+void detail::Crc16LanesOf(const Crc16Form& Form, std::size_t LaneCount, const std::uint8_t* Bytes,
+                          std::size_t Length, std::uint16_t* Sums) {
+    (LaneCount == 2 ? Form.TwoLanes : Form.FourLanes)(Bytes, Length, Sums);
+}
+
+std::uint16_t Crc16(ByteView Data, std::int32_t Length) {
+    std::uint32_t Register = std::uint32_t{Crc16Model.Init} << RegisterShift;
+    for (const std::uint8_t Byte : CoveredBytes(Data, Length)) {
+        Register = Crc16Step(Register, Byte);
+    }
+    return static_cast<std::uint16_t>(Register >> RegisterShift);
+}
+
+std::uint16_t Crc16Fast(ByteView Data, std::int32_t Length, const Crc16Form& Form) {
+    const ByteView Bytes = CoveredBytes(Data, Length);
+    return Form.Region(Bytes.data(), Bytes.size());
+}
+
+std::uint16_t Crc16FastSwapped(ByteView Data, std::int32_t Length, const Crc16Form& Form) {
+    const ByteView Bytes = CoveredBytes(Data, Length);
+    // The bytes are read by whole pairs: an odd Length takes its last pair's other byte too.
+    (void)checked::First(Data, static_cast<std::int64_t>(Bytes.size() + Bytes.size() % 2));
+    return Form.SwappedRegion(Bytes.data(), Bytes.size());
+}
+
+std::string BytesToHex(ByteView Data, std::int32_t Length) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const ByteView Bytes = CoveredBytes(Data, Length);
+    std::string Text;
+    Text.reserve(Bytes.size() * 3);
+    for (const std::uint8_t Byte : Bytes) {
+        if (!Text.empty()) {
+            Text += ' ';
+        }
+        Text += Digits[Byte >> 4];
+        Text += Digits[Byte & 0x0F];
+    }
+    return Text;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,142 @@
+// The portable form of the CRC passes: a region or each lane is cut into segments whose
+// registers take the same bit steps side by side in the vectors of the baseline instruction
+// set, and the segments' CRCs are joined by polynomial multiplication. No table, no allocation.
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "engine/crc/crc16_algebra.h"
+#include "engine/crc/crc16_forms.h"
+
+namespace quorvex {
+
+namespace {
+
+using namespace crc16_algebra;
+
+// Eight 16-bit registers in one vector of the baseline instruction set (SSE2, NEON, WebAssembly
+// SIMD, or plain words where there is none), and four such vectors so that their dependency
+// chains overlap: 32 registers in all, slot 8v + t being element t of vector v. Slot s serves
+// lane s % LaneCount, in that lane's segment s / LaneCount.
+constexpr std::size_t SlotsPerVector = 8;
+constexpr std::size_t VectorCount = 4;
+constexpr std::size_t SlotCount = SlotsPerVector * VectorCount;
+
+using Registers [[gnu::vector_size(sizeof(std::uint16_t) * SlotsPerVector)]] = std::uint16_t;
+using SignedRegisters [[gnu::vector_size(sizeof(std::int16_t) * SlotsPerVector)]] = std::int16_t;
+
+// How the bytes stand: LaneCount lanes interleaved, or one region whose pairs are exchanged.
+template <std::size_t LaneCount, bool PairsExchanged>
+struct Arrangement {
+    static_assert(LaneCount == 1 || !PairsExchanged);
+    // The bytes that each slot takes per step. A lane's bytes stand LaneCount apart, so a
+    // lane's slot takes one byte a step. A region's bytes stand side by side, so its slot takes
+    // two, loaded as one word: XORed into the register high byte first, they leave it after 16
+    // bit steps as two byte steps would, since the second byte's bits reach bit 15 only after
+    // the first eight steps. That halves the loads, which are what the pass spends most on.
+    static constexpr std::size_t BytesPerStep = LaneCount == 1 ? 2 : 1;
+
+    // Byte I of lane Lane.
+    static std::uint8_t Byte(const std::uint8_t* Bytes, std::size_t Lane, std::size_t I) {
+        return Bytes[PairsExchanged ? I ^ 1 : LaneCount * I + Lane];
+    }
+};
+
+// One bit step of every register in R: the signed compare spreads each register's bit 15 over
+// its element, and the doubling drops the x^16 term. Compares and adds, unlike shifts, issue on
+// every vector unit.
+[[gnu::always_inline]] inline Registers StepBit(Registers R) {
+    const auto TopBitMasks = reinterpret_cast<Registers>(reinterpret_cast<SignedRegisters>(R) < 0);
+    return (R + R) ^ (Poly16 & TopBitMasks);
+}
+
+// The two bytes at Bytes as the machine's own word: the first one low on a little-endian
+// machine, high on a big-endian one.
+[[gnu::always_inline]] inline std::uint16_t NativeWord(const std::uint8_t* Bytes) {
+    std::uint16_t Word = 0;
+    std::memcpy(&Word, Bytes, sizeof Word);
+    return Word;
+}
+
+// What the slots of the vector that starts at slot First take at this step, in the registers'
+// high half; segments stand SegmentStride bytes apart. A region's word goes in with the byte
+// that comes first in the register's high byte: the first of the pair, or the second where the
+// pairs are exchanged.
+template <std::size_t LaneCount, bool PairsExchanged, std::size_t First, std::size_t... Slot>
+[[gnu::always_inline]] inline Registers SlotInput(const std::uint8_t* At, std::size_t SegmentStride,
+                                                  std::index_sequence<Slot...>) {
+    if constexpr (LaneCount == 1) {
+        const Registers Words{NativeWord(At + (First + Slot) * SegmentStride)...};
+        constexpr bool FirstByteLow = std::endian::native == std::endian::little;
+        if constexpr (FirstByteLow != PairsExchanged) {
+            return (Words << 8) | (Words >> 8);
+        } else {
+            return Words;
+        }
+    } else {
+        return Registers{static_cast<std::uint16_t>(
+                   At[(First + Slot) / LaneCount * SegmentStride + (First + Slot) % LaneCount])...}
+               << 8;
+    }
+}
+
+template <std::size_t LaneCount, bool PairsExchanged, std::size_t... Vector>
+[[gnu::always_inline]] inline void StepSlots(Registers (&R)[VectorCount], const std::uint8_t* At,
+                                             std::size_t SegmentStride,
+                                             std::index_sequence<Vector...>) {
+    ((R[Vector] ^= SlotInput<LaneCount, PairsExchanged, Vector * SlotsPerVector>(
+          At, SegmentStride, std::make_index_sequence<SlotsPerVector>())),
+     ...);
+    constexpr std::size_t Bits = 8 * Arrangement<LaneCount, PairsExchanged>::BytesPerStep;
+    for (std::size_t Bit = 0; Bit < Bits; ++Bit) {
+        ((R[Vector] = StepBit(R[Vector])), ...);
+    }
+}
+
+// Sums[j] := the CRC of lane j of the first LaneCount * Length bytes at Bytes.
+template <std::size_t LaneCount, bool PairsExchanged = false>
+void SegmentedLanes(const std::uint8_t* Bytes, std::size_t Length, std::uint16_t* Sums) {
+    using Arranged = Arrangement<LaneCount, PairsExchanged>;
+    static_assert(SlotCount % LaneCount == 0);
+    constexpr std::size_t SegmentsPerLane = SlotCount / LaneCount;
+    constexpr std::size_t Step = Arranged::BytesPerStep;
+    // A whole number of steps, so that exchanged pairs never straddle two segments.
+    const std::size_t SegmentLength = Length / SegmentsPerLane / Step * Step;
+    const std::size_t SegmentStride = SegmentLength * LaneCount;
+
+    Registers R[VectorCount]{};
+    const std::uint8_t* At = Bytes;
+    for (std::size_t I = 0; I < SegmentLength; I += Step, At += Step * LaneCount) {
+        StepSlots<LaneCount, PairsExchanged>(R, At, SegmentStride,
+                                             std::make_index_sequence<VectorCount>());
+    }
+
+    const std::uint16_t SegmentShift = XPowerMod(std::uint64_t{8} * SegmentLength);
+    for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
+        std::uint16_t Register = 0;
+        for (std::size_t Segment = 0; Segment < SegmentsPerLane; ++Segment) {
+            const std::size_t Slot = Segment * LaneCount + Lane;
+            Register = MultiplyMod(Register, SegmentShift) ^
+                       R[Slot / SlotsPerVector][Slot % SlotsPerVector];
+        }
+        // The lane's last bytes, fewer than Step * SegmentsPerLane, after its last segment.
+        for (std::size_t I = SegmentsPerLane * SegmentLength; I < Length; ++I) {
+            Register = StepByte(Register, Arranged::Byte(Bytes, Lane, I));
+        }
+        Sums[Lane] = Register;
+    }
+}
+
+template <bool PairsExchanged>
+std::uint16_t SegmentedRegion(const std::uint8_t* Bytes, std::size_t Length) {
+    std::uint16_t Sum = 0;
+    SegmentedLanes<1, PairsExchanged>(Bytes, Length, &Sum);
+    return Sum;
+}
+
+}  // namespace
+
+const Crc16Form PortableCrc16Form{"portable", SegmentedRegion<false>, SegmentedRegion<true>,
+                                  SegmentedLanes<2>, SegmentedLanes<4>};
+
+}  // namespace quorvex

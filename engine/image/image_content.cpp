@@ -1,0 +1,311 @@
+#include "engine/image/image_content.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/base/errors.h"
+#include "engine/base/format.h"
+#include "engine/base/image_sizes.h"
+#include "engine/crc/crc16.h"
+#include "engine/image/os_header.h"
+#include "engine/sums/sum_reading.h"
+
+namespace quorvex {
+
+namespace {
+
+struct Route {
+    std::uint8_t MajorVersion;
+    std::int32_t FileSize;
+    const char* Line;  // takes the major version, the minor version and the file size
+    std::int32_t CheckSize;
+    std::size_t LaneCount;  // 1: one sum over CheckSize bytes; 2 or 4: a sum in each byte lane
+};
+
+// The rows exclude each other. A major version of 2 at 512 KB is an ST-Book image unless its
+// bytes show a 256 KB image held in its first half, which takes the 256 KB row.
+constexpr std::array<Route, 4> Routes{{
+    {4, Size512K,
+     "TOS version %d.%2.2d detected with size %d. Using standard CRC check with CHECKSIZE = "
+     "512 KB.",
+     Size512K, 1},
+    {2, Size512K,
+     "ST-Book TOS version %d.%2.2d detected with size %d. Using CRC check with CHECKSIZE = "
+     "256 KB.",
+     Size256K, 1},
+    {2, Size256K,
+     "TOS version %d.%2.2d detected with size %d. Splitting data to two parts for separate CRC "
+     "checks.",
+     Size256K, 2},
+    {3, Size512K,
+     "TOS version %d.%2.2d detected with size %d. Splitting data to four parts for separate CRC "
+     "checks.",
+     Size512K, 4},
+}};
+
+// The checks are for these lane counts.
+constexpr bool EveryRouteHasItsCheck() {
+    for (const Route& Row : Routes) {
+        if (Row.LaneCount != 1 && Row.LaneCount != 2 && Row.LaneCount != 4) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryRouteHasItsCheck());
+
+const Route& FindRoute(std::uint8_t MajorVersion, std::int32_t FileSize) {
+    for (const Route& Row : Routes) {
+        if (Row.MajorVersion == MajorVersion && Row.FileSize == FileSize) {
+            return Row;
+        }
+    }
+    throw ImageError(UnsupportedRouteText);
+}
+
+// True for a byte-swapped image, false for normal byte order.
+bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
+    const std::optional<bool> Swapped = StartsSwapped(Data);
+    if (!Swapped) {
+        throw ImageError("Invalid file format. Unable to determine byte order.");
+    }
+    Log.LogMessage(*Swapped ? "Byte order: Swapped." : "Byte order: Not swapped.");
+    return *Swapped;
+}
+
+// The route of a 256 KB TOS 2.x image, which a 512 KB TOS 2.x file may hold in its first half.
+const Route& HeldImageRoute() {
+    return FindRoute(2, Size256K);
+}
+
+// A copy that differs from the image in more bytes than this, outside its sums, is not taken
+// for a copy: a changed header word or two is what a copy patched alone shows.
+constexpr std::size_t MostBytesACopyDiffers = 64;
+
+// The lane sums of a 256 KB TOS 2.x image, as its route checks them, are right.
+bool LaneSumsRight(std::span<const std::uint8_t> Image) {
+    const std::vector<SumReading> Sums = ReadLaneSums(Image, HeldImageRoute().LaneCount);
+    return std::all_of(Sums.begin(), Sums.end(),
+                       [](const SumReading& Sum) { return Sum.Stored == Sum.Calculated; });
+}
+
+bool IsFill(std::span<const std::uint8_t> Half) {
+    const std::uint8_t Fill = Half.front();
+    return (Fill == 0x00 || Fill == 0xFF) &&
+           std::all_of(Half.begin(), Half.end(),
+                       [Fill](std::uint8_t Byte) { return Byte == Fill; });
+}
+
+// How Second differs from First outside the sum block; nothing when in too many bytes, or when
+// it does not start as the image does (its byte order and version), since a copy's header is
+// changed with the image's.
+std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
+                                          std::span<const std::uint8_t> Second) {
+    if (!std::equal(First.begin(), First.begin() + 4, Second.begin())) {
+        return std::nullopt;
+    }
+    // The bytes at the image's end that hold its lane sums, two a lane.
+    const std::size_t SumBlockSize = 2 * HeldImageRoute().LaneCount;
+    CopyDifference Found{0, 0};
+    for (std::size_t I = 0; I + SumBlockSize < First.size(); ++I) {
+        if (First[I] != Second[I]) {
+            if (Found.Count++ == 0) {
+                Found.FirstAt = SecondImageOffset + static_cast<std::int64_t>(I);
+            }
+            if (Found.Count > MostBytesACopyDiffers) {
+                return std::nullopt;
+            }
+        }
+    }
+    return Found;
+}
+
+// A TOS 2.x image of its own in the file's byte order, whose two lane sums are right.
+bool IsOtherImage(std::span<const std::uint8_t> Second, bool Swapped) {
+    return StartsSwapped(Second) == Swapped && Second[Swapped ? 3 : 2] == 2 &&
+           LaneSumsRight(Second);
+}
+
+struct SecondHalfFound {
+    SecondHalf Rest;
+    std::optional<CopyDifference> Differs;  // a copy that is not quite the same
+};
+
+SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swapped) {
+    const auto Half = static_cast<std::size_t>(Size256K);
+    const std::span<const std::uint8_t> First = File.first(Half), Second = File.subspan(Half);
+    if (const std::optional<CopyDifference> Copy = CompareCopy(First, Second)) {
+        return {SecondHalf::Copy, Copy->Count != 0 ? Copy : std::nullopt};
+    }
+    if (IsFill(Second)) {
+        return {SecondHalf::Fill, std::nullopt};
+    }
+    return {IsOtherImage(Second, Swapped) ? SecondHalf::OtherImage : SecondHalf::Other,
+            std::nullopt};
+}
+
+std::string AmbiguityText(SecondHalf Rest) {
+    return std::string("The file holds 256 KB followed by ") +
+           (Rest == SecondHalf::Fill ? "fill" : "other data") +
+           ", and neither the two lane sums of a 256 KB TOS 2.x image nor the one sum of an "
+           "ST-Book image are right in them: it is either a 256 KB TOS 2.x image followed by " +
+           (Rest == SecondHalf::Fill ? "fill" : "other data") +
+           " or an ST-Book image, and which of the two cannot be told, so nothing is written.";
+}
+
+// Whether a 512 KB TOS 2.x file holds a 256 KB image in its first half, and what follows it.
+// Right lane sums in the first half (which an ST-Book image carries by accident once in
+// 2^32), a second half that repeats the first but for a few bytes, or one that is a TOS 2.x
+// image with right sums of its own show a 256 KB image; a held image is never given the
+// ST-Book sum. Else a right ST-Book sum shows an ST-Book image. What is left is either.
+std::optional<SecondHalfFound> FindHeldImage(std::span<const std::uint8_t> File, bool Swapped,
+                                             Reading As) {
+    if (As == Reading::AsStBook) {
+        return std::nullopt;
+    }
+    const SecondHalfFound Found = ClassifySecondHalf(File, Swapped);
+    if (As == Reading::As256K || Found.Rest == SecondHalf::Copy ||
+        Found.Rest == SecondHalf::OtherImage || LaneSumsRight(File.first(Size256K))) {
+        return Found;
+    }
+    const SumReading Book = ReadRegionSum(File, Size256K, Swapped);
+    if (Book.Stored == Book.Calculated) {
+        return std::nullopt;
+    }
+    throw ImageError(AmbiguityText(Found.Rest), Finding::TwoReadings);
+}
+
+std::string CopyDifferenceLine(const CopyDifference& Differs) {
+    return Format(
+        "The copy differs from the image in %d byte%s besides its sums, the first at offset "
+        "%lld.",
+        static_cast<int>(Differs.Count), Differs.Count == 1 ? "" : "s",
+        static_cast<long long>(Differs.FirstAt));
+}
+
+// The sums of one image of Content at Start.
+void AddImageSums(const ImageContent& Content, std::span<const std::uint8_t> File,
+                  std::int64_t Start, std::size_t Copy, std::vector<SumEntry>& Sums) {
+    const std::span<const std::uint8_t> Image =
+        File.subspan(static_cast<std::size_t>(Start), static_cast<std::size_t>(Content.CheckSize));
+    const std::vector<SumReading> Readings =
+        Content.LaneCount == 1
+            ? std::vector<SumReading>{ReadRegionSum(Image, Content.CheckSize, Content.Swapped)}
+            : ReadLaneSums(Image, Content.LaneCount);
+    for (std::size_t K = 0; K < Readings.size(); ++K) {
+        const SumReading& Sum = Readings[K];
+        Sums.push_back({{Start + static_cast<std::int64_t>(Sum.At[0]),
+                         Start + static_cast<std::int64_t>(Sum.At[1])},
+                        Start,
+                        Content.LaneCount,
+                        K,
+                        Content.Swapped && Content.LaneCount != 1 ? K ^ 1u : K,
+                        Copy,
+                        Sum.Stored,
+                        Sum.Calculated});
+    }
+}
+
+}  // namespace
+
+std::vector<std::int64_t> ImageContent::ImageStarts() const {
+    if (Held == SecondHalf::Copy || Held == SecondHalf::OtherImage) {
+        return {0, SecondImageOffset};
+    }
+    return {0};
+}
+
+bool ImageContent::AllRight() const {
+    return std::none_of(Sums.begin(), Sums.end(), [](const SumEntry& Sum) { return Sum.Wrong(); });
+}
+
+void RequireImageSize(std::int64_t FileSize) {
+    if (!IsCheckedImageSize(FileSize)) {
+        throw ImageError(UnsupportedSizeText);
+    }
+}
+
+ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Reading As) {
+    Log.LogMessage("First 4 bytes of data: " + BytesToHex(File, 4));
+    if (HasEmuTosMarker(File)) {
+        Log.LogMessage("ETOS marker detected at bytes 44-47.");
+        throw ImageError("EmuTOS images have no control sum.");
+    }
+    ImageContent Content;
+    Content.Swapped = DetectByteOrder(File, Log);
+    Content.MajorVersion = Content.Swapped ? File[3] : File[2];
+    Content.MinorVersion = Content.Swapped ? File[2] : File[3];
+    Content.FileSize = static_cast<std::int32_t>(File.size());
+    std::int32_t RouteSize = Content.FileSize;
+    if (Content.MajorVersion == 2 && Content.FileSize == Size512K) {
+        if (const auto Found = FindHeldImage(File, Content.Swapped, As)) {
+            Content.Held = Found->Rest;
+            Content.CopyDiffers = Found->Differs;
+            Log.LogMessage(HeldImageLine(Found->Rest));
+            if (Found->Differs) {
+                Log.LogMessage(CopyDifferenceLine(*Found->Differs));
+            }
+            RouteSize = Size256K;
+        }
+    }
+    const Route& Row = FindRoute(Content.MajorVersion, RouteSize);
+    Log.LogMessage(
+        Format(Row.Line, int{Content.MajorVersion}, int{Content.MinorVersion}, RouteSize));
+    Content.LaneCount = Row.LaneCount;
+    Content.CheckSize = Row.CheckSize;
+    Content.Sums = SumsAt(Content, File);
+    return Content;
+}
+
+ImageContent DecideContentQuietly(std::span<const std::uint8_t> File, Reading As) {
+    RequireImageSize(static_cast<std::int64_t>(File.size()));
+    DiscardingLog Quiet;
+    return DecideContent(File, Quiet, As);
+}
+
+std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::uint8_t> File) {
+    if (static_cast<std::int64_t>(File.size()) != Content.FileSize) {
+        throw RangeCheckError();
+    }
+    std::vector<SumEntry> Sums;
+    const std::vector<std::int64_t> Starts = Content.ImageStarts();
+    for (std::size_t Copy = 0; Copy < Starts.size(); ++Copy) {
+        AddImageSums(Content, File, Starts[Copy], Copy, Sums);
+    }
+    return Sums;
+}
+
+FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,
+                     std::span<const std::uint8_t> New) {
+    FilePlan Plan;
+    for (const std::int64_t Start : Content.ImageStarts()) {
+        if (Start + static_cast<std::int64_t>(OsHeaderSize) <= Content.FileSize) {
+            PlanRegion(Plan, Start + static_cast<std::int64_t>(OsConfAt), 2, Old, New);
+        }
+        std::int64_t First = Content.FileSize, Last = -1;
+        for (const SumEntry& Sum : Content.Sums) {
+            if (Sum.Start == Start) {
+                First = std::min({First, Sum.At[0], Sum.At[1]});
+                Last = std::max({Last, Sum.At[0], Sum.At[1]});
+            }
+        }
+        PlanRegion(Plan, First, static_cast<std::size_t>(Last - First + 1), Old, New);
+    }
+    return Plan;
+}
+
+std::string HeldImageLine(SecondHalf Rest) {
+    switch (Rest) {
+        case SecondHalf::Copy:
+            return "The file holds a 256 KB image twice.";
+        case SecondHalf::Fill:
+            return "The file holds a 256 KB image followed by fill.";
+        case SecondHalf::OtherImage:
+            return "The file holds a 256 KB image followed by another TOS 2.x image.";
+        case SecondHalf::Other:
+            break;
+    }
+    return "The file holds a 256 KB image followed by other data.";
+}
+
+}  // namespace quorvex

@@ -1,0 +1,85 @@
+#include "engine/report/info_block.h"
+#include "engine/base/byte_order.h"
+
+#include <optional>
+
+#include "engine/base/format.h"
+#include "engine/base/terminal_text.h"
+#include "engine/image/published_releases.h"
+
+namespace quorvex {
+
+namespace {
+
+std::string CountryLine(int Number) {
+    const Country* Place = FindCountry(Number);
+    if (Place == nullptr) {
+        return Format("number %d, not a country of the list", Number);
+    }
+    return *Place->Code == '\0' ? Format("%s (%d)", Place->Name, Number)
+                                : Format("%s (%s, %d)", Place->Name, Place->Code, Number);
+}
+
+std::string HeaderLines(const OsHeader& Header) {
+    const std::optional<std::string> Date = DateText(Header.Date);
+    return std::string("Byte order: ") + ByteOrderName(Header.Swapped) + "\n" +
+           "TOS version: " + VersionText(Header.Version) + "\n" +
+           "Build date: " + (Date ? *Date : Format("none (%08X is not a date)", Header.Date)) +
+           "\n" + "Country: " + CountryLine(CountryOf(Header.Conf)) + "\n" +
+           "Video standard: " + VideoName(IsPal(Header.Conf)) + "\n" +
+           Format("Base address: 0x%06X\n", Header.Base);
+}
+
+// Which lane of a byte-swapped file a chip's bytes stand in, as the check's log names the
+// file's lanes by their places: ", the file's second lane (the file is byte-swapped)".
+std::string FileLaneOfSwapped(std::size_t Lane) {
+    constexpr const char* Places[] = {"first", "second", "third", "fourth"};
+    return std::string(", the file's ") + Places[Lane % 4] + " lane (the file is byte-swapped)";
+}
+
+std::string SumLines(const ImageInfo& Info) {
+    if (Info.Status == Verdict::Unsummed) {
+        return "Sums: none (TOS 1.x carries no control sum)\n";
+    }
+    if (Info.Layout == SumLayout::None) {
+        return "";
+    }
+    const char* Layout = Info.Layout == SumLayout::Whole  ? "one over the whole image"
+                         : Info.Layout == SumLayout::Half ? "one over the first half"
+                                                          : LayoutName(Info.Layout);
+    std::string Lines = std::string("Sums: ") + Layout + "\n";
+    if (Info.Held) {
+        Lines = std::string("Holds: ") + HeldName(*Info.Held) + "\n" + Lines;
+    }
+    const bool Swapped = Info.Header && Info.Header->Swapped;
+    for (const ChipSum& Sum : Info.Sums) {
+        Lines += (Sum.Chip.empty() ? std::string("  Sum") : "  Chip " + Sum.Chip) +
+                 (Swapped && Sum.FileLane ? FileLaneOfSwapped(*Sum.FileLane) : "") +
+                 Format(": stored %04X, calculated %04X, %s\n", unsigned{Sum.Stored},
+                        unsigned{Sum.Calculated}, Sum.Ok() ? "correct" : "wrong");
+    }
+    return Lines;
+}
+
+}  // namespace
+
+std::string InfoBlock(const ImageInfo& Info) {
+    std::string Block = "\nFile: " + EscapeControls(Info.File) + "\n";
+    if (Info.Size) {
+        Block += Format("Size: %lld bytes\n", static_cast<long long>(*Info.Size));
+    }
+    if (Info.Header) {
+        Block += HeaderLines(*Info.Header);
+    }
+    if (Info.Release || Info.Unpublished) {
+        Block += "Release: " + (Info.Release ? *Info.Release : std::string(UnpublishedText)) + "\n";
+    }
+    Block += SumLines(Info);
+    Block += std::string("Status: ") + VerdictWord(Info.Status);
+    if (Info.Status == Verdict::Refused) {
+        Block += ": " + EscapeControls(Info.Why.Message);
+    }
+    return Block + "\n";
+}
+
+}  // namespace quorvex

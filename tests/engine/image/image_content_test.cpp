@@ -1,0 +1,269 @@
+// A 512 KB file of TOS 2.x that holds a 256 KB image twice or padded is checked, repaired,
+// reported, split and changed as that image; an ST-Book image keeps its own route.
+#include "engine/image/image_content.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/base/memory_stream.h"
+#include "engine/check/os_conf_patch.h"
+#include "engine/check/process.h"
+#include "engine/chips/chip_split.h"
+#include "engine/chips/chips.h"
+#include "engine/crc/crc16.h"
+#include "engine/report/image_info.h"
+#include "testing/error_message.h"
+#include "testing/image_builder.h"
+#include "testing/recording_log.h"
+
+namespace quorvex {
+namespace {
+
+using test::Bytes;
+using test::Layout;
+
+Bytes Image206(unsigned WrongSums = 0, bool Swapped = false) {
+    return test::MakeImage(
+        {.Kind = Layout::TwoLane, .Minor = 6, .Swapped = Swapped, .WrongSums = WrongSums});
+}
+
+Bytes Followed(Bytes First, const Bytes& Second) {
+    First.insert(First.end(), Second.begin(), Second.end());
+    return First;
+}
+
+Bytes Fill(std::uint8_t Byte) {
+    return Bytes(test::Size256K, Byte);
+}
+
+// What an earlier release wrote into a doubled image: the ST-Book sum over the first 256 KB.
+Bytes WithStBookSum(Bytes File) {
+    const std::uint16_t Sum = Crc16(File, test::Size256K - 2);
+    File[262142] = static_cast<std::uint8_t>(Sum >> 8);
+    File[262143] = static_cast<std::uint8_t>(Sum);
+    return File;
+}
+
+struct Outcome {
+    std::vector<std::string> Log;
+    std::string Error;
+    Bytes File;
+    CheckOutcome Outcome{};
+};
+
+Outcome Check(Bytes File, RepairMode Mode = RepairMode::Repair, Reading As = Reading::FromBytes) {
+    MemoryStream Stream(std::move(File));
+    test::RecordingLog Log;
+    Outcome Result;
+    Result.Error = test::ErrorMessage([&] {
+                       Result.Outcome = ProcessImage(Stream, "dbl.img", Log, Mode, As);
+                   }).value_or("");
+    Result.Log = Log.Lines;
+    Result.File = Stream.Content();
+    return Result;
+}
+
+bool Logged(const Outcome& Result, const std::string& Line) {
+    return std::find(Result.Log.begin(), Result.Log.end(), Line) != Result.Log.end();
+}
+
+constexpr const char* Twice = "The file holds a 256 KB image twice.";
+constexpr const char* Padded = "The file holds a 256 KB image followed by fill.";
+constexpr const char* Route =
+    "TOS version 2.06 detected with size 262144. Splitting data to two parts for separate CRC "
+    "checks.";
+
+TEST(HeldImage, IsCheckedAndRepairedAsTheImageItHolds) {
+    const Bytes Right = Image206(), Wrong = Image206(0b10);
+    const Bytes RightSwapped = Image206(0, true), WrongSwapped = Image206(0b01, true);
+    const struct {
+        const char* Name;
+        Bytes File;
+        const char* Line;
+        Bytes After;  // the file after a repair
+        CheckOutcome Outcome;
+    } Rows[] = {
+        {"twice, right", Followed(Right, Right), Twice, Followed(Right, Right),
+         CheckOutcome::SumsCorrect},
+        {"twice, both copies wrong", Followed(Wrong, Wrong), Twice, Followed(Right, Right),
+         CheckOutcome::SumsRepaired},
+        {"twice, the copy wrong", Followed(Right, Wrong), Twice, Followed(Right, Right),
+         CheckOutcome::SumsRepaired},
+        {"twice, damaged by an ST-Book sum", WithStBookSum(Followed(Right, Right)), Twice,
+         Followed(Right, Right), CheckOutcome::SumsRepaired},
+        {"twice, swapped", Followed(WrongSwapped, WrongSwapped), Twice,
+         Followed(RightSwapped, RightSwapped), CheckOutcome::SumsRepaired},
+        {"padded with FF", Followed(Right, Fill(0xFF)), Padded, Followed(Right, Fill(0xFF)),
+         CheckOutcome::SumsCorrect},
+        {"padded with 00, swapped", Followed(RightSwapped, Fill(0x00)), Padded,
+         Followed(RightSwapped, Fill(0x00)), CheckOutcome::SumsCorrect},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const Outcome Result = Check(Row.File);
+        EXPECT_EQ(Result.Error, "");
+        EXPECT_TRUE(Logged(Result, Row.Line));
+        EXPECT_TRUE(Logged(Result, Route));
+        EXPECT_EQ(Result.Outcome, Row.Outcome);
+        EXPECT_TRUE(Result.File == Row.After) << test::DiffOffsets(Result.File, Row.After).size();
+        EXPECT_EQ(Check(Result.File).Outcome, CheckOutcome::SumsCorrect);
+    }
+}
+
+TEST(HeldImage, WhatTheBytesCannotTellIsRefusedAndAnStBookImageKeepsItsRoute) {
+    // Wrong lane sums and a wrong ST-Book sum, then fill: either kind of image.
+    const Bytes Unclear = Followed(Image206(0b01), Fill(0xFF));
+    const Outcome Refused = Check(Unclear);
+    EXPECT_NE(Refused.Error.find("cannot be told, so nothing is written"), std::string::npos);
+    EXPECT_EQ(Refused.File, Unclear);
+
+    // With its ST-Book sum right, the same bytes are the ST-Book image that they claim to be.
+    EXPECT_EQ(Check(WithStBookSum(Unclear)).Outcome, CheckOutcome::SumsCorrect);
+
+    // A wrong ST-Book sum over random bytes is either kind too; --as st-book settles it.
+    const Bytes Book = test::MakeImage({.Kind = Layout::StBook, .Minor = 6, .WrongSums = 1});
+    EXPECT_NE(Check(Book).Error.find("which of the two cannot be told"), std::string::npos);
+    const Outcome Repaired = Check(Book, RepairMode::Repair, Reading::AsStBook);
+    EXPECT_TRUE(Logged(Repaired,
+                       "ST-Book TOS version 2.06 detected with size 524288. Using CRC "
+                       "check with CHECKSIZE = 256 KB."));
+    EXPECT_FALSE(Logged(Repaired, Twice));
+    EXPECT_EQ(test::DiffOffsets(Book, Repaired.File), (std::vector<std::size_t>{262142, 262143}));
+}
+
+TEST(HeldImage, IsReportedSplitAndChangedAsTheImageItHolds) {
+    const Bytes Right = Image206();
+    const Bytes Doubled = Followed(Right, Image206(0b11));
+
+    const ImageInfo Info = DescribeImage("dbl.img", Doubled);
+    EXPECT_EQ(Info.Held, SecondHalf::Copy);
+    EXPECT_EQ(Info.Layout, SumLayout::TwoLanes);
+    ASSERT_EQ(Info.Sums.size(), 4u);
+    EXPECT_EQ(Info.Sums[3].Chip, "LO copy");
+    EXPECT_TRUE(Info.Sums[0].Ok() && Info.Sums[1].Ok());
+    EXPECT_FALSE(Info.Sums[2].Ok() || Info.Sums[3].Ok());
+    EXPECT_EQ(Info.Status, Verdict::Wrong);
+
+    const ChipFiles Chips = SplitIntoChipFiles(Followed(Right, Fill(0xFF)), "dbl", 0);
+    EXPECT_EQ(Chips.Contents, SplitChips(Right, 2));
+
+    // The country changes in both copies, and both copies' sums follow it.
+    MemoryStream File(Followed(Right, Right));
+    test::RecordingLog Log;
+    EXPECT_EQ(ChangeOsConf(File, "dbl.img", {.Country = 2, .Pal = std::nullopt}, Log),
+              CheckOutcome::SumsRepaired);
+    const Bytes& Changed = File.Content();
+    EXPECT_TRUE(std::equal(Changed.begin(), Changed.begin() + test::Size256K,
+                           Changed.begin() + test::Size256K));
+    EXPECT_EQ(Check(Changed).Outcome, CheckOutcome::SumsCorrect);
+    EXPECT_TRUE(Logged(Check(Changed), Twice));
+}
+
+// A second half that is a copy but for a few bytes, or another TOS 2.x image with right sums of
+// its own, shows a 256 KB image even when the first half's sums are wrong: each image is
+// repaired with its own sums, and the ST-Book sum is never written.
+TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
+    // A change of country cut short in the first copy: os_conf new, its sums old.
+    Bytes Patched = Image206();
+    Patched[29] ^= 0x02;
+    const Bytes Other = test::MakeImage({.Kind = Layout::TwoLane, .Minor = 5, .Seed = 7});
+    const struct {
+        const char* Name;
+        Bytes File;
+        std::vector<std::string> Lines;  // lines the check gives, in this order
+    } Rows[] = {
+        {"a copy that differs in one byte",
+         Followed(Patched, Image206()),
+         {Twice,
+          "The copy differs from the image in 1 byte besides its sums, the first at offset "
+          "262173.",
+          Route, "CRC mismatch for Odd half! Fixing...", "The copy in the second 256 KB:",
+          "CRC is already correct.", "File successfully updated and saved."}},
+        {"another image",
+         Followed(Image206(0b11), Other),
+         {"The file holds a 256 KB image followed by another TOS 2.x image.", Route,
+          "CRC mismatch for Odd half! Fixing...", "The TOS 2.05 image in the second 256 KB:",
+          "CRC is already correct.", "File successfully updated and saved."}},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const Outcome Result = Check(Row.File);
+        EXPECT_EQ(Result.Error, "");
+        auto At = Result.Log.begin();
+        for (const std::string& Line : Row.Lines) {
+            At = std::find(At, Result.Log.end(), Line);
+            EXPECT_NE(At, Result.Log.end()) << Line;
+        }
+        // Only the first image's lane sums change, and its lanes are right afterwards.
+        for (const std::size_t Offset : test::DiffOffsets(Row.File, Result.File)) {
+            EXPECT_TRUE(Offset >= 262140 && Offset < 262144) << Offset;
+        }
+        EXPECT_EQ(Check(Result.File, RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
+        const ImageInfo Info = DescribeImage("dbl.img", Result.File);
+        EXPECT_EQ(Info.Status, Verdict::Correct);
+        EXPECT_EQ(Info.Sums.size(), 4u);
+    }
+}
+
+// Bytes that are no image and no copy of one.
+Bytes OtherData() {
+    Bytes Data(test::Size256K);
+    std::mt19937 Random(5);
+    for (std::uint8_t& Byte : Data) {
+        Byte = static_cast<std::uint8_t>(Random());
+    }
+    return Data;
+}
+
+// A change of country works from what the file held before it: a 256 KB image followed by
+// other data keeps its lane sums and never gets the ST-Book sum; one whose os_conf says the
+// country already (a change cut short) has its sums completed; two images change together.
+TEST(ChangeOsConf, FollowsTheReadingTakenBeforeTheChange) {
+    const OsConfChange France{.Country = 2, .Pal = std::nullopt};
+    Bytes CutShort = Image206();
+    const std::uint16_t Conf = static_cast<std::uint16_t>(CutShort[28] << 8 | CutShort[29]);
+    StoreOsConf(CutShort, false, ChangedOsConf(Conf, France));  // its sums now wrong
+    Bytes Tos4 = test::MakeImage({.Kind = Layout::Tos4});
+    StoreOsConf(Tos4, false,
+                ChangedOsConf(static_cast<std::uint16_t>(Tos4[28] << 8 | Tos4[29]), France));
+    const struct {
+        const char* Name;
+        Bytes File;
+        std::size_t Images;  // the images whose os_conf and sums change
+    } Rows[] = {
+        {"followed by other data", Followed(Image206(), OtherData()), 1},
+        {"followed by fill", Followed(Image206(), Fill(0xFF)), 1},
+        {"two images", Followed(Image206(), test::MakeImage({.Kind = Layout::TwoLane, .Seed = 9})),
+         2},
+        {"a doubled image cut short in its first copy", Followed(CutShort, Image206()), 2},
+        {"a TOS 4.04 cut short", Tos4, 1},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        MemoryStream File(Row.File);
+        test::RecordingLog Log;
+        EXPECT_EQ(ChangeOsConf(File, "a.img", France, Log), CheckOutcome::SumsRepaired);
+        const Bytes& After = File.Content();
+        EXPECT_EQ(Check(After, RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
+        const ImageInfo Info = DescribeImage("a.img", After);
+        // Still the 256 KB image it was: the lane sums are right, not an ST-Book sum.
+        EXPECT_EQ(Info.Layout, Row.File == Tos4 ? SumLayout::Whole : SumLayout::TwoLanes);
+        for (std::size_t Image = 0; Image < Row.Images; ++Image) {
+            const std::size_t Start = Image * 262144;
+            EXPECT_EQ(
+                CountryOf(static_cast<std::uint16_t>(After[Start + 28] << 8 | After[Start + 29])),
+                2);
+        }
+        for (const std::size_t Offset : test::DiffOffsets(Row.File, After)) {
+            const std::size_t In = Offset % 262144;
+            EXPECT_TRUE(In == 28 || In == 29 || In >= 262140) << Offset;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvex
