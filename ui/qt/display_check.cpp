@@ -52,7 +52,7 @@ std::optional<std::string> ChooseQtPlatform(const DisplayEnvironment& Environmen
     return std::nullopt;
 }
 
-DisplayEnvironment ProcessDisplayEnvironment() {
+DisplayEnvironment CurrentDisplayEnvironment() {
     return {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM")};
 }
 

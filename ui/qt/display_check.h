@@ -39,8 +39,8 @@ struct DisplayEnvironment {
 std::optional<std::string> ChooseQtPlatform(const DisplayEnvironment& Environment,
                                             const DisplayProbe& Probe);
 
-// The process's environment, and the probe of this system (display_probe.cpp).
-DisplayEnvironment ProcessDisplayEnvironment();
+// This process's display environment, and the probe of this system (display_probe.cpp).
+DisplayEnvironment CurrentDisplayEnvironment();
 const DisplayProbe& SystemDisplayProbe();
 
 }  // namespace quorvex

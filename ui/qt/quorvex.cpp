@@ -31,7 +31,7 @@ int PrintAndExit(std::string_view Text) {
 // Sets the toolkit's platform when one display answers, and makes sure the toolkit starts on
 // it: otherwise the toolkit would hang on a silent display or abort the process.
 bool PrepareDisplay() {
-    const auto Platform = quorvex::ChooseQtPlatform(quorvex::ProcessDisplayEnvironment(),
+    const auto Platform = quorvex::ChooseQtPlatform(quorvex::CurrentDisplayEnvironment(),
                                                     quorvex::SystemDisplayProbe());
     if (!Platform) {
         return false;
