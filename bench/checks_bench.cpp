@@ -73,16 +73,47 @@ void RegisterPasses() {
 }
 
 // One ProcessImage run, including the read into a fresh buffer and, when wrong, the sums' write.
-void BM_ProcessImage(benchmark::State& State, test::ImageSpec Spec, RepairMode Mode) {
-    const test::Bytes Image = test::MakeImage(Spec);
+void RunProcessImage(benchmark::State& State, const test::Bytes& Image, RepairMode Mode,
+                     Reading As = Reading::FromBytes) {
     DiscardingLog Log;
     for (auto _ : State) {
         State.PauseTiming();
         MemoryStream File(Image);
         State.ResumeTiming();
-        benchmark::DoNotOptimize(ProcessImage(File, "tos.img", Log, Mode));
+        benchmark::DoNotOptimize(ProcessImage(File, "tos.img", Log, Mode, As));
     }
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Image.size()));
+}
+
+void BM_ProcessImage(benchmark::State& State, test::ImageSpec Spec, RepairMode Mode,
+                     Reading As = Reading::FromBytes) {
+    RunProcessImage(State, test::MakeImage(Spec), Mode, As);
+}
+
+// A wrong ST-Book sum leaves the file's two readings open: the user says which it is.
+void BM_ProcessStBookRepair(benchmark::State& State) {
+    BM_ProcessImage(State, {.Kind = test::Layout::StBook, .WrongSums = 1}, RepairMode::Repair,
+                    Reading::AsStBook);
+}
+
+// A 512 KB TOS 2.x file that holds a 256 KB image with right sums, and Rest after it.
+test::Bytes TwoHalves(SecondHalf Rest) {
+    test::Bytes File = test::MakeImage({.Kind = test::Layout::TwoLane});
+    const test::Bytes Second = Rest == SecondHalf::Copy ? File
+                               : Rest == SecondHalf::Fill
+                                   ? test::Bytes(test::Size256K, 0xFF)
+                                   : test::MakeImage({.Kind = test::Layout::TwoLane, .Seed = 1});
+    File.insert(File.end(), Second.begin(), Second.end());
+    return File;
+}
+
+// The decision alone on a file already in memory: its compares and its CRC passes, each of
+// which its map of the sums takes over.
+void BM_DecideContent(benchmark::State& State, const test::Bytes& File) {
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(DecideContentQuietly(File));
+    }
+    State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(File.size()));
 }
 
 using test::Layout;
@@ -97,8 +128,7 @@ BENCHMARK_CAPTURE(BM_ProcessImage, Tos4SwappedRepair,
                   RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, StBookCheck, test::ImageSpec{.Kind = Layout::StBook},
                   RepairMode::Repair);
-BENCHMARK_CAPTURE(BM_ProcessImage, StBookRepair,
-                  test::ImageSpec{.Kind = Layout::StBook, .WrongSums = 1}, RepairMode::Repair);
+BENCHMARK(BM_ProcessStBookRepair);
 BENCHMARK_CAPTURE(BM_ProcessImage, FourLaneCheck, test::ImageSpec{.Kind = Layout::FourLane},
                   RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, FourLaneRepair,
@@ -108,6 +138,10 @@ BENCHMARK_CAPTURE(BM_ProcessImage, TwoLaneCheck256K, test::ImageSpec{.Kind = Lay
                   RepairMode::Repair);
 BENCHMARK_CAPTURE(BM_ProcessImage, TwoLaneRepair256K,
                   test::ImageSpec{.Kind = Layout::TwoLane, .WrongSums = 0b11}, RepairMode::Repair);
+BENCHMARK_CAPTURE(BM_DecideContent, StBook, test::MakeImage({.Kind = Layout::StBook}));
+BENCHMARK_CAPTURE(BM_DecideContent, TwiceIn512K, TwoHalves(SecondHalf::Copy));
+BENCHMARK_CAPTURE(BM_DecideContent, FillIn512K, TwoHalves(SecondHalf::Fill));
+BENCHMARK_CAPTURE(BM_DecideContent, OtherImageIn512K, TwoHalves(SecondHalf::OtherImage));
 
 }  // namespace
 

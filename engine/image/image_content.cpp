@@ -82,11 +82,52 @@ const Route& HeldImageRoute() {
 // for a copy: a changed header word or two is what a copy patched alone shows.
 constexpr std::size_t MostBytesACopyDiffers = 64;
 
-// The lane sums of a 256 KB TOS 2.x image, as its route checks them, are right.
-bool LaneSumsRight(std::span<const std::uint8_t> Image) {
-    const std::vector<SumReading> Sums = ReadLaneSums(Image, HeldImageRoute().LaneCount);
+// The sums of the file's images as its bytes stand, each span run through the CRC once: the
+// evidence of what a 512 KB TOS 2.x file holds and the map of its sums take the same readings.
+class SumReadings {
+  public:
+    SumReadings(std::span<const std::uint8_t> File, bool Swapped)
+        : File_(File), Swapped_(Swapped) {}
+
+    // The sums of the CheckSize bytes at Start, as a route with LaneCount lanes reads them
+    // (1: one sum over the region).
+    std::vector<SumReading> Of(std::int64_t Start, std::int32_t CheckSize, std::size_t LaneCount) {
+        for (const Pass& Made : Passes_) {
+            if (Made.Start == Start && Made.CheckSize == CheckSize && Made.LaneCount == LaneCount) {
+                return Made.Sums;
+            }
+        }
+        const std::span<const std::uint8_t> Image =
+            File_.subspan(static_cast<std::size_t>(Start), static_cast<std::size_t>(CheckSize));
+        Passes_.push_back({Start, CheckSize, LaneCount,
+                           LaneCount == 1
+                               ? std::vector<SumReading>{ReadRegionSum(Image, CheckSize, Swapped_)}
+                               : ReadLaneSums(Image, LaneCount)});
+        return Passes_.back().Sums;
+    }
+
+  private:
+    // The readings of one pass over a span.
+    struct Pass {
+        std::int64_t Start;
+        std::int32_t CheckSize;
+        std::size_t LaneCount;
+        std::vector<SumReading> Sums;
+    };
+    std::span<const std::uint8_t> File_;
+    bool Swapped_;
+    std::vector<Pass> Passes_;
+};
+
+bool AllRight(const std::vector<SumReading>& Sums) {
     return std::all_of(Sums.begin(), Sums.end(),
                        [](const SumReading& Sum) { return Sum.Stored == Sum.Calculated; });
+}
+
+// The lane sums of the 256 KB TOS 2.x image at Start, as its route checks them, are right.
+bool LaneSumsRight(SumReadings& Readings, std::int64_t Start) {
+    const Route& Row = HeldImageRoute();
+    return AllRight(Readings.Of(Start, Row.CheckSize, Row.LaneCount));
 }
 
 bool IsFill(std::span<const std::uint8_t> Half) {
@@ -120,10 +161,11 @@ std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
     return Found;
 }
 
-// A TOS 2.x image of its own in the file's byte order, whose two lane sums are right.
-bool IsOtherImage(std::span<const std::uint8_t> Second, bool Swapped) {
+// The file's second 256 KB are a TOS 2.x image of its own in the file's byte order, whose two
+// lane sums are right.
+bool IsOtherImage(std::span<const std::uint8_t> Second, bool Swapped, SumReadings& Readings) {
     return StartsSwapped(Second) == Swapped && Second[Swapped ? 3 : 2] == 2 &&
-           LaneSumsRight(Second);
+           LaneSumsRight(Readings, SecondImageOffset);
 }
 
 struct SecondHalfFound {
@@ -131,7 +173,8 @@ struct SecondHalfFound {
     std::optional<CopyDifference> Differs;  // a copy that is not quite the same
 };
 
-SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swapped) {
+SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swapped,
+                                   SumReadings& Readings) {
     const auto Half = static_cast<std::size_t>(Size256K);
     const std::span<const std::uint8_t> First = File.first(Half), Second = File.subspan(Half);
     if (const std::optional<CopyDifference> Copy = CompareCopy(First, Second)) {
@@ -140,7 +183,7 @@ SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swap
     if (IsFill(Second)) {
         return {SecondHalf::Fill, std::nullopt};
     }
-    return {IsOtherImage(Second, Swapped) ? SecondHalf::OtherImage : SecondHalf::Other,
+    return {IsOtherImage(Second, Swapped, Readings) ? SecondHalf::OtherImage : SecondHalf::Other,
             std::nullopt};
 }
 
@@ -159,17 +202,16 @@ std::string AmbiguityText(SecondHalf Rest) {
 // image with right sums of its own show a 256 KB image; a held image is never given the
 // ST-Book sum. Else a right ST-Book sum shows an ST-Book image. What is left is either.
 std::optional<SecondHalfFound> FindHeldImage(std::span<const std::uint8_t> File, bool Swapped,
-                                             Reading As) {
+                                             Reading As, SumReadings& Readings) {
     if (As == Reading::AsStBook) {
         return std::nullopt;
     }
-    const SecondHalfFound Found = ClassifySecondHalf(File, Swapped);
+    const SecondHalfFound Found = ClassifySecondHalf(File, Swapped, Readings);
     if (As == Reading::As256K || Found.Rest == SecondHalf::Copy ||
-        Found.Rest == SecondHalf::OtherImage || LaneSumsRight(File.first(Size256K))) {
+        Found.Rest == SecondHalf::OtherImage || LaneSumsRight(Readings, 0)) {
         return Found;
     }
-    const SumReading Book = ReadRegionSum(File, Size256K, Swapped);
-    if (Book.Stored == Book.Calculated) {
+    if (AllRight(Readings.Of(0, Size256K, 1))) {
         return std::nullopt;
     }
     throw ImageError(AmbiguityText(Found.Rest), Finding::TwoReadings);
@@ -184,16 +226,11 @@ std::string CopyDifferenceLine(const CopyDifference& Differs) {
 }
 
 // The sums of one image of Content at Start.
-void AddImageSums(const ImageContent& Content, std::span<const std::uint8_t> File,
-                  std::int64_t Start, std::size_t Copy, std::vector<SumEntry>& Sums) {
-    const std::span<const std::uint8_t> Image =
-        File.subspan(static_cast<std::size_t>(Start), static_cast<std::size_t>(Content.CheckSize));
-    const std::vector<SumReading> Readings =
-        Content.LaneCount == 1
-            ? std::vector<SumReading>{ReadRegionSum(Image, Content.CheckSize, Content.Swapped)}
-            : ReadLaneSums(Image, Content.LaneCount);
-    for (std::size_t K = 0; K < Readings.size(); ++K) {
-        const SumReading& Sum = Readings[K];
+void AddImageSums(const ImageContent& Content, SumReadings& Readings, std::int64_t Start,
+                  std::size_t Copy, std::vector<SumEntry>& Sums) {
+    const std::vector<SumReading> Image = Readings.Of(Start, Content.CheckSize, Content.LaneCount);
+    for (std::size_t K = 0; K < Image.size(); ++K) {
+        const SumReading& Sum = Image[K];
         Sums.push_back({{Start + static_cast<std::int64_t>(Sum.At[0]),
                          Start + static_cast<std::int64_t>(Sum.At[1])},
                         Start,
@@ -204,6 +241,16 @@ void AddImageSums(const ImageContent& Content, std::span<const std::uint8_t> Fil
                         Sum.Stored,
                         Sum.Calculated});
     }
+}
+
+// Every sum of Content, in the order of the check's lines.
+std::vector<SumEntry> MapSums(const ImageContent& Content, SumReadings& Readings) {
+    std::vector<SumEntry> Sums;
+    const std::vector<std::int64_t> Starts = Content.ImageStarts();
+    for (std::size_t Copy = 0; Copy < Starts.size(); ++Copy) {
+        AddImageSums(Content, Readings, Starts[Copy], Copy, Sums);
+    }
+    return Sums;
 }
 
 }  // namespace
@@ -237,8 +284,9 @@ ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Rea
     Content.MinorVersion = Content.Swapped ? File[2] : File[3];
     Content.FileSize = static_cast<std::int32_t>(File.size());
     std::int32_t RouteSize = Content.FileSize;
+    SumReadings Readings(File, Content.Swapped);
     if (Content.MajorVersion == 2 && Content.FileSize == Size512K) {
-        if (const auto Found = FindHeldImage(File, Content.Swapped, As)) {
+        if (const auto Found = FindHeldImage(File, Content.Swapped, As, Readings)) {
             Content.Held = Found->Rest;
             Content.CopyDiffers = Found->Differs;
             Log.LogMessage(HeldImageLine(Found->Rest));
@@ -253,7 +301,7 @@ ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Rea
         Format(Row.Line, int{Content.MajorVersion}, int{Content.MinorVersion}, RouteSize));
     Content.LaneCount = Row.LaneCount;
     Content.CheckSize = Row.CheckSize;
-    Content.Sums = SumsAt(Content, File);
+    Content.Sums = MapSums(Content, Readings);
     return Content;
 }
 
@@ -267,12 +315,8 @@ std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::u
     if (static_cast<std::int64_t>(File.size()) != Content.FileSize) {
         throw RangeCheckError();
     }
-    std::vector<SumEntry> Sums;
-    const std::vector<std::int64_t> Starts = Content.ImageStarts();
-    for (std::size_t Copy = 0; Copy < Starts.size(); ++Copy) {
-        AddImageSums(Content, File, Starts[Copy], Copy, Sums);
-    }
-    return Sums;
+    SumReadings Readings(File, Content.Swapped);
+    return MapSums(Content, Readings);
 }
 
 FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,
