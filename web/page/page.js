@@ -17,25 +17,37 @@
   const imageInfoList = byId("image-info-list");
   const dropOverlay = byId("drop-overlay");
 
-  // engine.js holds the worker as a function; its text becomes the worker's script.
+  // engine.js holds the worker as a function; its text becomes each worker's script. Files given
+  // together are shared among a few workers, each with an engine of its own.
   const workerSource = `(${quorvexEngineWorker})();`;
-  const worker = new Worker(
-    URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })),
-  );
+  const workerUrl = URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" }));
+  const workerCount = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 4));
   const replies = new Map();
   let nextId = 1;
-  worker.onmessage = ({ data }) => {
-    replies.get(data.id)(data);
-    replies.delete(data.id);
-  };
-  // A browser without WebAssembly, or one that refuses the worker, gets told instead of a page
-  // that silently does nothing.
-  worker.onerror = () => {
-    clearOutcome();
-    addResult({ outcome: "refused", text: "The checking engine could not start in this browser." });
-  };
+  let engineFailed = false;
+  const workers = Array.from({ length: workerCount }, () => {
+    const worker = new Worker(workerUrl);
+    worker.onmessage = ({ data }) => {
+      replies.get(data.id)(data);
+      replies.delete(data.id);
+    };
+    // A browser without WebAssembly, or one that refuses the worker, gets told instead of a
+    // page that silently does nothing.
+    worker.onerror = () => {
+      if (!engineFailed) {
+        engineFailed = true;
+        clearOutcome();
+        addResult({
+          outcome: "refused",
+          text: "The checking engine could not start in this browser.",
+        });
+      }
+    };
+    worker.onTheirWay = 0;
+    return worker;
+  });
 
-  function ask(command, fields = {}, transfer = []) {
+  function ask(command, fields = {}, transfer = [], worker = workers[0]) {
     return new Promise((resolve) => {
       const id = nextId++;
       replies.set(id, resolve);
@@ -43,48 +55,54 @@
     });
   }
 
-  // The log's text is the text area's default value, its children: the replies' lines become
-  // one more text node at the end, so that no line makes the script copy the whole log again,
-  // as setting its value would for each line. What the user types makes the value
-  // the area's own; before the next lines come, the typed text becomes the default value and a
-  // reset of the area's form makes the value follow it again. The lines that come meanwhile are
-  // appended together, and the log scrolls to its end then.
-  const logForm = document.createElement("form");
-  logForm.id = "log-form";
-  logForm.hidden = true;
-  document.body.append(logForm);
-  log.setAttribute("form", logForm.id);
-  let logEdited = false;
-  let logEnd = "";
-  let pendingLog = "";
-  let logFrame = 0;
-  let logFlushMilliseconds = 200;
-  log.addEventListener("input", () => {
-    logEdited = true;
-  });
-
-  function takeEditedLog() {
-    if (logEdited || log.textLength !== log.defaultValue.length) {
-      const text = log.value;
-      log.textContent = text;
-      logForm.reset();
-      logEnd = text.slice(-1);
-      logEdited = false;
+  // The tasks of files given together go to the workers in batches, each to the worker with
+  // the fewest on their way, and no worker has more than two: it reads the next batch's files
+  // while it checks one.
+  const batchesOnTheirWay = 2;
+  const waitingBatches = [];
+  function handOnBatches() {
+    while (waitingBatches.length) {
+      const worker = workers.reduce((a, b) => (b.onTheirWay < a.onTheirWay ? b : a));
+      if (worker.onTheirWay >= batchesOnTheirWay) {
+        return;
+      }
+      const { tasks, resolve } = waitingBatches.shift();
+      worker.onTheirWay += 1;
+      showWorking(`Checking ${tasks[0].names.join(" + ")}\u2026`);
+      ask("checkTasks", { tasks }, [], worker).then((reply) => {
+        worker.onTheirWay -= 1;
+        handOnBatches();
+        resolve(reply.results);
+      });
     }
   }
 
-  // A text area lays out its whole text again when it changes, so a flush costs more as the
-  // log grows: the next one waits ten times as long as the last took, and the log never takes
-  // more than a tenth of the page's time, however long it is.
+  function checkBatch(tasks) {
+    return new Promise((resolve) => {
+      waitingBatches.push({ tasks, resolve });
+      handOnBatches();
+    });
+  }
+
+  // The log's panel: the replies' lines are appended together at most every 200 ms, and the
+  // text that the user edited becomes the log's own before a command adds to it.
+  let logEnd = "";
+  let pendingLog = "";
+  let logFrame = 0;
+  const logFlushMilliseconds = 200;
+  log.label = byId("log-label").textContent.replace(/\s+/g, " ").trim();
+
+  function takeEditedLog() {
+    log.takeEdited();
+    logEnd = log.lastCharacter;
+  }
+
   function flushLog() {
     clearTimeout(logFrame);
     logFrame = 0;
     if (pendingLog) {
-      const started = performance.now();
-      log.append(pendingLog);
+      log.appendText(pendingLog);
       pendingLog = "";
-      log.scrollTop = log.scrollHeight;
-      logFlushMilliseconds = Math.max(200, 10 * (performance.now() - started));
     }
   }
 
@@ -122,19 +140,10 @@
     return next;
   }
 
-  // The worker keeps the end of the log as its replies leave it, so that several requests can
-  // be on their way at once; the page tells it the end whenever none is.
-  let loggedOnTheirWay = 0;
-  async function logged(command, fields, transfer) {
-    const last = loggedOnTheirWay === 0 ? { last: logEnd } : {};
-    loggedOnTheirWay += 1;
-    try {
-      const reply = await ask(command, { ...fields, ...last }, transfer);
-      appendToLog(reply.insertion);
-      return reply;
-    } finally {
-      loggedOnTheirWay -= 1;
-    }
+  // A reply's lines join the log as the engine's rule has them join its end: after a line break
+  // (or an empty log), or after the text that the user left without one.
+  function appendLines(reply) {
+    appendToLog(logEnd === "" || logEnd === "\n" ? reply.insertion : reply.insertionAfterText);
   }
 
   function saveAs(name, bytes, type = "application/octet-stream") {
@@ -316,7 +325,8 @@
       const size = chosenEprom()?.size;
       const made = split.chips.every((chip) => chip.bytes);
       for (const chip of made ? split.chips : await reply.chipFiles(split.lanes)) {
-        saveAs(chip.name, size ? (await ask("fill", { bytes: chip.bytes, size })).bytes : chip.bytes);
+        const bytes = size ? (await ask("fill", { bytes: chip.bytes, size })).bytes : chip.bytes;
+        saveAs(chip.name, bytes);
       }
     });
     showChips();
@@ -344,72 +354,23 @@
     working.hidden = false;
   }
 
-  // The bytes of one file, null when the plan does not read it, or why it cannot be read: a
-  // folder, or one that the browser fails to read.
-  async function readFile({ file, folder }, read) {
-    if (folder) {
-      return { failure: "Is a directory" };
-    }
-    if (!read) {
-      return { bytes: null };
-    }
-    try {
-      return { bytes: await file.arrayBuffer() };
-    } catch (error) {
-      return { failure: error.message };
-    }
+  // One task of the plan as a worker takes it: an image, or a chip set checked as the image
+  // it makes, or an image verified against its chips. A file whose size no image has is not
+  // handed on at all: the engine refuses its size from the size alone, as the command line
+  // does. Describe asks for the identity of the image.
+  function taskFor(entries, read, { repair = false, verify = false, describe = true } = {}) {
+    return {
+      names: entries.map(({ file }) => file.name),
+      sizes: entries.map(({ file }) => file.size),
+      files: entries.map(({ file, folder }) => ({ file: read && !folder ? file : null, folder })),
+      verify,
+      repair,
+      checkOnly: checkOnly.checked,
+      describe,
+    };
   }
 
-  // The reply of the engine for one task of the plan: an image, or a chip set checked as the
-  // image it makes. A file whose size no image has is not read at all: the engine refuses its
-  // size from the size alone, as the command line does. The files are read at once, and the
-  // task is handed to the worker, bytes and all, once Turn says that the task before it has
-  // been; Posted says the same of this one. Describe asks for the identity of the image.
-  function checkTask(entries, read, { repair = false, verify = false, describe = true } = {},
-    turn = Promise.resolve()) {
-    const reads = Promise.all(entries.map((entry) => readFile(entry, read)));
-    let posted;
-    const whenPosted = new Promise((resolve) => {
-      posted = resolve;
-    });
-    const reply = (async () => {
-      try {
-        const contents = await reads;
-        await turn;
-        const unreadable = entries.findIndex((entry, k) => contents[k].failure !== undefined);
-        if (unreadable >= 0) {
-          const failed = logged("unreadable",
-            { name: entries[unreadable].file.name, reason: contents[unreadable].failure });
-          posted();
-          return await failed;
-        }
-        const bytes = contents.map((content) => content.bytes);
-        const names = entries.map(({ file }) => file.name);
-        const sizes = entries.map(({ file }) => file.size);
-        showWorking(`Checking ${names.join(" + ")}\u2026`);
-        const transfer = bytes.filter(Boolean);
-        const sent = performance.now();
-        const replied = verify
-          ? logged("verify", { names, bytes }, transfer)
-          : entries.length > 1
-          ? logged("checkChips", { names, sizes, bytes, repair }, transfer)
-          : logged("check", {
-            name: names[0],
-            size: sizes[0],
-            bytes: bytes[0],
-            checkOnly: checkOnly.checked,
-            describe,
-          }, transfer);
-        posted();
-        return finishTask(await replied, entries, read, { names, sent, verify });
-      } finally {
-        posted();
-      }
-    })();
-    return { whenPosted, reply };
-  }
-
-  function finishTask(reply, entries, read, { names, sent, verify }) {
+  function finishTask(reply, entries, read, { names, verify }, sent) {
     reply.roundTrip = performance.now() - sent;
     reply.name = names[0];
     reply.chipSet = entries.length > 1 && !verify;
@@ -427,8 +388,11 @@
     if (reply.chipSet && reply.outcome === "wrong") {
       reply.repair = () => run(async () => {
         clearOutcome();
-        const repaired = await checkTask(entries, read, { repair: true }).reply;
-        addResult(repaired);
+        const task = taskFor(entries, read, { repair: true });
+        const sent = performance.now();
+        const [repaired] = await checkBatch([task]);
+        appendLines(repaired);
+        addResult(finishTask(repaired, entries, read, task, sent));
         showInfo(repaired.info ?? "");
       });
     }
@@ -437,10 +401,10 @@
 
   // Files chosen or dropped together are checked one by one in their order, each with its own
   // lines in the log and its own line in the outcome; a chip set's files are checked together.
-  // A few tasks are on their way at once, so that the next files are read while the worker
-  // checks; the outcome list is drawn once, when every task is done, and the identity shown is
-  // that of the last.
-  const tasksOnTheirWay = 8;
+  // The workers take the tasks a batch at a time; the replies join the log and the outcome in
+  // the tasks' order, the outcome list is drawn once, when every task is done, and the identity
+  // shown is that of the last.
+  const tasksPerBatch = 8;
   function checkFiles(entries) {
     return run(async () => {
       clearOutcome();
@@ -449,25 +413,26 @@
         names: files.map((file) => file.name),
         sizes: files.map((file) => file.size),
       });
-      const results = document.createDocumentFragment();
-      const waiting = [];
-      let turn = Promise.resolve();
-      let last = null;
-      const settle = async () => {
-        last = await waiting.shift();
-        results.append(makeResult(last));
-      };
-      for (const [k, task] of tasks.entries()) {
-        if (waiting.length === tasksOnTheirWay) {
-          await settle();
-        }
-        const started = checkTask(task.files.map((index) => entries[index]), task.read,
-          { verify: task.verify, describe: k === tasks.length - 1 }, turn);
-        turn = started.whenPosted;
-        waiting.push(started.reply);
+      const planned = tasks.map(({ files: indices, read, verify }, k) => {
+        const taskEntries = indices.map((index) => entries[index]);
+        const task = taskFor(taskEntries, read, { verify, describe: k === tasks.length - 1 });
+        return { entries: taskEntries, read, task };
+      });
+      const sent = performance.now();
+      const batches = [];
+      for (let first = 0; first < planned.length; first += tasksPerBatch) {
+        const batch = planned.slice(first, first + tasksPerBatch);
+        batches.push(checkBatch(batch.map(({ task }) => task)));
       }
-      while (waiting.length) {
-        await settle();
+      const results = document.createDocumentFragment();
+      let last = null;
+      for (const [b, batch] of batches.entries()) {
+        for (const [k, reply] of (await batch).entries()) {
+          const { entries: taskEntries, read, task } = planned[b * tasksPerBatch + k];
+          appendLines(reply);
+          last = finishTask(reply, taskEntries, read, task, sent);
+          results.append(makeResult(last));
+        }
       }
       if (last) {
         showResults(results, last);
@@ -496,7 +461,7 @@
   byId("test-crc").addEventListener("click", () =>
     run(async () => {
       clearOutcome();
-      await logged("selfTest");
+      appendLines(await ask("selfTest"));
     }));
 
   byId("save-log").addEventListener("click", () =>
@@ -544,9 +509,10 @@
     }
   });
 
+  // The page is ready once every worker's engine is.
   run(async () => {
-    const { text } = await ask("start");
-    log.textContent = text;
+    const [{ text }] = await Promise.all(workers.map((worker) => ask("start", {}, [], worker)));
+    log.value = text;
     logEnd = text.slice(-1);
     document.documentElement.dataset.ready = "true";
   });

@@ -525,13 +525,15 @@ test("nothing stale: a folder, a file too big to read and a self-test after a go
       fs.closeSync(fs.openSync(path.join(cliFolder, name), "w"));
       fs.truncateSync(path.join(cliFolder, name), size);
     }
-    // Which files the page reads.
+    // Which files the page reads: its workers read the files that it hands them.
     await page.evaluate(() => {
-      const read = Blob.prototype.arrayBuffer;
+      const post = Worker.prototype.postMessage;
+      const filesIn = (value) => value instanceof File ? [value.name]
+        : value && typeof value === "object" ? Object.values(value).flatMap(filesIn) : [];
       window.filesRead = [];
-      Blob.prototype.arrayBuffer = function arrayBuffer() {
-        window.filesRead.push(this.name);
-        return read.call(this);
+      Worker.prototype.postMessage = function postMessage(message, ...rest) {
+        window.filesRead.push(...filesIn(message));
+        return post.call(this, message, ...rest);
       };
     });
     let expected = `${greeting}\n`;
