@@ -130,11 +130,32 @@ bool LaneSumsRight(SumReadings& Readings, std::int64_t Start) {
     return AllRight(Readings.Of(Start, Row.CheckSize, Row.LaneCount));
 }
 
+// One byte, 00 or FF, throughout: each byte the same as the one before it, which compares the
+// half with itself a byte on, as a block.
 bool IsFill(std::span<const std::uint8_t> Half) {
     const std::uint8_t Fill = Half.front();
-    return (Fill == 0x00 || Fill == 0xFF) &&
-           std::all_of(Half.begin(), Half.end(),
-                       [Fill](std::uint8_t Byte) { return Byte == Fill; });
+    return (Fill == 0x00 || Fill == 0xFF) && std::equal(Half.begin() + 1, Half.end(), Half.begin());
+}
+
+// A copy is compared a block at a time, as memory is; only a block that differs is walked byte
+// by byte.
+constexpr std::size_t CopyBlockSize = 4096;
+
+// Counts into Found the bytes from Begin to End in which Second differs from First; false once
+// they are too many for a copy.
+bool CountDifferences(std::span<const std::uint8_t> First, std::span<const std::uint8_t> Second,
+                      std::size_t Begin, std::size_t End, CopyDifference& Found) {
+    for (std::size_t I = Begin; I < End; ++I) {
+        if (First[I] != Second[I]) {
+            if (Found.Count++ == 0) {
+                Found.FirstAt = SecondImageOffset + static_cast<std::int64_t>(I);
+            }
+            if (Found.Count > MostBytesACopyDiffers) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // How Second differs from First outside the sum block; nothing when in too many bytes, or when
@@ -147,15 +168,14 @@ std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
     }
     // The bytes at the image's end that hold its lane sums, two a lane.
     const std::size_t SumBlockSize = 2 * HeldImageRoute().LaneCount;
+    const std::size_t Compared = First.size() - SumBlockSize;
     CopyDifference Found{0, 0};
-    for (std::size_t I = 0; I + SumBlockSize < First.size(); ++I) {
-        if (First[I] != Second[I]) {
-            if (Found.Count++ == 0) {
-                Found.FirstAt = SecondImageOffset + static_cast<std::int64_t>(I);
-            }
-            if (Found.Count > MostBytesACopyDiffers) {
-                return std::nullopt;
-            }
+    for (std::size_t Block = 0; Block < Compared; Block += CopyBlockSize) {
+        const std::size_t End = std::min(Block + CopyBlockSize, Compared);
+        const std::span<const std::uint8_t> Part = First.subspan(Block, End - Block);
+        if (!std::equal(Part.begin(), Part.end(), Second.subspan(Block).begin()) &&
+            !CountDifferences(First, Second, Block, End, Found)) {
+            return std::nullopt;
         }
     }
     return Found;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,6 +207,48 @@ TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
         const ImageInfo Info = DescribeImage("dbl.img", Result.File);
         EXPECT_EQ(Info.Status, Verdict::Correct);
         EXPECT_EQ(Info.Sums.size(), 4u);
+    }
+}
+
+// A copy is told by the count of the bytes it differs in outside the sum block, wherever they
+// stand: up to 64 of them, however spread, and the first of them is named.
+TEST(HeldImage, ACopyDiffersInAtMost64BytesBesidesItsSums) {
+    const auto Spread = [](std::size_t Count, std::size_t Step) {
+        std::vector<std::size_t> Offsets;
+        for (std::size_t K = 0; K < Count; ++K) {
+            Offsets.push_back(100 + K * Step);
+        }
+        return Offsets;
+    };
+    const struct {
+        const char* Name;
+        std::vector<std::size_t> Changed;  // offsets in the copy
+        SecondHalf Held;
+        std::optional<CopyDifference> Differs;
+    } Rows[] = {
+        {"the sum block alone", {262140, 262143}, SecondHalf::Copy, std::nullopt},
+        {"the last byte before the sums, and the sums",
+         {262139, 262141},
+         SecondHalf::Copy,
+         CopyDifference{1, 524283}},
+        {"64 bytes, one in every 4000", Spread(64, 4000), SecondHalf::Copy,
+         CopyDifference{64, 262244}},
+        {"64 bytes side by side", Spread(64, 1), SecondHalf::Copy, CopyDifference{64, 262244}},
+        {"65 bytes, one in every 4000", Spread(65, 4000), SecondHalf::Other, std::nullopt},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        Bytes Copy = Image206();
+        for (const std::size_t At : Row.Changed) {
+            Copy[At] ^= 0x5A;
+        }
+        const ImageContent Content = DecideContentQuietly(Followed(Image206(), Copy));
+        EXPECT_EQ(Content.Held, Row.Held);
+        ASSERT_EQ(Content.CopyDiffers.has_value(), Row.Differs.has_value());
+        if (Row.Differs) {
+            EXPECT_EQ(Content.CopyDiffers->Count, Row.Differs->Count);
+            EXPECT_EQ(Content.CopyDiffers->FirstAt, Row.Differs->FirstAt);
+        }
     }
 }
 
