@@ -25,7 +25,7 @@ std::string PairsReversed(std::size_t ChipCount) {
         if (K != 0) {
             Order.push_back(' ');
         }
-        Order.append(std::to_string(K ^ 1));
+        Order.append(std::to_string(ExchangedInPair(K)));
     }
     return Order;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/errors.h"
 #include "engine/base/format.h"
 #include "engine/base/image_sizes.h"
@@ -256,7 +257,7 @@ void AddImageSums(const ImageContent& Content, SumReadings& Readings, std::int64
                         Start,
                         Content.LaneCount,
                         K,
-                        Content.Swapped && Content.LaneCount != 1 ? K ^ 1u : K,
+                        Content.LaneCount != 1 ? InByteOrder(K, Content.Swapped) : K,
                         Copy,
                         Sum.Stored,
                         Sum.Calculated});

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/checked.h"
 #include "engine/base/format.h"
 
@@ -34,13 +35,9 @@ constexpr std::array<Country, 18> CountryTable{{
     {127, "All", ""},
 }};
 
-// The byte of the file that holds byte I of the header in the machine's order.
-std::size_t FileOffset(std::size_t I, bool Swapped) {
-    return Swapped ? I ^ 1u : I;
-}
-
 std::uint32_t ReadWord(std::span<const std::uint8_t> Start, std::size_t At, bool Swapped) {
-    return std::uint32_t{Start[FileOffset(At, Swapped)]} << 8 | Start[FileOffset(At + 1, Swapped)];
+    return std::uint32_t{Start[InByteOrder(At, Swapped)]} << 8 |
+           Start[InByteOrder(At + 1, Swapped)];
 }
 
 std::uint32_t ReadLong(std::span<const std::uint8_t> Start, std::size_t At, bool Swapped) {
@@ -211,7 +208,7 @@ std::uint16_t ChangedOsConf(std::uint16_t Conf, const OsConfChange& Change) {
 
 void StoreOsConf(std::span<std::uint8_t> Image, bool Swapped, std::uint16_t Conf) {
     const auto At = [&](std::size_t I) {
-        return checked::Index(static_cast<std::int64_t>(FileOffset(I, Swapped)), Image.size());
+        return checked::Index(static_cast<std::int64_t>(InByteOrder(I, Swapped)), Image.size());
     };
     Image[At(OsConfAt)] = static_cast<std::uint8_t>(Conf >> 8);
     Image[At(OsConfAt + 1)] = static_cast<std::uint8_t>(Conf);
