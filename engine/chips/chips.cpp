@@ -10,38 +10,69 @@
 
 namespace quorvex {
 
+namespace {
+
+// The chips of Image, Count of them: byte I of chip K is image byte Offset({K, I}). Chip by
+// chip, in the order of the chip's bytes, so that no byte costs a division and the compiler can
+// widen the loop.
+template <class ImageOffset>
+std::vector<std::vector<std::uint8_t>> SplitBy(std::span<const std::uint8_t> Image,
+                                               std::size_t Count, ImageOffset Offset) {
+    const std::size_t ChipSize = Image.size() / Count;
+    std::vector<std::vector<std::uint8_t>> Chips(Count, std::vector<std::uint8_t>(ChipSize));
+    const std::uint8_t* const From = Image.data();
+    for (std::size_t Chip = 0; Chip < Count; ++Chip) {
+        std::uint8_t* const To = Chips[Chip].data();
+        for (std::size_t I = 0; I < ChipSize; ++I) {
+            To[I] = From[Offset(ChipPlace{Chip, static_cast<std::int64_t>(I)})];
+        }
+    }
+    return Chips;
+}
+
+// The image that Chips (all of one size) make: byte I of chip K is image byte Offset({K, I}).
+template <class ImageOffset>
+std::vector<std::uint8_t> JoinBy(const std::vector<std::span<const std::uint8_t>>& Chips,
+                                 ImageOffset Offset) {
+    const std::size_t ChipSize = Chips.front().size();
+    std::vector<std::uint8_t> Image(ChipSize * Chips.size());
+    std::uint8_t* const To = Image.data();
+    for (std::size_t Chip = 0; Chip < Chips.size(); ++Chip) {
+        const std::uint8_t* const From = Chips[Chip].data();
+        for (std::size_t I = 0; I < ChipSize; ++I) {
+            To[Offset(ChipPlace{Chip, static_cast<std::int64_t>(I)})] = From[I];
+        }
+    }
+    return Image;
+}
+
+std::vector<std::int64_t> SizesOf(const std::vector<std::span<const std::uint8_t>>& Chips) {
+    std::vector<std::int64_t> Sizes;
+    for (const auto& Chip : Chips) {
+        Sizes.push_back(static_cast<std::int64_t>(Chip.size()));
+    }
+    return Sizes;
+}
+
+}  // namespace
+
 std::vector<std::vector<std::uint8_t>> SplitChips(std::span<const std::uint8_t> Image,
                                                   std::size_t LaneCount) {
     if (LaneCount == 0 || Image.size() % LaneCount != 0) {
         throw ImageError("An image of " + std::to_string(Image.size()) +
                          " bytes does not split into " + std::to_string(LaneCount) + " chips.");
     }
-    const std::size_t ChipSize = Image.size() / LaneCount;
-    std::vector<std::vector<std::uint8_t>> Chips(LaneCount, std::vector<std::uint8_t>(ChipSize));
-    // Chip by chip, a stride through the image into a run of the chip: no division per byte,
-    // and a loop the compiler can widen.
-    for (std::size_t Lane = 0; Lane < LaneCount; ++Lane) {
-        const std::uint8_t* From = Image.data() + Lane;
-        std::uint8_t* const To = Chips[Lane].data();
-        for (std::size_t I = 0; I < ChipSize; ++I, From += LaneCount) {
-            To[I] = *From;
-        }
-    }
-    return Chips;
+    return SplitBy(Image, LaneCount, [LaneCount](ChipPlace Place) {
+        return static_cast<std::size_t>(OffsetInImage(Place, LaneCount));
+    });
 }
 
 std::vector<std::uint8_t> JoinChips(const std::vector<std::span<const std::uint8_t>>& Chips) {
-    std::vector<std::int64_t> Sizes;
-    for (const auto& Chip : Chips) {
-        Sizes.push_back(static_cast<std::int64_t>(Chip.size()));
-    }
-    const auto ChipSize = static_cast<std::size_t>(CommonChipSize(Sizes));
-    std::vector<std::uint8_t> Image(ChipSize * Chips.size());
-    for (std::size_t I = 0; I < Image.size(); ++I) {
-        const ChipPlace Place = PlaceInChips(static_cast<std::int64_t>(I), Chips.size());
-        Image[I] = Chips[Place.Chip][static_cast<std::size_t>(Place.Offset)];
-    }
-    return Image;
+    CommonChipSize(SizesOf(Chips));
+    const std::size_t Count = Chips.size();
+    return JoinBy(Chips, [Count](ChipPlace Place) {
+        return static_cast<std::size_t>(OffsetInImage(Place, Count));
+    });
 }
 
 std::int64_t CommonChipSize(std::span<const std::int64_t> Sizes) {
