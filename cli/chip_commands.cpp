@@ -47,9 +47,11 @@ std::string ChipDescription(std::size_t Chip, std::size_t Count) {
     const std::string Name = ChipName(Chip, Count);
     const char* Half = Chip % 2 == 0 ? "even" : "odd";
     if (Count == SixChipCount) {
-        const int First = static_cast<int>(Chip / 2) * static_cast<int>(SixChipPairSize);
-        return Format("%s (%s bytes of %d to %d)", Name.c_str(), Half, First,
-                      First + static_cast<int>(SixChipPairSize) - 1);
+        // The bytes of its pair: from the pair's HI chip's first to its LO chip's last.
+        const std::size_t Hi = Chip - Chip % 2;
+        return Format("%s (%s bytes of %lld to %lld)", Name.c_str(), Half,
+                      static_cast<long long>(OffsetInSixChipImage({Hi, 0})),
+                      static_cast<long long>(OffsetInSixChipImage({Hi + 1, SixChipSize - 1})));
     }
     if (Count == 2) {
         return Format("%s (%s bytes)", Name.c_str(), Half);

@@ -116,43 +116,25 @@ std::string ImageStem(const std::string& FileName) {
     return Dot == std::string::npos || Dot == 0 ? FileName : FileName.substr(0, Dot);
 }
 
-namespace {
-
-constexpr auto PairSize = static_cast<std::size_t>(SixChipPairSize);
-
-}  // namespace
-
 std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_t> Image) {
     if (static_cast<std::int64_t>(Image.size()) != SixChipImageSize) {
         throw ImageError("An image of " + std::to_string(Image.size()) +
                          " bytes is not one of six 32 KB chips (" +
                          std::to_string(SixChipImageSize) + " bytes).");
     }
-    std::vector<std::vector<std::uint8_t>> Chips;
-    for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
-        for (std::vector<std::uint8_t>& Chip :
-             SplitChips(Image.subspan(Pair * PairSize, PairSize), 2)) {
-            Chips.push_back(std::move(Chip));
-        }
-    }
-    return Chips;
+    return SplitBy(Image, SixChipCount, [](ChipPlace Place) {
+        return static_cast<std::size_t>(OffsetInSixChipImage(Place));
+    });
 }
 
 std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::uint8_t>>& Chips) {
-    std::vector<std::int64_t> Sizes;
-    for (const auto& Chip : Chips) {
-        Sizes.push_back(static_cast<std::int64_t>(Chip.size()));
-    }
-    if (Chips.size() != SixChipCount || CommonChipSize(Sizes) != SixChipSize) {
+    if (Chips.size() != SixChipCount || CommonChipSize(SizesOf(Chips)) != SixChipSize) {
         throw ImageError("Six chips of " + std::to_string(SixChipSize) +
                          " bytes each make a 192 KB image.");
     }
-    std::vector<std::uint8_t> Image;
-    for (std::size_t Pair = 0; Pair < SixChipCount / 2; ++Pair) {
-        const std::vector<std::uint8_t> Bytes = JoinChips({Chips[2 * Pair], Chips[2 * Pair + 1]});
-        Image.insert(Image.end(), Bytes.begin(), Bytes.end());
-    }
-    return Image;
+    return JoinBy(Chips, [](ChipPlace Place) {
+        return static_cast<std::size_t>(OffsetInSixChipImage(Place));
+    });
 }
 
 namespace {

@@ -36,6 +36,14 @@ constexpr std::int64_t OffsetInImage(ChipPlace Place, std::size_t ChipCount) {
            static_cast<std::int64_t>(Place.Chip);
 }
 
+// The offset in the ST's 192 KB image of byte Offset of its chip Chip, in the order hi0 lo0 hi1
+// lo1 hi2 lo2: pair k (hik and lok, chips 2k and 2k + 1) holds the 64 KB at k * 64 KB,
+// interleaved as two chips are, hik its even bytes and lok its odd ones.
+constexpr std::int64_t OffsetInSixChipImage(ChipPlace Place) {
+    return static_cast<std::int64_t>(Place.Chip / 2) * SixChipPairSize +
+           OffsetInImage({Place.Chip % 2, Place.Offset}, 2);
+}
+
 // The plan of one image file, made into the plans of the ChipCount chips that it is
 // interleaved from: image byte i is byte i / N of chip i % N, and each chip's region covers
 // the chip bytes that change, from the first to the last.

@@ -38,11 +38,9 @@ Bytes InMachineOrder(View Image) {
 ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
     const std::int64_t Exchange = IsSwappedFile(Image) ? 1 : 0;
     return [Count, Exchange](std::size_t Lane, std::int64_t Offset) -> std::int64_t {
-        const auto K = static_cast<std::int64_t>(Lane);
         std::int64_t Machine = Offset;
         if (Count == SixChipCount) {
-            // Six chips are three pairs, one after the other, each interleaved from its two.
-            Machine = K / 2 * SixChipPairSize + OffsetInImage({Lane % 2, Offset}, 2);
+            Machine = OffsetInSixChipImage({Lane, Offset});
         } else if (Count > 1) {
             Machine = OffsetInImage({Lane, Offset}, Count);
         }
