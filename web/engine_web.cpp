@@ -115,6 +115,28 @@ std::string ToPanelText(std::string_view CrLfText) {
     return Utf16ToUtf8(CrLfToLineFeeds(Utf8ToUtf16(CrLfText)));
 }
 
+// What appending Lines one by one adds to a panel whose text ends after a line break (or is
+// empty), or else within a line: the window's rule for each line, decided from the text's end
+// as it grows.
+std::string PanelInsertion(bool AfterLineBreak, const std::vector<std::string>& Lines) {
+    std::string TextEnd = AfterLineBreak ? "\r\n" : " ";  // " ": any text without a line break
+    std::string Added;
+    for (const std::string& Line : Lines) {
+        const std::string Piece = LogInsertion(TextEnd, Line);
+        Added += Piece;
+        TextEnd = Piece.substr(Piece.size() - 2);
+    }
+    return ToPanelText(Added);
+}
+
+// What a reply's lines add to the log, for either end that the log may have when the page
+// appends them in the order of its files: "insertion" after a line break (or an empty log),
+// "insertionAfterText" after text that the user left without one.
+void SetInsertions(val& Result, const std::vector<std::string>& Lines) {
+    Result.set("insertion", PanelInsertion(true, Lines));
+    Result.set("insertionAfterText", PanelInsertion(false, Lines));
+}
+
 // The chip files of an image, split and named by the engine as quorvex-cli --split does: two
 // lanes give <stem>_hi.bin (even bytes) and <stem>_lo.bin (odd bytes), four lanes
 // <stem>_0.bin to <stem>_3.bin (chip k holds bytes k, k+4, ...), always in the machine's byte
@@ -193,7 +215,7 @@ std::string InfoText(const std::string& Name, std::span<const std::uint8_t> Imag
     return Image.empty() ? std::string() : InfoBlock(DescribeImage(Name, Image));
 }
 
-// What the page tells of one check: {lines, outcome, title} with outcome "correct",
+// What the page tells of one check: {insertion, outcome, title} with outcome "correct",
 // "repaired", "wrong" or "refused" and title the checked name as the log shows it; a repair adds
 // the repaired bytes as image, and right sums the chip splits.
 val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const std::string& Name,
@@ -201,7 +223,7 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
                 const std::string& Info = {}) {
     val Result = val::object();
     Result.set("info", Info);
-    Result.set("lines", LinesArray(Log.Lines));
+    SetInsertions(Result, Log.Lines);
     Result.set("outcome", OutcomeWord(Guarded));
     Result.set("reason", EscapeControls(Guarded.Error.Message));
     Result.set("title", EscapeControls(Name));
@@ -329,7 +351,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
                                 Repair ? RepairMode::Repair : RepairMode::CheckOnly);
     });
     val Result = val::object();
-    Result.set("lines", LinesArray(Log.Lines));
+    SetInsertions(Result, Log.Lines);
     Result.set("outcome", OutcomeWord(Guarded));
     if (OutcomeOf(Guarded).Found == Verdict::Unsummed) {
         Result.set("hint", RefusalFinding(Finding::NoSum));
@@ -373,7 +395,7 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
         Chips.call<void>("push", Chip);
     }
     val Result = val::object();
-    Result.set("lines", LinesArray(Log.Lines));
+    SetInsertions(Result, Log.Lines);
     Result.set("outcome", OutcomeWord(Guarded));
     Result.set("title", EscapeControls(Names[0]));
     Result.set("reason", EscapeControls(Guarded.Error.Message));
@@ -384,28 +406,18 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     return Result;
 }
 
-val SelfTestLines() {
+// The self-test's lines as they join the log.
+val SelfTest() {
     LineCollector Log;
     RunSelfTest(Log);
-    return LinesArray(Log.Lines);
+    val Result = val::object();
+    SetInsertions(Result, Log.Lines);
+    return Result;
 }
 
 // What the window's memo holds when it opens, with the panel's line breaks.
 std::string InitialPanelText() {
     return ToPanelText(InitialLogText);
-}
-
-// What appending Lines one by one adds to a panel whose text ends with LastCharacter (empty for
-// an empty panel): the window's rule for each line, decided from the text's end as it grows.
-std::string PanelInsertion(const std::string& LastCharacter, const val& Lines) {
-    std::string TextEnd = LastCharacter == "\n" ? "\r\n" : LastCharacter;
-    std::string Added;
-    for (const std::string& Line : emscripten::vecFromJSArray<std::string>(Lines)) {
-        const std::string Piece = LogInsertion(TextEnd, Line);
-        Added += Piece;
-        TextEnd = Piece.substr(Piece.size() - 2);
-    }
-    return ToPanelText(Added);
 }
 
 // The bytes of log.txt for the panel's text, given as UTF-8 bytes (the worker's TextEncoder
@@ -428,9 +440,8 @@ EMSCRIPTEN_BINDINGS(quorvex_engine) {
     emscripten::function("verifyChipSet", &VerifyChipSet);
     emscripten::function("filledChip", &FilledChip);
     emscripten::function("unreadableFile", &UnreadableFile);
-    emscripten::function("selfTestLines", &SelfTestLines);
+    emscripten::function("selfTest", &SelfTest);
     emscripten::function("initialPanelText", &InitialPanelText);
-    emscripten::function("panelInsertion", &PanelInsertion);
     emscripten::function("logFileBytes", &LogFileBytes);
 }
 

@@ -49,20 +49,9 @@
       const started = performance.now();
       const result = checkTask(engine, task, contents);
       result.milliseconds = performance.now() - started;
-      results.push(withInsertions(engine, result));
+      results.push(result);
     }
     return { results };
-  }
-
-  // What a reply's lines add to the log, for either end the log may have when the page
-  // appends them: after a line break (or nothing), or after other text (the user took the
-  // final line break away).
-  function withInsertions(engine, reply) {
-    if (reply.lines) {
-      reply.insertion = engine.panelInsertion("", reply.lines);
-      reply.insertionAfterText = engine.panelInsertion(" ", reply.lines);
-    }
-    return reply;
   }
 
   const commands = {
@@ -72,7 +61,7 @@
     fill: (engine, { bytes, size }) => ({ bytes: engine.filledChip(new Uint8Array(bytes), size) }),
     chipFiles: (engine, { name, bytes, lanes }) =>
       ({ chips: engine.chipFiles(name, new Uint8Array(bytes), lanes) }),
-    selfTest: (engine) => withInsertions(engine, { lines: engine.selfTestLines() }),
+    selfTest: (engine) => engine.selfTest(),
     // The text goes to the engine as UTF-8 from TextEncoder, which makes an unpaired
     // surrogate U+FFFD and keeps the character after it.
     logFile: (engine, { text }) => ({ bytes: engine.logFileBytes(new TextEncoder().encode(text)) }),

@@ -399,6 +399,22 @@
     return reply;
   }
 
+  // The sizes of Files, a slice at a time: the browser asks the system for each dropped file's
+  // size, and hundreds of them at once would hold up the page's frames.
+  const sliceMilliseconds = 25;
+  async function sizesOf(files) {
+    const sizes = [];
+    let sliceStarted = performance.now();
+    for (const file of files) {
+      if (performance.now() - sliceStarted > sliceMilliseconds) {
+        await new Promise((resolve) => setTimeout(resolve));
+        sliceStarted = performance.now();
+      }
+      sizes.push(file.size);
+    }
+    return sizes;
+  }
+
   // Files chosen or dropped together are checked one by one in their order, each with its own
   // lines in the log and its own line in the outcome; a chip set's files are checked together.
   // The workers take the tasks a batch at a time; the replies join the log and the outcome in
@@ -409,10 +425,8 @@
     return run(async () => {
       clearOutcome();
       const files = entries.map(({ file }) => file);
-      const { tasks } = await ask("plan", {
-        names: files.map((file) => file.name),
-        sizes: files.map((file) => file.size),
-      });
+      const names = files.map((file) => file.name);
+      const { tasks } = await ask("plan", { names, sizes: await sizesOf(files) });
       const planned = tasks.map(({ files: indices, read, verify }, k) => {
         const taskEntries = indices.map((index) => entries[index]);
         const task = taskFor(taskEntries, read, { verify, describe: k === tasks.length - 1 });
