@@ -30,9 +30,10 @@ std::string SecondImageLine(const ImageContent& Content, std::span<const std::ui
     if (Content.Held == SecondHalf::Copy) {
         return "The copy in the second 256 KB:";
     }
-    const std::size_t At = SecondImageOffset + (Content.Swapped ? 2 : 3);
-    return Format("The TOS %d.%2.2d image in the second 256 KB:", int{File[At ^ 1u]},
-                  int{File[At]});
+    // The decision took the second 256 KB for a TOS image of their own: its header leads them.
+    const OsHeader Header = ReadOsHeader(File.subspan(SecondImageOffset)).value();
+    return Format("The TOS %d.%2.2d image in the second 256 KB:",
+                  int{MajorVersionOf(Header.Version)}, int{MinorVersionOf(Header.Version)});
 }
 
 }  // namespace

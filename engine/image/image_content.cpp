@@ -185,7 +185,8 @@ std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
 // The file's second 256 KB are a TOS 2.x image of its own in the file's byte order, whose two
 // lane sums are right.
 bool IsOtherImage(std::span<const std::uint8_t> Second, bool Swapped, SumReadings& Readings) {
-    return StartsSwapped(Second) == Swapped && Second[Swapped ? 3 : 2] == 2 &&
+    const std::optional<OsHeader> Header = ReadOsHeader(Second);
+    return Header && Header->Swapped == Swapped && MajorVersionOf(Header->Version) == 2 &&
            LaneSumsRight(Readings, SecondImageOffset);
 }
 
@@ -301,8 +302,10 @@ ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Rea
     }
     ImageContent Content;
     Content.Swapped = DetectByteOrder(File, Log);
-    Content.MajorVersion = Content.Swapped ? File[3] : File[2];
-    Content.MinorVersion = Content.Swapped ? File[2] : File[3];
+    // The byte order is known, so the header reads.
+    const OsHeader Header = ReadOsHeader(File).value();
+    Content.MajorVersion = MajorVersionOf(Header.Version);
+    Content.MinorVersion = MinorVersionOf(Header.Version);
     Content.FileSize = static_cast<std::int32_t>(File.size());
     std::int32_t RouteSize = Content.FileSize;
     SumReadings Readings(File, Content.Swapped);

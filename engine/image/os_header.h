@@ -20,6 +20,15 @@ struct OsHeader {
     std::uint16_t Conf;     // os_conf: bit 0 PAL, bits 1 to 7 the country, bits 8 to 15 kept
 };
 
+// The major and the minor version of os_version, each byte a plain number as the route takes
+// it: 2 and 6 for 0x0206.
+constexpr std::uint8_t MajorVersionOf(std::uint16_t Version) {
+    return static_cast<std::uint8_t>(Version >> 8);
+}
+constexpr std::uint8_t MinorVersionOf(std::uint16_t Version) {
+    return static_cast<std::uint8_t>(Version);
+}
+
 // The bytes of the file that hold os_conf; a change of country or video only ever changes the
 // word's low byte, which is one byte of the file.
 inline constexpr std::size_t OsConfAt = 0x1C;

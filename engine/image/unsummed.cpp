@@ -12,10 +12,10 @@ std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Sta
     if (!Header) {
         return std::nullopt;
     }
-    if (FileSize == SixChipImageSize && Header->Version >> 8 == 1) {
+    if (FileSize == SixChipImageSize && MajorVersionOf(Header->Version) == 1) {
         return UnsummedImage{Header->Swapped, Header->Version, SixChipCount};
     }
-    if (FileSize == Size256K && Header->Version >> 8 == 1 && !HasEmuTosMarker(Start)) {
+    if (FileSize == Size256K && MajorVersionOf(Header->Version) == 1 && !HasEmuTosMarker(Start)) {
         return UnsummedImage{Header->Swapped, Header->Version, 2};
     }
     return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<UnsummedImage> FindUnsummedImage(std::span<const std::uint8_t> Sta
 
 void RequireWholeDump(std::span<const std::uint8_t> Start, std::int64_t FileSize) {
     const std::optional<OsHeader> Header = ReadOsHeader(Start);
-    if (FileSize != SixChipImageSize || !Header || Header->Version >> 8 == 1) {
+    if (FileSize != SixChipImageSize || !Header || MajorVersionOf(Header->Version) == 1) {
         return;
     }
     throw ImageError("The header says TOS " + VersionText(Header->Version) + ", but the file has " +

@@ -171,7 +171,10 @@ TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
     // A change of country cut short in the first copy: os_conf new, its sums old.
     Bytes Patched = Image206();
     Patched[29] ^= 0x02;
-    const Bytes Other = test::MakeImage({.Kind = Layout::TwoLane, .Minor = 5, .Seed = 7});
+    const auto Other = [](bool Swapped) {
+        return test::MakeImage(
+            {.Kind = Layout::TwoLane, .Minor = 5, .Swapped = Swapped, .Seed = 7});
+    };
     const struct {
         const char* Name;
         Bytes File;
@@ -185,8 +188,14 @@ TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
           Route, "CRC mismatch for Odd half! Fixing...", "The copy in the second 256 KB:",
           "CRC is already correct.", "File successfully updated and saved."}},
         {"another image",
-         Followed(Image206(0b11), Other),
+         Followed(Image206(0b11), Other(false)),
          {"The file holds a 256 KB image followed by another TOS 2.x image.", Route,
+          "CRC mismatch for Odd half! Fixing...", "The TOS 2.05 image in the second 256 KB:",
+          "CRC is already correct.", "File successfully updated and saved."}},
+        {"another image, byte-swapped",
+         Followed(Image206(0b11, true), Other(true)),
+         {"Byte order: Swapped.",
+          "The file holds a 256 KB image followed by another TOS 2.x image.", Route,
           "CRC mismatch for Odd half! Fixing...", "The TOS 2.05 image in the second 256 KB:",
           "CRC is already correct.", "File successfully updated and saved."}},
     };
