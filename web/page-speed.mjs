@@ -1,8 +1,11 @@
 // How long the page takes to give dropped images their verdicts, beside quorvex-cli --check of
-// the same files: 120 images of the five routes dropped three times in one page (the log grows
-// between the drops), then 600 in a fresh page, with the longest time between two frames
-// while they were checked (a page that stalls draws no frame). Figures, not a test: run it by
-// hand on a quiet machine after `make build web`.
+// the same files (warm in the page cache, median of the runs): 120 images of the five routes
+// dropped three times in one page (the log grows between the drops), then 600 in a fresh page,
+// with the longest time between two frames while they were checked (a page that stalls draws
+// no frame). Each drop is timed from its drop event to the first frame drawn after the page
+// has finished, and, in brackets, from the start of the drag, which includes the browser's
+// own work of dragging the files in (timed alone on an empty page). Figures, not a test: run
+// it by hand on a quiet machine after `make build web`.
 //
 // Usage: node web/page-speed.mjs [RUNS]
 import { spawnSync } from "node:child_process";
@@ -48,12 +51,25 @@ async function openPage(browser) {
   return page;
 }
 
-// Drops the files together; the milliseconds until the page has finished the command, the
-// longest gap between two frames meanwhile and the number of outcome lines.
+// Drops the files together; the milliseconds from the drop event and from the start of the
+// drag until the first frame after the page has finished the command, the longest gap between
+// two frames meanwhile and the number of outcome lines.
 async function dropMilliseconds(page, files) {
   const session = await page.createCDPSession();
   const data = { items: [], files, dragOperationsMask: 1 };
-  const before = await page.evaluate(() => {
+  const { before, dragStarted } = await page.evaluate(() => {
+    document.addEventListener("drop", (event) => {
+      window.dropAt = event.timeStamp;
+    }, { capture: true, once: true });
+    // A command's end is drawn in the frame after it: its time is taken once that frame is.
+    const finished = new MutationObserver(() => {
+      finished.disconnect();
+      requestAnimationFrame(() => setTimeout(() => {
+        window.drawnAt = performance.now();
+      }));
+    });
+    finished.observe(document.body, { attributeFilter: ["data-finished"] });
+    window.drawnAt = undefined;
     window.longestFrameGap = 0;
     let last = performance.now();
     const frame = (now) => {
@@ -62,24 +78,56 @@ async function dropMilliseconds(page, files) {
       window.frameWatch = requestAnimationFrame(frame);
     };
     window.frameWatch = requestAnimationFrame(frame);
-    return Number(document.body.dataset.finished ?? 0);
+    return { before: Number(document.body.dataset.finished ?? 0), dragStarted: performance.now() };
   });
-  const started = performance.now();
   for (const type of ["dragEnter", "dragOver", "drop"]) {
     await session.send("Input.dispatchDragEvent", { type, x: 500, y: 700, data });
   }
-  await page.waitForFunction((count) => Number(document.body.dataset.finished ?? 0) > count,
+  await page.waitForFunction(
+    (count) => Number(document.body.dataset.finished ?? 0) > count && window.drawnAt,
     { timeout: 600_000, polling: 20 }, before);
-  const milliseconds = performance.now() - started;
-  const { gap, lines } = await page.evaluate(() => {
+  const { gap, lines, dropAt, drawnAt } = await page.evaluate(() => {
     cancelAnimationFrame(window.frameWatch);
     return {
       gap: window.longestFrameGap,
       lines: document.querySelectorAll("#outcome-list > li").length,
+      dropAt: window.dropAt,
+      drawnAt: window.drawnAt,
     };
   });
-  return { milliseconds, gap, lines };
+  return { milliseconds: drawnAt - dropAt, withDrag: drawnAt - dragStarted, gap, lines };
 }
+
+// The browser's own work of dragging the files into a page that only takes them: from the
+// start of the drag to its drop event.
+async function dragMilliseconds(browser, files) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 820 });
+  await page.setContent("<!doctype html><title>drop</title><body style='height: 100vh'>");
+  await page.evaluate(() => {
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+      event.preventDefault();
+      window.dropAt = event.timeStamp;
+    });
+  });
+  const session = await page.createCDPSession();
+  const data = { items: [], files, dragOperationsMask: 1 };
+  const times = [];
+  for (let run = 0; run < runs; run += 1) {
+    const dragStarted = await page.evaluate(() => performance.now());
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await session.send("Input.dispatchDragEvent", { type, x: 500, y: 400, data });
+    }
+    times.push(await page.evaluate(() => window.dropAt) - dragStarted);
+  }
+  await page.close();
+  return median(times);
+}
+
+const dropLine = ({ milliseconds, withDrag, gap, lines }) => `${milliseconds.toFixed(0)} ms ` +
+  `(${withDrag.toFixed(0)} ms with the drag), ${lines} verdicts, longest frame gap ` +
+  `${gap.toFixed(0)} ms`;
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
@@ -93,15 +141,16 @@ try {
   const many = imagesOf(120);
   console.log(`quorvex-cli --check of ${few.length}: ${cliMilliseconds(few).toFixed(0)} ms, ` +
     `of ${many.length}: ${cliMilliseconds(many).toFixed(0)} ms (median of ${runs})`);
+  console.log(`the drag alone into an empty page, of ${few.length}: ` +
+    `${(await dragMilliseconds(browser, few)).toFixed(0)} ms, of ${many.length}: ` +
+    `${(await dragMilliseconds(browser, many)).toFixed(0)} ms (median of ${runs})`);
   const page = await openPage(browser);
   for (let drop = 1; drop <= 3; drop += 1) {
-    const { milliseconds, gap, lines } = await dropMilliseconds(page, few);
-    console.log(`page, drop ${drop} of ${few.length}: ${milliseconds.toFixed(0)} ms, ` +
-      `${lines} verdicts, longest frame gap ${gap.toFixed(0)} ms`);
+    const dropped = await dropMilliseconds(page, few);
+    console.log(`page, drop ${drop} of ${few.length}: ${dropLine(dropped)}`);
   }
-  const { milliseconds, gap, lines } = await dropMilliseconds(await openPage(browser), many);
-  console.log(`page, one drop of ${many.length}: ${milliseconds.toFixed(0)} ms, ${lines} ` +
-    `verdicts, longest frame gap ${gap.toFixed(0)} ms`);
+  const manyAtOnce = await dropMilliseconds(await openPage(browser), many);
+  console.log(`page, one drop of ${many.length}: ${dropLine(manyAtOnce)}`);
 } finally {
   await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
