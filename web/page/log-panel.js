@@ -87,16 +87,19 @@ customElements.define("log-panel", class LogPanel extends HTMLElement {
   }
 
   // Adds Text at the end as a block of its own, or to the last block where that block's text
-  // ends within a line, and keeps the newest lines in view.
+  // ends within a line, and keeps the newest lines in view. A block out of view is not laid
+  // out: until it has been, it takes the height of its lines unwrapped.
   appendText(text) {
-    const last = this.lastElementChild;
-    if (last && !last.textContent.endsWith("\n")) {
-      last.append(text);
+    let block = this.lastElementChild;
+    if (block && !block.textContent.endsWith("\n")) {
+      block.append(text);
     } else {
-      const block = document.createElement("div");
+      block = document.createElement("div");
       block.textContent = text;
       this.append(block);
     }
+    const lines = block.textContent.split("\n").length - (block.textContent.endsWith("\n") ? 1 : 0);
+    block.style.containIntrinsicBlockSize = `auto ${lines}lh`;
     if (this.#editing) {
       const end = this.#editor.value.length;
       this.#editor.setRangeText(text, end, end);
