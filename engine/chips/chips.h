@@ -13,28 +13,10 @@
 #include <vector>
 
 #include "engine/base/image_sizes.h"
+#include "engine/base/interleaving.h"
 #include "engine/sums/write_plan.h"
 
 namespace quorvex {
-
-// Where a byte of an image interleaved from ChipCount chips stands: byte Offset of chip Chip.
-struct ChipPlace {
-    std::size_t Chip;
-    std::int64_t Offset;
-};
-
-// The place of image byte ImageOffset (0 or more) in its chips: byte i is byte i / N of chip
-// i % N.
-constexpr ChipPlace PlaceInChips(std::int64_t ImageOffset, std::size_t ChipCount) {
-    const auto N = static_cast<std::int64_t>(ChipCount);
-    return {static_cast<std::size_t>(ImageOffset % N), ImageOffset / N};
-}
-
-// The image offset of byte Offset of chip Chip of ChipCount, the reverse of PlaceInChips.
-constexpr std::int64_t OffsetInImage(ChipPlace Place, std::size_t ChipCount) {
-    return Place.Offset * static_cast<std::int64_t>(ChipCount) +
-           static_cast<std::int64_t>(Place.Chip);
-}
 
 // The offset in the ST's 192 KB image of byte Offset of its chip Chip, in the order hi0 lo0 hi1
 // lo1 hi2 lo2: pair k (hik and lok, chips 2k and 2k + 1) holds the 64 KB at k * 64 KB,
