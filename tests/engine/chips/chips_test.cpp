@@ -42,6 +42,34 @@ TEST(Chips, ChipKHoldsEveryNthByteFromKAndJoinPutsThemBack) {
     EXPECT_EQ(JoinChips({Four.begin(), Four.end()}), Image);
 }
 
+// The ST's six chips are three pairs, one 64 KB after the other, each interleaved from its two:
+// hik the even bytes of pair k, lok the odd ones.
+TEST(Chips, SixChipsAreThreePairsEachInterleavedFromItsTwo) {
+    for (const auto& [Place, Offset] : {std::pair{ChipPlace{0, 0}, 0},
+                                        {ChipPlace{1, 0}, 1},
+                                        {ChipPlace{0, 32767}, 65534},
+                                        {ChipPlace{2, 0}, 65536},
+                                        {ChipPlace{3, 5}, 65547},
+                                        {ChipPlace{5, 32767}, 196607}}) {
+        EXPECT_EQ(OffsetInSixChipImage(Place), Offset) << Place.Chip << " " << Place.Offset;
+    }
+    // Each byte names its pair in its high half and its place in the pair's first 16 bytes.
+    Bytes Image(static_cast<std::size_t>(SixChipImageSize));
+    for (std::size_t I = 0; I < Image.size(); ++I) {
+        Image[I] = static_cast<std::uint8_t>(I / 65536 * 16 + I % 16);
+    }
+    const std::vector<Bytes> Six = SplitSixChips(Image);
+    ASSERT_EQ(Six.size(), SixChipCount);
+    for (std::size_t K = 0; K < SixChipCount; ++K) {
+        EXPECT_EQ(Bytes(Six[K].begin(), Six[K].begin() + 3),
+                  (Bytes{static_cast<std::uint8_t>(K / 2 * 16 + K % 2),
+                         static_cast<std::uint8_t>(K / 2 * 16 + K % 2 + 2),
+                         static_cast<std::uint8_t>(K / 2 * 16 + K % 2 + 4)}))
+            << ChipName(K, SixChipCount);
+    }
+    EXPECT_EQ(JoinSixChips({Six.begin(), Six.end()}), Image);
+}
+
 TEST(Chips, SizesThatDoNotFitAreRefused) {
     EXPECT_EQ(test::ErrorMessage([] { SplitChips(Counting(10), 4); }),
               "An image of 10 bytes does not split into 4 chips.");
