@@ -7,8 +7,6 @@
 #include "engine/check/os_conf_patch.h"
 #include "engine/check/process.h"
 #include "engine/chips/chip_set_check.h"
-#include "engine/chips/chip_set_plan.h"
-#include "engine/chips/chips.h"
 #include "files/file_set.h"
 #include "files/image_file.h"
 #include "files/whole_file.h"
@@ -37,20 +35,36 @@ GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, Rep
     return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode, As); });
 }
 
+namespace {
+
+// The chip files at their paths: read whole and joined, or each opened as ProcessFile opens an
+// image.
+class ChipPathSet final : public ChipSetSource {
+  public:
+    explicit ChipPathSet(const std::vector<std::string>& Paths) : Paths_(Paths) {}
+    std::vector<std::uint8_t> ReadJoined(LogSink& Log) override {
+        return ReadJoinedChips(Paths_, Log);
+    }
+    std::vector<std::unique_ptr<ImageStream>> Open(RepairMode Mode) override {
+        std::vector<std::unique_ptr<ImageStream>> Chips;
+        for (const std::string& Path : Paths_) {
+            Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
+        }
+        return Chips;
+    }
+
+  private:
+    const std::vector<std::string>& Paths_;
+};
+
+}  // namespace
+
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode) {
     RequireDistinctFiles(ChipPaths);
     RequireOrderOfNames(ChipPaths);
-    if (ChipPaths.size() == SixChipCount) {
-        // The ST's 192 KB ROM: no sum to repair, so the chips are only read.
-        return CheckSixChipImage(ReadJoinedChips(ChipPaths, Log),
-                                 ChipSetName(FileNamesOnly(ChipPaths)), Log);
-    }
-    std::vector<std::unique_ptr<ImageStream>> Chips;
-    for (const std::string& Path : ChipPaths) {
-        Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
-    }
-    return ProcessOpenChips(std::move(Chips), FileNamesOnly(ChipPaths), Log, Mode);
+    ChipPathSet Chips(ChipPaths);
+    return ProcessChips(Chips, FileNamesOnly(ChipPaths), Log, Mode);
 }
 
 ImageInfo DescribeImageFile(const std::string& Path, Reading As) {

@@ -28,9 +28,9 @@ GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log,
                                   RepairMode Mode = RepairMode::Repair,
                                   Reading As = Reading::FromBytes);
 
-// The chip files at ChipPaths, in lane order, checked as the image they make (ProcessOpenChips).
-// Each is opened as ProcessFile opens an image; one file given twice, or names that give the
-// chips another order, are refused before any is opened.
+// The chip files at ChipPaths, in lane order, checked as the image they make (ProcessChips):
+// each opened as ProcessFile opens an image, or the ST's six read whole and only read. One file
+// given twice, or names that give the chips another order, are refused before any is opened.
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
                             RepairMode Mode = RepairMode::Repair);
 

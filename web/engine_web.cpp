@@ -303,6 +303,28 @@ std::vector<std::uint8_t> ImageOfChips(const std::vector<PageFile>& Files,
     return JoinRepeatedChipSet(Parts, Names, Log);
 }
 
+// The page's chip files of a set: joined as they are, or lent to a check, which a repair writes
+// in memory only.
+class PageChipSet final : public ChipSetSource {
+  public:
+    PageChipSet(std::vector<PageFile>& Files, const std::vector<std::string>& Names)
+        : Files_(Files), Names_(Names) {}
+    std::vector<std::uint8_t> ReadJoined(LogSink& Log) override {
+        return ImageOfChips(Files_, Names_, Log);
+    }
+    std::vector<std::unique_ptr<ImageStream>> Open(RepairMode) override {
+        std::vector<std::unique_ptr<ImageStream>> Chips;
+        for (PageFile& File : Files_) {
+            Chips.push_back(std::make_unique<LentStream>(File));
+        }
+        return Chips;
+    }
+
+  private:
+    std::vector<PageFile>& Files_;
+    const std::vector<std::string>& Names_;
+};
+
 // The repaired chips under their own names, as the one split of a check's result.
 val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageFile>& Files) {
     val Chips = val::array();
@@ -337,18 +359,9 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     std::string Info;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
         DiscardingLog Unlogged;  // the check of the chips themselves logs their repeats
-        const std::vector<std::uint8_t> Image = ImageOfChips(
-            Files, Names, Names.size() == SixChipCount ? static_cast<LogSink&>(Log) : Unlogged);
-        Info = InfoText(Joined, Image);
-        if (Names.size() == SixChipCount) {
-            return CheckSixChipImage(Image, Joined, Log);
-        }
-        std::vector<std::unique_ptr<ImageStream>> Chips;
-        for (PageFile& File : Files) {
-            Chips.push_back(std::make_unique<LentStream>(File));
-        }
-        return ProcessOpenChips(std::move(Chips), Names, Log,
-                                Repair ? RepairMode::Repair : RepairMode::CheckOnly);
+        Info = InfoText(Joined, ImageOfChips(Files, Names, Unlogged));
+        PageChipSet Chips(Files, Names);
+        return ProcessChips(Chips, Names, Log, Repair ? RepairMode::Repair : RepairMode::CheckOnly);
     });
     val Result = val::object();
     SetInsertions(Result, Log.Lines);

@@ -109,4 +109,26 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     return Checked.Outcome;
 }
 
+namespace {
+
+CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
+                               LogSink& Log) {
+    RequireMachineOrder(Image, SixChipCount);
+    if (LogImageWithoutSum(Image, Name, Log)) {
+        return CheckOutcome::NoSum;
+    }
+    MemoryStream Made(Image);
+    return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);
+}
+
+}  // namespace
+
+CheckOutcome ProcessChips(ChipSetSource& Chips, const std::vector<std::string>& ChipNames,
+                          LogSink& Log, RepairMode Mode) {
+    if (ChipNames.size() == SixChipCount) {
+        return CheckSixChipImage(Chips.ReadJoined(Log), ChipSetName(ChipNames), Log);
+    }
+    return ProcessOpenChips(Chips.Open(Mode), ChipNames, Log, Mode);
+}
+
 }  // namespace quorvex

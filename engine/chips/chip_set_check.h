@@ -31,4 +31,23 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
                               const std::vector<std::string>& ChipNames, LogSink& Log,
                               RepairMode Mode = RepairMode::Repair);
 
+// Where a face has the chips of a set, in lane order: read whole, for a set that is only read,
+// or open, for one that a repair may write.
+class ChipSetSource {
+  public:
+    virtual ~ChipSetSource() = default;
+    // The image that the chips make, joined as JoinRepeatedChipSet joins them, with its line.
+    virtual std::vector<std::uint8_t> ReadJoined(LogSink& Log) = 0;
+    // The chips, each open as a check in Mode needs it.
+    virtual std::vector<std::unique_ptr<ImageStream>> Open(RepairMode Mode) = 0;
+};
+
+// The chips that Chips gives, named ChipNames in lane order, checked as the image they make.
+// Six, the ST's 192 KB ROM, carry no sum to repair: whatever Mode asks, they are only read,
+// joined and checked in the machine's byte order, with the lines of an image that carries no
+// sum (TOS 1.x, found NoSum), or read-only as an image is checked. Any other set is opened for
+// Mode and checked as ProcessOpenChips checks it.
+CheckOutcome ProcessChips(ChipSetSource& Chips, const std::vector<std::string>& ChipNames,
+                          LogSink& Log, RepairMode Mode = RepairMode::Repair);
+
 }  // namespace quorvex

@@ -7,9 +7,6 @@
 #include "engine/base/errors.h"
 #include "engine/base/format.h"
 #include "engine/base/image_sizes.h"
-#include "engine/base/memory_stream.h"
-#include "engine/check/process.h"
-#include "engine/chips/chip_set_stream.h"
 #include "engine/chips/chips.h"
 #include "engine/chips/eprom_sizes.h"
 #include "engine/image/unsummed.h"
@@ -247,16 +244,6 @@ bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& 
         LogUnsummedImage(Name, *Unsummed, Size, Log);
     }
     return Unsummed.has_value();
-}
-
-CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
-                               LogSink& Log) {
-    RequireMachineOrder(Image, SixChipCount);
-    if (LogImageWithoutSum(Image, Name, Log)) {
-        return CheckOutcome::NoSum;
-    }
-    MemoryStream Made(Image);
-    return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);
 }
 
 }  // namespace quorvex

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/check_outcome.h"
 #include "engine/base/log_sink.h"
 
 namespace quorvex {
@@ -79,11 +78,5 @@ std::vector<std::uint8_t> JoinRepeatedChipSet(
 // For an image that carries no sum (TOS 1.x), the lines that stand for its check, logged as
 // Name, and true; false, and no line, for any other.
 bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& Name, LogSink& Log);
-
-// Six chips of the ST's 192 KB ROM, joined into Image, checked as the image they make: in the
-// machine's byte order, and with the lines of an image that carries no sum (TOS 1.x), found
-// NoSum; any other image they make is checked read-only as an image is. Logged as Name.
-CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
-                               LogSink& Log);
 
 }  // namespace quorvex

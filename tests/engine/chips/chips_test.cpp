@@ -193,5 +193,36 @@ TEST(ChipSet, ARepairWritesOnlyTheSumBytesOfTheWrongLanesChip) {
     }
 }
 
+// A face's chips, as the check asks for them: read whole, or opened for a mode.
+struct RecordedSource final : ChipSetSource {
+    std::vector<std::uint8_t> ReadJoined(LogSink&) override {
+        ++Reads;
+        return test::MakeRaw(static_cast<std::size_t>(SixChipImageSize), {0x60, 0x2E, 0x01, 0x02});
+    }
+    std::vector<std::unique_ptr<ImageStream>> Open(RepairMode Mode) override {
+        Opened.push_back(Mode);
+        return Kept.Streams();
+    }
+    ChipSet Kept{test::MakeImage({.Kind = Layout::TwoLane}), 2};
+    int Reads = 0;
+    std::vector<RepairMode> Opened;
+};
+
+// The ST's six chips carry no sum, so a repair asked of them only reads them; any other set is
+// opened as the mode asks.
+TEST(ChipSet, SixChipsAreOnlyReadAndAnyOtherSetIsOpenedForItsMode) {
+    RecordedSource Six;
+    test::RecordingLog Log;
+    EXPECT_EQ(ProcessChips(Six, ChipFileNames("tos102", SixChipCount), Log, RepairMode::Repair),
+              CheckOutcome::NoSum);
+    EXPECT_EQ(Six.Reads, 1);
+    EXPECT_TRUE(Six.Opened.empty());
+    RecordedSource Two;
+    EXPECT_EQ(ProcessChips(Two, ChipFileNames("tos206", 2), Log, RepairMode::DryRun),
+              CheckOutcome::SumsCorrect);
+    EXPECT_EQ(Two.Reads, 0);
+    EXPECT_EQ(Two.Opened, std::vector<RepairMode>{RepairMode::DryRun});
+}
+
 }  // namespace
 }  // namespace quorvex
