@@ -1,4 +1,4 @@
-// The page: the window's three commands over the engine in a worker, the log panel, the
+// The page: the window's three commands over the engine in workers, the log panel, the
 // outcome of each check with its downloads, and the drop zone. Every text of the log comes
 // from the engine.
 "use strict";
