@@ -35,12 +35,12 @@ std::string Listed(std::span<const NewFile> Files) {
     return List;
 }
 
-class SignalsHeld {
+class SignalHold {
   public:
-    SignalsHeld() { HoldEndingSignals(); }
-    ~SignalsHeld() { ReleaseEndingSignals(); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    SignalHold() { HoldEndingSignals(); }
+    ~SignalHold() { ReleaseEndingSignals(); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
 };
 
 // The files of the first Count that have their names still, once those that replaced nothing
@@ -61,7 +61,7 @@ std::vector<NewFile> WithdrawNew(std::vector<std::unique_ptr<StagedFile>>& Stage
 // theirs takes back those names that were free before, and names the files that are new still.
 void PublishAll(std::vector<std::unique_ptr<StagedFile>>& Staged, std::span<const NewFile> Files,
                 ExistingFile IfExists) {
-    const SignalsHeld Held;
+    const SignalHold Hold;
     for (std::size_t K = 0; K < Staged.size(); ++K) {
         try {
             Staged[K]->Publish();

@@ -98,7 +98,7 @@ void RemoveIfLeftOver(const std::string& Folder, const std::string& Name) {
 // The file at a target that is replaced: open with its locks held, and what the new file keeps
 // of it. Descriptor is -1 when there is nothing to hold: no file, or a link, which is replaced
 // (its target untouched) and never followed.
-struct HeldTarget {
+struct ReplacedTarget {
     int Descriptor = -1;
     struct stat Status {};
 };
@@ -132,22 +132,22 @@ void RequireLinkToFile(const std::string& Path) {
 }
 
 // Refuses what must not be replaced.
-HeldTarget HoldTarget(const std::string& Path, ExistingFile IfExists) {
-    HeldTarget Held;
-    if (System().LStat(Path.c_str(), &Held.Status) != 0) {
-        return Held;  // nothing there yet, or nothing that the creation would not report itself
+ReplacedTarget OpenReplacedTarget(const std::string& Path, ExistingFile IfExists) {
+    ReplacedTarget Replaced;
+    if (System().LStat(Path.c_str(), &Replaced.Status) != 0) {
+        return Replaced;  // nothing there yet, or nothing that the creation would not report itself
     }
     if (IfExists == ExistingFile::Keep) {
         throw FileCreateError(Path, SystemText(EEXIST));
     }
-    if (S_ISLNK(Held.Status.st_mode)) {
+    if (S_ISLNK(Replaced.Status.st_mode)) {
         RequireLinkToFile(Path);
-        return Held;
+        return Replaced;
     }
-    if (S_ISDIR(Held.Status.st_mode)) {
+    if (S_ISDIR(Replaced.Status.st_mode)) {
         throw FileCreateError(Path, SystemText(EISDIR));
     }
-    if (!S_ISREG(Held.Status.st_mode)) {
+    if (!S_ISREG(Replaced.Status.st_mode)) {
         throw FileCreateError(Path, NotRegularText);
     }
     // The target is opened as a repair opens an image: for writing, with both locks.
@@ -157,7 +157,7 @@ HeldTarget HoldTarget(const std::string& Path, ExistingFile IfExists) {
     if (Descriptor < 0) {
         throw FileCreateError(Path, SystemText(errno));
     }
-    if (!ModeGrantsWrite(Held.Status.st_mode)) {
+    if (!ModeGrantsWrite(Replaced.Status.st_mode)) {
         System().Close(Descriptor);
         throw FileCreateError(Path, SystemText(EACCES));
     }
@@ -165,22 +165,24 @@ HeldTarget HoldTarget(const std::string& Path, ExistingFile IfExists) {
         System().Close(Descriptor);
         throw FileCreateError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
     }
-    Held.Descriptor = Descriptor;
-    return Held;
+    Replaced.Descriptor = Descriptor;
+    return Replaced;
 }
 
 class PosixStagedFile : public StagedFile {
   public:
     PosixStagedFile(std::string Target, ExistingFile IfExists)
-        : Target_(std::move(Target)), IfExists_(IfExists), Held_(HoldTarget(Target_, IfExists)) {}
+        : Target_(std::move(Target)),
+          IfExists_(IfExists),
+          Replaced_(OpenReplacedTarget(Target_, IfExists)) {}
     PosixStagedFile(const PosixStagedFile&) = delete;
     PosixStagedFile& operator=(const PosixStagedFile&) = delete;
     ~PosixStagedFile() override {
         CloseDescriptor();
         DropTemporaryName();
         CloseLock();
-        if (Held_.Descriptor >= 0) {
-            System().Close(Held_.Descriptor);
+        if (Replaced_.Descriptor >= 0) {
+            System().Close(Replaced_.Descriptor);
         }
     }
 
@@ -235,10 +237,10 @@ class PosixStagedFile : public StagedFile {
     // A replaced file's mode stays, so a private file stays private; as root its owner and
     // group stay too (the owner first, as a change of owner clears the set-id bits).
     void KeepModeAndOwner() {
-        if (Held_.Descriptor < 0) {
+        if (Replaced_.Descriptor < 0) {
             return;
         }
-        const struct stat& Old = Held_.Status;
+        const struct stat& Old = Replaced_.Status;
         if (System().EffectiveUser() == 0 &&
             System().FChown(Descriptor_, Old.st_uid, Old.st_gid) != 0) {
             Fail(errno);
@@ -340,7 +342,7 @@ class PosixStagedFile : public StagedFile {
 
     std::string Target_;
     ExistingFile IfExists_;
-    HeldTarget Held_;  // the file at Target_ that is replaced
+    ReplacedTarget Replaced_;  // the file at Target_ that is replaced
     int Descriptor_ = -1;
     int Lock_ = -1;  // HoldAsInUse's descriptor, until the file has its name
     bool Unnamed_ = false;

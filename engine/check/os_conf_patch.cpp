@@ -18,7 +18,7 @@ namespace quorvex {
 namespace {
 
 // The lines of a quiet run, kept to be shown if the run ends in a way the user must see.
-class HeldLog : public LogSink {
+class DeferredLog : public LogSink {
   public:
     void LogMessage(const std::string& Msg) override { Lines_.push_back(Msg); }
     void ShowIn(LogSink& Log) const {
@@ -86,7 +86,7 @@ void LogChange(const std::string& FileName, const OsConfChange& Change, const Co
 
 CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
                           const OsConfChange& Change, LogSink& Log, RepairMode Mode, Reading As) {
-    HeldLog Inspection;
+    DeferredLog Inspection;
     std::optional<DecidedFile> Read;
     try {
         Read.emplace(ReadAndDecide(FileStream, FileName, Inspection, As));

@@ -27,7 +27,7 @@ ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
 
 // The line before the lines of the image in a file's second 256 KB.
 std::string SecondImageLine(const ImageContent& Content, std::span<const std::uint8_t> File) {
-    if (Content.Held == SecondHalf::Copy) {
+    if (Content.FollowedBy == SecondHalf::Copy) {
         return "The copy in the second 256 KB:";
     }
     // The decision took the second 256 KB for a TOS image of their own: its header leads them.

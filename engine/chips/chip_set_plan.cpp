@@ -60,8 +60,8 @@ bool FitsImage(std::int64_t ImageSize, std::int64_t ChipsSize) {
 
 // The verify of the one image among the files that the others, 2, 4 or 6 of one size, can be
 // the chips of: together of its size, or, when they are named as chips are, of a size that
-// larger EPROMs or a held image explain; where that leaves more than one, the one whose chips
-// are named as chips are.
+// larger EPROMs or a 256 KB image in a 512 KB file explain; where that leaves more than one, the
+// one whose chips are named as chips are.
 std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
                                        const std::vector<std::int64_t>& Sizes) {
     const std::size_t Chips = Names.size() - 1;
@@ -81,7 +81,8 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
         }
         const std::int64_t ChipsSize = Sizes[Image == 0 ? 1 : 0] * static_cast<std::int64_t>(Chips);
         const bool Named = LanesByName(OtherNames).has_value();
-        // Sizes that only repeats or a held image explain need the chips' names too.
+        // Sizes that only repeats or a 256 KB image in a 512 KB file explain need the chips' names
+        // too.
         if (Others.size() != Chips || !IsReadableSetSize(Sizes[Image], Chips) ||
             !FitsImage(Sizes[Image], ChipsSize) || (ChipsSize != Sizes[Image] && !Named)) {
             continue;

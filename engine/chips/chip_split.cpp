@@ -47,7 +47,7 @@ std::optional<UnsummedImage> Unsummed(std::span<const std::uint8_t> Image) {
 
 // Two images are not one set of chips.
 void RequireOneChipSet(const ImageContent& Content) {
-    if (Content.Held == SecondHalf::OtherImage) {
+    if (Content.FollowedBy == SecondHalf::OtherImage) {
         throw ImageError(
             "The file holds two 256 KB images, so it is not one set of chips: split each "
             "256 KB image on its own.");
@@ -72,7 +72,8 @@ struct SplitShape {
 SplitShape ShapeOfLayout(const ImageContent& Layout, std::size_t FileSize) {
     RequireOneChipSet(Layout);
     // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.
-    const std::size_t Shared = Layout.Held ? static_cast<std::size_t>(Layout.CheckSize) : FileSize;
+    const std::size_t Shared =
+        Layout.FollowedBy ? static_cast<std::size_t>(Layout.CheckSize) : FileSize;
     if (Layout.LaneCount > 1) {
         return {{Layout.LaneCount}, Shared};
     }
@@ -123,9 +124,9 @@ ChipFiles SplitByLayout(std::span<const std::uint8_t> Image, const ImageContent&
     const std::size_t Count =
         NoSum ? UnsummedChipCount(*NoSum, ChosenLanes) : ChipCount(Layout, ChosenLanes);
     // A 256 KB image held in a 512 KB file goes into the chips of a 256 KB image.
-    const std::span<const std::uint8_t> Held =
-        Image.first(Layout.Held ? static_cast<std::size_t>(Layout.CheckSize) : Image.size());
-    std::vector<std::uint8_t> Ordered(Held.begin(), Held.end());
+    const std::span<const std::uint8_t> ImageBytes =
+        Image.first(Layout.FollowedBy ? static_cast<std::size_t>(Layout.CheckSize) : Image.size());
+    std::vector<std::uint8_t> Ordered(ImageBytes.begin(), ImageBytes.end());
     if (Layout.Swapped) {
         SwapBytePairs(Ordered);
     }

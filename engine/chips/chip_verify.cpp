@@ -253,8 +253,8 @@ ChipVerdict Compare(std::size_t Lane, View Expected, View Read, const AsRead& Ch
 }
 
 // A chip whose bytes Read holds instead of its own, in the set of Expected.
-std::optional<std::size_t> ChipHeld(const std::vector<Bytes>& Expected, std::size_t Lane,
-                                    View Read) {
+std::optional<std::size_t> ChipReadInstead(const std::vector<Bytes>& Expected, std::size_t Lane,
+                                           View Read) {
     for (std::size_t Other = 0; Other < Expected.size(); ++Other) {
         if (Other != Lane && Same(Expected[Other], Read)) {
             return Other;
@@ -266,27 +266,27 @@ std::optional<std::size_t> ChipHeld(const std::vector<Bytes>& Expected, std::siz
 // Chip Lane holds chip Other's bytes. The sockets were exchanged only when Other holds Lane's
 // bytes in turn; the set is reversed only when every chip holds its mirror's; a copy of a chip
 // that is right in its own socket was burnt from the wrong file.
-Diagnosis HeldChip(const std::vector<Bytes>& Expected, const std::vector<View>& Chips,
-                   std::size_t Lane, std::size_t Other) {
+Diagnosis DiagnoseOtherChip(const std::vector<Bytes>& Expected, const std::vector<View>& Chips,
+                            std::size_t Lane, std::size_t Other) {
     const std::size_t Count = Expected.size();
     bool Reversed = Count > 2;
     for (std::size_t K = 0; K < Count && Reversed; ++K) {
         Reversed = Same(Expected[Count - 1 - K], Chips[K]);
     }
-    const std::string Held = "chip " + ChipName(Other, Count) + "'s bytes";
+    const std::string OtherBytes = "chip " + ChipName(Other, Count) + "'s bytes";
     if (Reversed) {
-        return Found(DiagnosisKind::Reversed, "", "holds " + Held,
+        return Found(DiagnosisKind::Reversed, "", "holds " + OtherBytes,
                      "the whole set is in reverse order");
     }
     if (Same(Chips[Other], Expected[Lane])) {
-        return Found(DiagnosisKind::Exchanged, "", "holds " + Held,
+        return Found(DiagnosisKind::Exchanged, "", "holds " + OtherBytes,
                      "the chips were exchanged between their sockets");
     }
     if (Same(Chips[Other], Expected[Other])) {
-        return Found(DiagnosisKind::Copy, "", "holds a copy of " + Held,
+        return Found(DiagnosisKind::Copy, "", "holds a copy of " + OtherBytes,
                      "burnt from the wrong file?");
     }
-    return Found(DiagnosisKind::OtherChip, "", "holds " + Held, "");
+    return Found(DiagnosisKind::OtherChip, "", "holds " + OtherBytes, "");
 }
 
 // In the order of their evidence: an empty read, a blank, another chip's bytes, the wrong
@@ -304,8 +304,8 @@ std::optional<Diagnosis> Diagnose(const std::vector<Bytes>& Expected, const std:
     for (const AsRead& Chip : Chips) {
         Views.push_back(Chip.Chip);
     }
-    if (const auto Other = ChipHeld(Expected, Lane, Views[Lane])) {
-        return HeldChip(Expected, Views, Lane, *Other);
+    if (const auto Other = ChipReadInstead(Expected, Lane, Views[Lane])) {
+        return DiagnoseOtherChip(Expected, Views, Lane, *Other);
     }
     const View Should = Expected[Lane];
     const View Got = Views[Lane];

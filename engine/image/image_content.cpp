@@ -75,7 +75,7 @@ bool DetectByteOrder(std::span<const std::uint8_t> Data, LogSink& Log) {
 }
 
 // The route of a 256 KB TOS 2.x image, which a 512 KB TOS 2.x file may hold in its first half.
-const Route& HeldImageRoute() {
+const Route& Image256KRoute() {
     return FindRoute(2, Size256K);
 }
 
@@ -127,7 +127,7 @@ bool AllRight(const std::vector<SumReading>& Sums) {
 
 // The lane sums of the 256 KB TOS 2.x image at Start, as its route checks them, are right.
 bool LaneSumsRight(SumReadings& Readings, std::int64_t Start) {
-    const Route& Row = HeldImageRoute();
+    const Route& Row = Image256KRoute();
     return AllRight(Readings.Of(Start, Row.CheckSize, Row.LaneCount));
 }
 
@@ -168,7 +168,7 @@ std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
         return std::nullopt;
     }
     // The bytes at the image's end that hold its lane sums, two a lane.
-    const std::size_t SumBlockSize = 2 * HeldImageRoute().LaneCount;
+    const std::size_t SumBlockSize = 2 * Image256KRoute().LaneCount;
     const std::size_t Compared = First.size() - SumBlockSize;
     CopyDifference Found{0, 0};
     for (std::size_t Block = 0; Block < Compared; Block += CopyBlockSize) {
@@ -221,9 +221,9 @@ std::string AmbiguityText(SecondHalf Rest) {
 // Whether a 512 KB TOS 2.x file holds a 256 KB image in its first half, and what follows it.
 // Right lane sums in the first half (which an ST-Book image carries by accident once in
 // 2^32), a second half that repeats the first but for a few bytes, or one that is a TOS 2.x
-// image with right sums of its own show a 256 KB image; a held image is never given the
+// image with right sums of its own show a 256 KB image; such an image is never given the
 // ST-Book sum. Else a right ST-Book sum shows an ST-Book image. What is left is either.
-std::optional<SecondHalfFound> FindHeldImage(std::span<const std::uint8_t> File, bool Swapped,
+std::optional<SecondHalfFound> Find256KImage(std::span<const std::uint8_t> File, bool Swapped,
                                              Reading As, SumReadings& Readings) {
     if (As == Reading::AsStBook) {
         return std::nullopt;
@@ -278,7 +278,7 @@ std::vector<SumEntry> MapSums(const ImageContent& Content, SumReadings& Readings
 }  // namespace
 
 std::vector<std::int64_t> ImageContent::ImageStarts() const {
-    if (Held == SecondHalf::Copy || Held == SecondHalf::OtherImage) {
+    if (FollowedBy == SecondHalf::Copy || FollowedBy == SecondHalf::OtherImage) {
         return {0, SecondImageOffset};
     }
     return {0};
@@ -310,10 +310,10 @@ ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Rea
     std::int32_t RouteSize = Content.FileSize;
     SumReadings Readings(File, Content.Swapped);
     if (Content.MajorVersion == 2 && Content.FileSize == Size512K) {
-        if (const auto Found = FindHeldImage(File, Content.Swapped, As, Readings)) {
-            Content.Held = Found->Rest;
+        if (const auto Found = Find256KImage(File, Content.Swapped, As, Readings)) {
+            Content.FollowedBy = Found->Rest;
             Content.CopyDiffers = Found->Differs;
-            Log.LogMessage(HeldImageLine(Found->Rest));
+            Log.LogMessage(Image256KLine(Found->Rest));
             if (Found->Differs) {
                 Log.LogMessage(CopyDifferenceLine(*Found->Differs));
             }
@@ -362,7 +362,7 @@ FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> 
     return Plan;
 }
 
-std::string HeldImageLine(SecondHalf Rest) {
+std::string Image256KLine(SecondHalf Rest) {
     switch (Rest) {
         case SecondHalf::Copy:
             return "The file holds a 256 KB image twice.";

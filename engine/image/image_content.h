@@ -59,7 +59,7 @@ struct SumEntry {
     bool Wrong() const { return Stored != Calculated; }
 };
 
-// How a copy of the held image differs from it outside its sums.
+// How a copy of the 256 KB image differs from it outside its sums.
 struct CopyDifference {
     std::size_t Count;     // bytes that differ
     std::int64_t FirstAt;  // the file offset of the first of them in the copy
@@ -73,7 +73,7 @@ struct ImageContent {
     std::size_t LaneCount = 1;   // the byte lanes of its route: 2 or 4, or 1 for one region
     std::int32_t CheckSize = 0;  // the bytes of each image that its route checks
     // A 512 KB file that holds a 256 KB image: what follows it.
-    std::optional<SecondHalf> Held;
+    std::optional<SecondHalf> FollowedBy;
     std::optional<CopyDifference> CopyDiffers;  // a copy that is not quite the same
     std::vector<SumEntry> Sums;                 // every sum, in the order of the check's lines
 
@@ -107,6 +107,6 @@ FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> 
                      std::span<const std::uint8_t> New);
 
 // The log line that says what a 512 KB TOS 2.x file holds.
-std::string HeldImageLine(SecondHalf Rest);
+std::string Image256KLine(SecondHalf Rest);
 
 }  // namespace quorvex

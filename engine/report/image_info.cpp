@@ -42,7 +42,7 @@ std::vector<ChipSum> ChipSums(const ImageContent& Content) {
     std::stable_sort(Ordered.begin(), Ordered.end(), [](const SumEntry* A, const SumEntry* B) {
         return A->Copy != B->Copy ? A->Copy < B->Copy : A->Chip < B->Chip;
     });
-    const char* Suffix = Content.Held == SecondHalf::Copy ? " copy" : " second";
+    const char* Suffix = Content.FollowedBy == SecondHalf::Copy ? " copy" : " second";
     std::vector<ChipSum> Sums;
     for (const SumEntry* Sum : Ordered) {
         std::string Chip = Sum->LaneCount == 1 ? "" : ChipName(Sum->Chip, Sum->LaneCount);
@@ -97,7 +97,7 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
     RequireWholeDump(Content, FileSize);
     const ImageContent Decided = DecideContentQuietly(Content, As);
     Info.Layout = LayoutOf(Decided);
-    Info.Held = Decided.Held;
+    Info.FollowedBy = Decided.FollowedBy;
     Info.Sums = ChipSums(Decided);
     const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
                                    [](const ChipSum& Sum) { return Sum.Ok(); });
@@ -189,7 +189,7 @@ const char* LayoutName(SumLayout Layout) {
     return nullptr;
 }
 
-const char* HeldName(SecondHalf Rest) {
+const char* HoldsName(SecondHalf Rest) {
     switch (Rest) {
         case SecondHalf::Copy:
             return "256 KB twice";
@@ -218,7 +218,7 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"os_base\":" + (Header ? std::to_string(Header->Base) : "null");
     Json += ",\"release\":" + (Info.Release ? JsonString(*Info.Release) : "null");
     Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
-    Json += ",\"holds\":" + JsonText(Info.Held ? HeldName(*Info.Held) : nullptr);
+    Json += ",\"holds\":" + JsonText(Info.FollowedBy ? HoldsName(*Info.FollowedBy) : nullptr);
     Json += ",\"sums\":" + JsonSums(Info.Sums);
     Json += ",\"status\":" + JsonString(VerdictWord(Info.Status));
     Json +=

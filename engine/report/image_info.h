@@ -46,7 +46,7 @@ struct ImageInfo {
     // A 512 KB file that holds a 256 KB image: what follows it. The sums of its copy, or of
     // another image after it, follow the image's, as "HI copy" and "LO copy" or "HI second"
     // and "LO second".
-    std::optional<SecondHalf> Held;
+    std::optional<SecondHalf> FollowedBy;
     std::vector<ChipSum> Sums;  // in chip order: HI, LO, or 0 to 3
     // The published release (or chip) whose hashes the file has, in the machine's byte order.
     std::optional<std::string> Release;
@@ -78,12 +78,12 @@ const char* LayoutName(SumLayout Layout);
 
 // "256 KB twice", "256 KB and fill", "256 KB and another TOS 2.x image", "256 KB and other
 // data".
-const char* HeldName(SecondHalf Rest);
+const char* HoldsName(SecondHalf Rest);
 
 // The report as one JSON object on one line, without a line break, with the keys "file",
 // "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",
 // "release" (the published release's name, or null),
-// "layout", "holds" (HeldName, or null), "sums" (each {"lane", "file_lane", "stored",
+// "layout", "holds" (HoldsName, or null), "sums" (each {"lane", "file_lane", "stored",
 // "calculated", "ok"}: the chip and the file's byte lane that holds it, null for a region),
 // "status" and "message". Texts that are not UTF-8 have each malformed byte replaced by U+FFFD, so
 // the line is always valid JSON.

@@ -48,8 +48,8 @@ std::string SumLines(const ImageInfo& Info) {
                          : Info.Layout == SumLayout::Half ? "one over the first half"
                                                           : LayoutName(Info.Layout);
     std::string Lines = std::string("Sums: ") + Layout + "\n";
-    if (Info.Held) {
-        Lines = std::string("Holds: ") + HeldName(*Info.Held) + "\n" + Lines;
+    if (Info.FollowedBy) {
+        Lines = std::string("Holds: ") + HoldsName(*Info.FollowedBy) + "\n" + Lines;
     }
     const bool Swapped = Info.Header && Info.Header->Swapped;
     for (const ChipSum& Sum : Info.Sums) {

@@ -49,11 +49,11 @@ ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
 }
 
 // The Count chips that Image makes, for read-backs of ReadSize bytes each: what a split writes,
-// which for a file that holds a 256 KB image (Held, as the report on it decided) are the chips
-// of that image; read-backs of the whole file's chips are compared with the whole file's.
+// which for a file that holds a 256 KB image (FollowedBy, as the report on it decided) are the
+// chips of that image; read-backs of the whole file's chips are compared with the whole file's.
 std::vector<Bytes> ChipsOf(View Image, const ImageInfo& Info, std::size_t Count,
                            std::size_t ReadSize) {
-    if (Info.Held && ReadSize * Count == Image.size()) {
+    if (Info.FollowedBy && ReadSize * Count == Image.size()) {
         return SplitChips(InMachineOrder(Image), Count);
     }
     return SplitIntoChipFiles(Image, "", Count).Contents;
@@ -139,7 +139,7 @@ std::vector<WrongSum> WrongSumsOf(const ImageInfo& Info) {
         std::string Name = Info.Layout == SumLayout::Half ? "sum over its first 256 KB"
                                                           : "sum over the whole image";
         if (!Sum.Chip.empty()) {
-            // "HI", or "HI copy" and "HI second" for the sums of what follows a held image.
+            // "HI", or "HI copy" and "HI second" for the sums of what follows a 256 KB image.
             const std::size_t Blank = Sum.Chip.find(' ');
             const std::string Of = Blank == std::string::npos   ? ""
                                    : Sum.Chip.ends_with("copy") ? " in its second copy"

@@ -230,14 +230,14 @@ TEST(Verify, WhatCannotBeComparedIsRefused) {
 
 // A 512 KB file that holds a 256 KB image twice goes into the 128 KB chips of that image; the
 // exact two-way interleave of the whole file (two 256 KB chips) is right for it too.
-TEST(Verify, TheChipsOfAnImageHeldTwiceVerifyAsTheImagesAndAsTheWholeFiles) {
+TEST(Verify, TheChipsOfAnImageStoredTwiceVerifyAsTheImagesAndAsTheWholeFiles) {
     const test::TempDir Dir;
     Bytes Doubled = test::MakeImage({.Kind = Layout::TwoLane});
-    const std::vector<Bytes> Held = SplitChips(Doubled, 2);
+    const std::vector<Bytes> OfTheImage = SplitChips(Doubled, 2);
     Doubled.insert(Doubled.end(), Doubled.begin(), Doubled.end());
     const std::vector<Bytes> Whole = SplitChips(Doubled, 2);
     const std::string ImagePath = test::WriteImage(Dir, "tos2x.img", Doubled);
-    for (const std::vector<Bytes>* Chips : {&Held, &Whole}) {
+    for (const std::vector<Bytes>* Chips : {&OfTheImage, &Whole}) {
         const test::CliRun Run =
             test::RunCli({"--verify", ImagePath, test::WriteImage(Dir, "r_hi.bin", (*Chips)[0]),
                           test::WriteImage(Dir, "r_lo.bin", (*Chips)[1])});

@@ -34,7 +34,7 @@ using test::Bytes;
 enum class Kind { Twice, TwicePatchedOnce, FillFF, Fill00, OtherImage, StBook, Unclear };
 
 // What the model takes the file to hold, from how it was built.
-enum class Truth { Held, StBook, Refused };
+enum class Truth { Image256K, StBook, Refused };
 
 struct Built {
     Kind Made;
@@ -97,7 +97,7 @@ Built Build(Kind Made, std::mt19937& Random) {
     const bool Wrong = Random() % 2 == 0;
     const auto Conf = static_cast<std::uint16_t>(Random() % 0x20);
     const Bytes First = Half(Random, Wrong, Conf);
-    Built Out{Made, Truth::Held, Random() % 3 == 0, {}};
+    Built Out{Made, Truth::Image256K, Random() % 3 == 0, {}};
     switch (Made) {
         case Kind::Twice: {
             Bytes Copy = First;
@@ -118,7 +118,7 @@ Built Build(Kind Made, std::mt19937& Random) {
         case Kind::FillFF:
         case Kind::Fill00:
             Out.File = Joined(First, Bytes(test::Size256K, Made == Kind::FillFF ? 0xFF : 0x00));
-            Out.Reading = Wrong ? Truth::Refused : Truth::Held;
+            Out.Reading = Wrong ? Truth::Refused : Truth::Image256K;
             break;
         case Kind::OtherImage:
             Out.File = Joined(First, Half(Random, false, static_cast<std::uint16_t>(Conf ^ 2)));
@@ -293,7 +293,7 @@ TEST_P(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
         }
         EXPECT_EQ(Info.Status == Verdict::Refused, File.Reading == Truth::Refused);
         EXPECT_EQ(Info.Layout == SumLayout::Half, File.Reading == Truth::StBook);
-        EXPECT_EQ(Info.Layout == SumLayout::TwoLanes, File.Reading == Truth::Held);
+        EXPECT_EQ(Info.Layout == SumLayout::TwoLanes, File.Reading == Truth::Image256K);
 
         const CommandRun Dry = RunCommand(Asked, File.File, Change, RepairMode::DryRun);
         const CommandRun Real = RunCommand(Asked, File.File, Change, RepairMode::Repair);

@@ -78,7 +78,7 @@ constexpr const char* Route =
     "TOS version 2.06 detected with size 262144. Splitting data to two parts for separate CRC "
     "checks.";
 
-TEST(HeldImage, IsCheckedAndRepairedAsTheImageItHolds) {
+TEST(Image256KIn512K, IsCheckedAndRepairedAsTheImageItHolds) {
     const Bytes Right = Image206(), Wrong = Image206(0b10);
     const Bytes RightSwapped = Image206(0, true), WrongSwapped = Image206(0b01, true);
     const struct {
@@ -115,7 +115,7 @@ TEST(HeldImage, IsCheckedAndRepairedAsTheImageItHolds) {
     }
 }
 
-TEST(HeldImage, WhatTheBytesCannotTellIsRefusedAndAnStBookImageKeepsItsRoute) {
+TEST(Image256KIn512K, WhatTheBytesCannotTellIsRefusedAndAnStBookImageKeepsItsRoute) {
     // Wrong lane sums and a wrong ST-Book sum, then fill: either kind of image.
     const Bytes Unclear = Followed(Image206(0b01), Fill(0xFF));
     const Outcome Refused = Check(Unclear);
@@ -136,12 +136,12 @@ TEST(HeldImage, WhatTheBytesCannotTellIsRefusedAndAnStBookImageKeepsItsRoute) {
     EXPECT_EQ(test::DiffOffsets(Book, Repaired.File), (std::vector<std::size_t>{262142, 262143}));
 }
 
-TEST(HeldImage, IsReportedSplitAndChangedAsTheImageItHolds) {
+TEST(Image256KIn512K, IsReportedSplitAndChangedAsTheImageItHolds) {
     const Bytes Right = Image206();
     const Bytes Doubled = Followed(Right, Image206(0b11));
 
     const ImageInfo Info = DescribeImage("dbl.img", Doubled);
-    EXPECT_EQ(Info.Held, SecondHalf::Copy);
+    EXPECT_EQ(Info.FollowedBy, SecondHalf::Copy);
     EXPECT_EQ(Info.Layout, SumLayout::TwoLanes);
     ASSERT_EQ(Info.Sums.size(), 4u);
     EXPECT_EQ(Info.Sums[3].Chip, "LO copy");
@@ -167,7 +167,7 @@ TEST(HeldImage, IsReportedSplitAndChangedAsTheImageItHolds) {
 // A second half that is a copy but for a few bytes, or another TOS 2.x image with right sums of
 // its own, shows a 256 KB image even when the first half's sums are wrong: each image is
 // repaired with its own sums, and the ST-Book sum is never written.
-TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
+TEST(Image256KIn512K, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
     // A change of country cut short in the first copy: os_conf new, its sums old.
     Bytes Patched = Image206();
     Patched[29] ^= 0x02;
@@ -221,7 +221,7 @@ TEST(HeldImage, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
 
 // A copy is told by the count of the bytes it differs in outside the sum block, wherever they
 // stand: up to 64 of them, however spread, and the first of them is named.
-TEST(HeldImage, ACopyDiffersInAtMost64BytesBesidesItsSums) {
+TEST(Image256KIn512K, ACopyDiffersInAtMost64BytesBesidesItsSums) {
     const auto Spread = [](std::size_t Count, std::size_t Step) {
         std::vector<std::size_t> Offsets;
         for (std::size_t K = 0; K < Count; ++K) {
@@ -232,7 +232,7 @@ TEST(HeldImage, ACopyDiffersInAtMost64BytesBesidesItsSums) {
     const struct {
         const char* Name;
         std::vector<std::size_t> Changed;  // offsets in the copy
-        SecondHalf Held;
+        SecondHalf FollowedBy;
         std::optional<CopyDifference> Differs;
     } Rows[] = {
         {"the sum block alone", {262140, 262143}, SecondHalf::Copy, std::nullopt},
@@ -252,7 +252,7 @@ TEST(HeldImage, ACopyDiffersInAtMost64BytesBesidesItsSums) {
             Copy[At] ^= 0x5A;
         }
         const ImageContent Content = DecideContentQuietly(Followed(Image206(), Copy));
-        EXPECT_EQ(Content.Held, Row.Held);
+        EXPECT_EQ(Content.FollowedBy, Row.FollowedBy);
         ASSERT_EQ(Content.CopyDiffers.has_value(), Row.Differs.has_value());
         if (Row.Differs) {
             EXPECT_EQ(Content.CopyDiffers->Count, Row.Differs->Count);
