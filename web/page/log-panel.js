@@ -5,6 +5,16 @@
 // breaks, as a text area's is, the edited text while it is being edited.
 "use strict";
 
+const linesPerBlock = 100;
+
+// A block out of view is as high as its lines would be without wrapping, until it has been in
+// view.
+function estimateHeight(block) {
+  const text = block.textContent;
+  const lines = text.split("\n").length - (text.endsWith("\n") ? 1 : 0);
+  block.style.containIntrinsicBlockSize = `auto ${lines}lh`;
+}
+
 customElements.define("log-panel", class LogPanel extends HTMLElement {
   #view;
   #editor;
@@ -86,20 +96,30 @@ customElements.define("log-panel", class LogPanel extends HTMLElement {
     this.#editor.readOnly = readOnly;
   }
 
-  // Adds Text at the end as a block of its own, or to the last block where that block's text
-  // ends within a line, and keeps the newest lines in view. A block out of view is not laid
-  // out: until it has been, it takes the height of its lines unwrapped.
+  // Adds Text at the end, its first line to the last block where that block's text ends within
+  // a line, the rest in blocks of a hundred lines, and keeps the newest lines in view. Only the
+  // blocks in view are laid out: until a block has been, it takes the height of its lines
+  // unwrapped.
   appendText(text) {
-    let block = this.lastElementChild;
-    if (block && !block.textContent.endsWith("\n")) {
-      block.append(text);
-    } else {
-      block = document.createElement("div");
-      block.textContent = text;
-      this.append(block);
+    let rest = text;
+    const last = this.lastElementChild;
+    if (last && !last.textContent.endsWith("\n")) {
+      const lineEnd = rest.indexOf("\n") + 1 || rest.length;
+      last.append(rest.slice(0, lineEnd));
+      estimateHeight(last);
+      rest = rest.slice(lineEnd);
     }
-    const lines = block.textContent.split("\n").length - (block.textContent.endsWith("\n") ? 1 : 0);
-    block.style.containIntrinsicBlockSize = `auto ${lines}lh`;
+    for (let start = 0; start < rest.length;) {
+      let end = start;
+      for (let line = 0; line < linesPerBlock && end < rest.length; line += 1) {
+        end = rest.indexOf("\n", end) + 1 || rest.length;
+      }
+      const block = document.createElement("div");
+      block.textContent = rest.slice(start, end);
+      estimateHeight(block);
+      this.append(block);
+      start = end;
+    }
     if (this.#editing) {
       const end = this.#editor.value.length;
       this.#editor.setRangeText(text, end, end);
