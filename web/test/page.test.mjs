@@ -471,6 +471,24 @@ test("files dropped together are checked in their order, each with its own outco
     assert.ok((await logText(page)).endsWith(both));
   });
 
+// Several workers check the files of one drop, and each may finish before those before it.
+test("files dropped together join the log and the outcome in their order across the workers",
+  async () => {
+    const page = await openPage();
+    const folder = fs.mkdtempSync(path.join(scratch, "batches-"));
+    // Every route and refusal three times over: more checks than one worker's batches hold.
+    const names = [1, 2, 3].flatMap((round) =>
+      routes.filter((route) => !route.checkOnly).map(({ name }) => `${round}-${name}`));
+    for (const name of names) {
+      fs.copyFileSync(path.join(imageFolder, name.slice(2)), path.join(folder, name));
+    }
+    await drop(page, names.map((name) => path.join(folder, name)));
+    const expected = names.map((name) => cliIn(folder, [name]).output).join("");
+    assert.equal(await logText(page), `${greeting}\n${expected}`);
+    const titles = (await outcomeLines(page)).map((line) => line.text.split(":")[0]);
+    assert.deepEqual(titles.map((title) => title.replace(/ could not be checked$/, "")), names);
+  });
+
 // The chips that quorvex-cli --split writes for the image that quorvex-cli leaves in Folder.
 function cliChips(name, lanes) {
   const folder = fs.mkdtempSync(path.join(scratch, "split-"));
