@@ -63,7 +63,7 @@ void RequireMachineOrder(std::span<const std::uint8_t> Image, std::size_t ChipCo
 }
 
 std::size_t ChipHoldingByte(std::int64_t Offset, std::size_t ChipCount) {
-    return static_cast<std::size_t>(Offset % static_cast<std::int64_t>(ChipCount));
+    return PlaceInChips(Offset, ChipCount).Chip;
 }
 
 ChipBlame BlameChips(const ImageContent& Content, std::size_t ChipCount) {

@@ -4,6 +4,7 @@
 
 #include "engine/base/checked.h"
 #include "engine/base/errors.h"
+#include "engine/base/interleaving.h"
 #include "engine/crc/crc16.h"
 
 namespace quorvex {
@@ -15,20 +16,23 @@ std::uint16_t StoredAt(std::span<const std::uint8_t> Image, const std::array<std
     return static_cast<std::uint16_t>(Image[At[0]] << 8 | Image[At[1]]);
 }
 
-// The last 2N bytes of the interleaved part hold the N sums: first the high bytes of lanes 0
-// to N-1, then their low bytes. The lanes are read where they stand in the image: no lane is
-// copied out.
+// Each lane's sum is its last two bytes, high byte first, where the map of interleaved lanes
+// puts them: the last 2N bytes of the interleaved part hold the N sums, first the high bytes of
+// lanes 0 to N-1, then their low bytes. The lanes are read where they stand in the image: no
+// lane is copied out.
 template <std::size_t N>
 std::vector<SumReading> ReadSums(std::span<const std::uint8_t> Image) {
     const auto LaneSize = checked::Narrow<std::int32_t>(Image.size() / N);
     if (LaneSize < 2) {
         throw RangeCheckError();
     }
-    const std::size_t Block = static_cast<std::size_t>(LaneSize - 2) * N;
     const std::array<std::uint16_t, N> Calculated = Crc16Lanes<N>(Image, LaneSize - 2);
+    const auto PlaceOf = [](std::size_t Lane, std::int32_t Offset) {
+        return static_cast<std::size_t>(OffsetInImage({Lane, Offset}, N));
+    };
     std::vector<SumReading> Sums;
     for (std::size_t K = 0; K < N; ++K) {
-        const std::array<std::size_t, 2> At{Block + K, Block + N + K};
+        const std::array<std::size_t, 2> At{PlaceOf(K, LaneSize - 2), PlaceOf(K, LaneSize - 1)};
         Sums.push_back({At, StoredAt(Image, At), Calculated[K]});
     }
     return Sums;
