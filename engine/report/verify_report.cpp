@@ -36,15 +36,15 @@ Bytes InMachineOrder(View Image) {
 
 // Where byte Offset of chip Lane of Count stands in the image file.
 ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
-    const std::int64_t Exchange = IsSwappedFile(Image) ? 1 : 0;
-    return [Count, Exchange](std::size_t Lane, std::int64_t Offset) -> std::int64_t {
+    const bool Swapped = IsSwappedFile(Image);
+    return [Count, Swapped](std::size_t Lane, std::int64_t Offset) -> std::int64_t {
         std::int64_t Machine = Offset;
         if (Count == SixChipCount) {
             Machine = OffsetInSixChipImage({Lane, Offset});
         } else if (Count > 1) {
             Machine = OffsetInImage({Lane, Offset}, Count);
         }
-        return Machine ^ Exchange;
+        return static_cast<std::int64_t>(InByteOrder(static_cast<std::size_t>(Machine), Swapped));
     };
 }
 
