@@ -421,12 +421,15 @@
   // the tasks' order, the outcome list is drawn once, when every task is done, and the identity
   // shown is that of the last.
   const tasksPerBatch = 8;
-  function checkFiles(entries) {
+  function checkFiles(given) {
     return run(async () => {
       clearOutcome();
-      const files = entries.map(({ file }) => file);
+      const files = given.map(({ file }) => file);
       const names = files.map((file) => file.name);
       const { tasks } = await ask("plan", { names, sizes: await sizesOf(files) });
+      // Whether each is a folder, which the browser may have told meanwhile.
+      const folders = await Promise.all(given.map(({ folder }) => folder));
+      const entries = files.map((file, k) => ({ file, folder: folders[k] }));
       const planned = tasks.map(({ files: indices, read, verify }, k) => {
         const taskEntries = indices.map((index) => entries[index]);
         const task = taskFor(taskEntries, read, { verify, describe: k === tasks.length - 1 });
@@ -505,6 +508,13 @@
       event.dataTransfer.dropEffect = "copy";
     }
   });
+  // A dropped folder comes as a file too; only the item tells what it is, and only in the drop
+  // event: where the browser can say it later (getAsFileSystemHandle), as a promise, for the
+  // page's thread would wait for the system on each file otherwise.
+  const isFolder = (item) => item.getAsFileSystemHandle
+    ? item.getAsFileSystemHandle().then((handle) => handle?.kind === "directory", () => false)
+    : item.webkitGetAsEntry?.()?.isDirectory ?? false;
+
   document.addEventListener("drop", (event) => {
     if (!carriesFiles(event)) {
       return;
@@ -512,12 +522,9 @@
     event.preventDefault();
     dragDepth = 0;
     dropOverlay.hidden = true;
-    // A dropped folder comes as a file too; only its entry tells what it is, and only now.
     const items = [...event.dataTransfer.items].filter((item) => item.kind === "file");
-    const entries = items.map((item) => ({
-      file: item.getAsFile(),
-      folder: item.webkitGetAsEntry?.()?.isDirectory ?? false,
-    })).filter(({ file }) => file);
+    const entries = items.map((item) => ({ file: item.getAsFile(), folder: isFolder(item) }))
+      .filter(({ file }) => file);
     if (entries.length) {
       checkFiles(entries);
     }
