@@ -87,6 +87,14 @@ SplitShape ShapeOfSplit(std::span<const std::uint8_t> Image, Reading As) {
     return ShapeOfLayout(DecideForSplit(Image, As), Image.size());
 }
 
+// The shape of Image's split from the decision that its check made, Content.
+SplitShape ShapeOfDecided(std::span<const std::uint8_t> Image, const ImageContent& Content) {
+    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
+        return {{NoSum->ChipCount}, Image.size()};
+    }
+    return ShapeOfLayout(Content, Image.size());
+}
+
 std::vector<ChipFileChoice> ChoicesOf(const SplitShape& Shape, const std::string& Stem) {
     std::vector<ChipFileChoice> Choices;
     for (const std::size_t Count : Shape.Counts) {
@@ -101,6 +109,11 @@ std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image, R
     return ShapeOfSplit(Image, As).Counts;
 }
 
+std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image,
+                                          const ImageContent& Content) {
+    return ShapeOfDecided(Image, Content).Counts;
+}
+
 std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
                                             const std::string& Stem, Reading As) {
     return ChoicesOf(ShapeOfSplit(Image, As), Stem);
@@ -108,10 +121,7 @@ std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
 
 std::vector<ChipFileChoice> ChipFileChoices(std::span<const std::uint8_t> Image,
                                             const ImageContent& Content, const std::string& Stem) {
-    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
-        return ChoicesOf({{NoSum->ChipCount}, Image.size()}, Stem);
-    }
-    return ChoicesOf(ShapeOfLayout(Content, Image.size()), Stem);
+    return ChoicesOf(ShapeOfDecided(Image, Content), Stem);
 }
 
 namespace {

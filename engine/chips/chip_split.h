@@ -25,6 +25,11 @@ struct ChipFiles {
 std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image,
                                           Reading As = Reading::FromBytes);
 
+// The same counts for Image from the decision that its check or report made, Content, with no
+// second pass over its bytes.
+std::vector<std::size_t> ChipCountChoices(std::span<const std::uint8_t> Image,
+                                          const ImageContent& Content);
+
 // The chip files of one of those counts, named but not made: what a face offers before anyone
 // asks for the chips' bytes.
 struct ChipFileChoice {

@@ -102,11 +102,13 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
     const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
                                    [](const ChipSum& Sum) { return Sum.Ok(); });
     Info.Status = AllOk ? Verdict::Correct : Verdict::Wrong;
+    Info.Decision = Decided;
 }
 
 void Refuse(ImageInfo& Info, const std::exception& Error) {
     Info.Layout = SumLayout::None;
     Info.Sums.clear();
+    Info.Decision.reset();
     Info.Status = Verdict::Refused;
     Info.Why = RefusalOf(Error);
 }

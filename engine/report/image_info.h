@@ -47,6 +47,9 @@ struct ImageInfo {
     // another image after it, follow the image's, as "HI copy" and "LO copy" or "HI second"
     // and "LO second".
     std::optional<SecondHalf> FollowedBy;
+    // The decision that the sums come from, for what is built on the same bytes (a verify's
+    // chips); nothing for an image without a sum or one that is refused.
+    std::optional<ImageContent> Decision;
     std::vector<ChipSum> Sums;  // in chip order: HI, LO, or 0 to 3
     // The published release (or chip) whose hashes the file has, in the machine's byte order.
     std::optional<std::string> Release;

@@ -48,6 +48,19 @@ ImageOffsetOf OffsetsIn(View Image, std::size_t Count) {
     };
 }
 
+// The Count chips that a split of Image writes, from the decision that the report on it made
+// where it made one (an image without a sum has none; a refused one raises the check's error).
+std::vector<Bytes> SplitOf(View Image, const ImageInfo& Info, std::size_t Count) {
+    return (Info.Decision ? SplitIntoChipFiles(Image, *Info.Decision, "", Count)
+                          : SplitIntoChipFiles(Image, "", Count))
+        .Contents;
+}
+
+// The chip counts that Image splits into, from the same decision.
+std::vector<std::size_t> CountsOf(View Image, const ImageInfo& Info) {
+    return Info.Decision ? ChipCountChoices(Image, *Info.Decision) : ChipCountChoices(Image);
+}
+
 // The Count chips that Image makes, for read-backs of ReadSize bytes each: what a split writes,
 // which for a file that holds a 256 KB image (FollowedBy, as the report on it decided) are the
 // chips of that image; read-backs of the whole file's chips are compared with the whole file's.
@@ -56,7 +69,7 @@ std::vector<Bytes> ChipsOf(View Image, const ImageInfo& Info, std::size_t Count,
     if (Info.FollowedBy && ReadSize * Count == Image.size()) {
         return SplitChips(InMachineOrder(Image), Count);
     }
-    return SplitIntoChipFiles(Image, "", Count).Contents;
+    return SplitOf(Image, Info, Count);
 }
 
 // What the read-backs are compared with.
@@ -78,14 +91,14 @@ std::size_t DifferingBytes(View A, View B) {
 
 // One read-back of the size of one of the image's chips: it is compared with the chip that it
 // is closest to, as that chip.
-std::optional<Expectation> AsOneChip(View Image, View Read) {
+std::optional<Expectation> AsOneChip(View Image, const ImageInfo& Info, View Read) {
     if (Read.empty() || Read.size() >= Image.size()) {
         return std::nullopt;
     }
     std::optional<Expectation> Best;
     std::size_t Fewest = 0;
-    for (const std::size_t Count : ChipCountChoices(Image)) {
-        std::vector<Bytes> Chips = SplitIntoChipFiles(Image, "", Count).Contents;
+    for (const std::size_t Count : CountsOf(Image, Info)) {
+        std::vector<Bytes> Chips = SplitOf(Image, Info, Count);
         for (std::size_t Lane = 0; Lane < Chips.size(); ++Lane) {
             const std::size_t Differing = DifferingBytes(Chips[Lane], Read);
             if (Chips[Lane].size() != Read.size() || (Best && Differing >= Fewest)) {
@@ -114,7 +127,7 @@ Expectation ExpectedOf(View Image, const ImageInfo& Info, const std::vector<View
         return {ChipsOf(Image, Info, Count, Read[0].size()), ReadBackKind::Chips,
                 OffsetsIn(Image, Count), Labels};
     }
-    if (std::optional<Expectation> One = AsOneChip(Image, Read[0])) {
+    if (std::optional<Expectation> One = AsOneChip(Image, Info, Read[0])) {
         return std::move(*One);
     }
     return {
