@@ -22,8 +22,7 @@ void BM_SplitChips(benchmark::State& State) {
     const auto Lanes = static_cast<std::size_t>(State.range(0));
     const test::Bytes Image = test::MakeRaw(static_cast<std::size_t>(State.range(1)), {});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Lanes == SixChipCount ? SplitSixChips(Image)
-                                                       : SplitChips(Image, Lanes));
+        benchmark::DoNotOptimize(SplitChipSet(Image, Lanes));
     }
     State.SetBytesProcessed(State.iterations() * State.range(1));
 }
@@ -35,11 +34,9 @@ BENCHMARK(BM_SplitChips)
 void BM_JoinChips(benchmark::State& State) {
     const auto Lanes = static_cast<std::size_t>(State.range(0));
     const test::Bytes Image = test::MakeRaw(static_cast<std::size_t>(State.range(1)), {});
-    const std::vector<test::Bytes> Chips =
-        Lanes == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Lanes);
+    const std::vector<test::Bytes> Chips = SplitChipSet(Image, Lanes);
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Lanes == SixChipCount ? JoinSixChips(Views(Chips))
-                                                       : JoinChips(Views(Chips)));
+        benchmark::DoNotOptimize(JoinChipSet(Views(Chips)));
     }
     State.SetBytesProcessed(State.iterations() * State.range(1));
 }

@@ -149,10 +149,6 @@ std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
     return Plan;
 }
 
-std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips) {
-    return Chips.size() == SixChipCount ? JoinSixChips(Chips) : JoinChips(Chips);
-}
-
 namespace {
 
 // The copies in a chip file that the files of a set are taken to hold at most: eight copies of

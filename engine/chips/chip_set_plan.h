@@ -40,10 +40,6 @@ struct PlannedCheck {
 std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
                                      const std::vector<std::int64_t>& Sizes);
 
-// The image that Chips make in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2); raises ImageError for
-// chips that differ in size (RequireMachineOrder then tells whether their order is right).
-std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips);
-
 // Whether Count chips of ChipSize bytes make an image worth reading, as they are or as the
 // smaller chip that each repeats to fill a larger EPROM.
 bool MakesReadableSet(std::int64_t ChipSize, std::size_t Count);

@@ -140,9 +140,7 @@ ChipFiles SplitByLayout(std::span<const std::uint8_t> Image, const ImageContent&
     if (Layout.Swapped) {
         SwapBytePairs(Ordered);
     }
-    const bool Six = Count == SixChipCount;
-    return {Layout.Swapped, ChipFileNames(Stem, Count),
-            Six ? SplitSixChips(Ordered) : SplitChips(Ordered, Count)};
+    return {Layout.Swapped, ChipFileNames(Stem, Count), SplitChipSet(Ordered, Count)};
 }
 
 }  // namespace

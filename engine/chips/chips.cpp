@@ -137,6 +137,15 @@ std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::ui
     });
 }
 
+std::vector<std::vector<std::uint8_t>> SplitChipSet(std::span<const std::uint8_t> Image,
+                                                    std::size_t Count) {
+    return Count == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Count);
+}
+
+std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips) {
+    return Chips.size() == SixChipCount ? JoinSixChips(Chips) : JoinChips(Chips);
+}
+
 namespace {
 
 // What the stem of each chip file of a set of Count ends with, in lane order, taken from the

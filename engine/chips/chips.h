@@ -66,6 +66,15 @@ std::vector<std::vector<std::uint8_t>> SplitSixChips(std::span<const std::uint8_
 // unless there are six of 32768 bytes each.
 std::vector<std::uint8_t> JoinSixChips(const std::vector<std::span<const std::uint8_t>>& Chips);
 
+// The Count chips of Image as a set of Count is made: six as the ST's pairs (SplitSixChips),
+// any other number interleaved (SplitChips); raises what those raise.
+std::vector<std::vector<std::uint8_t>> SplitChipSet(std::span<const std::uint8_t> Image,
+                                                    std::size_t Count);
+
+// The image that Chips make in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2); raises ImageError for
+// chips that differ in size (RequireMachineOrder then tells whether their order is right).
+std::vector<std::uint8_t> JoinChipSet(const std::vector<std::span<const std::uint8_t>>& Chips);
+
 // The lane of each chip file when its file names (without folders) are those of one chip set,
 // one name for each lane: the stem of each ends, in any letter case, as the stems of the names
 // above do ("a_lo.bin", "A_HI.BIN" give 1, 0); nothing otherwise.

@@ -24,8 +24,7 @@ class CliFilesTest : public ::testing::Test {
   protected:
     std::vector<std::string> WriteChips(const std::string& Stem, const Bytes& Image,
                                         std::size_t Count) {
-        const std::vector<Bytes> Contents =
-            Count == SixChipCount ? SplitSixChips(Image) : SplitChips(Image, Count);
+        const std::vector<Bytes> Contents = SplitChipSet(Image, Count);
         const std::vector<std::string> Names = ChipFileNames(Stem, Count);
         std::vector<std::string> Paths;
         for (std::size_t K = 0; K < Count; ++K) {
