@@ -377,6 +377,40 @@ test("the commands are reached and run from the keyboard; an edited log is kept"
   assert.equal(await logText(page), `${greeting} -- my note\n${cliSelfTest()}`);
 });
 
+test("a click on the log edits it where it was clicked, scrolled as it was", async () => {
+  const page = await openPage();
+  await drop(page, ["tos404.img", "tos206.img", "tos306.img"]
+    .map((name) => path.join(imageFolder, name)));
+  const expected = await logText(page);
+  // The middle of the last "File name: " line, in view at the end of the log.
+  // The log in view, and drawn so: only lines drawn can be clicked.
+  await page.$eval("#log", (log) => new Promise((resolve) => {
+    log.scrollIntoView({ block: "end" });
+    requestAnimationFrame(() => requestAnimationFrame(resolve));
+  }));
+  const { x, y, offset, scrolled } = await page.$eval("#log", (log) => {
+    const offset = log.value.lastIndexOf("File name: ") + "File ".length;
+    const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+    let skipped = 0;
+    let text = walker.nextNode();
+    while (skipped + text.length <= offset) {
+      skipped += text.length;
+      text = walker.nextNode();
+    }
+    const range = document.createRange();
+    range.setStart(text, offset - skipped);
+    range.setEnd(text, offset - skipped + 1);
+    const box = range.getBoundingClientRect();
+    return { x: box.left + 1, y: box.top + box.height / 2, offset, scrolled: log.scrollTop };
+  });
+  assert.ok(scrolled > 0, "the log scrolls inside its box");
+  await page.mouse.click(x, y);
+  await page.keyboard.type("#");
+  assert.equal(await logText(page), `${expected.slice(0, offset)}#${expected.slice(offset)}`);
+  assert.equal(await page.$eval("#log", (log) => log.shadowRoot.querySelector("textarea").scrollTop),
+    scrolled);
+});
+
 // The chips as the machine sees them: lane k of the image in normal byte order.
 function lanes(image, count) {
   const normal = Buffer.from(image);
