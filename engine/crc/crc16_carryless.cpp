@@ -13,6 +13,7 @@
 
 #if defined(__x86_64__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <array>
@@ -257,9 +258,13 @@ const Crc16Form CarrylessForm{"pclmul", FoldRegion<Region>, FoldRegion<SwappedRe
 
 }  // namespace
 
+// One question of the processor, when the form is first chosen: the compiler's own feature
+// test would set up its whole table of features in every run at start-up, which a virtual
+// machine makes dear (each question leaves the guest), also for a run that checks nothing.
 const Crc16Form* CarrylessCrc16Form() {
-    __builtin_cpu_init();
-    const bool Present = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+    const unsigned Needed = bit_PCLMUL | bit_SSSE3 | bit_SSE4_1;
+    const bool Present = __get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx) != 0 && (Ecx & Needed) == Needed;
     return Present ? &CarrylessForm : nullptr;
 }
 
