@@ -168,11 +168,7 @@ CheckOutcome JoinChipFiles(const std::string& OutPath, const std::vector<std::st
         Log.LogMessage(std::string(detail::DryRunPrefix) +
                        Format("would write the %d chips joined into ", static_cast<int>(Count)) +
                        OutPath + NewFileEffect(OutPath, Image.size()) + ".");
-        if (LogImageWithoutSum(Image, FileNameOnly(OutPath), Log)) {
-            return CheckOutcome::NoSum;
-        }
-        MemoryStream Joined(Image);
-        return ProcessImage(Joined, FileNameOnly(OutPath), Log, RepairMode::CheckOnly);
+        return CheckImageOfChips(Image, FileNameOnly(OutPath), Log);
     }
     WriteNewFile(OutPath, Image, IfExists);
     Log.LogMessage(Format("%d chips joined into ", static_cast<int>(Count)) + OutPath + ".");

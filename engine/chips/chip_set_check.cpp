@@ -109,11 +109,8 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     return Checked.Outcome;
 }
 
-namespace {
-
-CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std::string& Name,
+CheckOutcome CheckImageOfChips(const std::vector<std::uint8_t>& Image, const std::string& Name,
                                LogSink& Log) {
-    RequireMachineOrder(Image, SixChipCount);
     if (LogImageWithoutSum(Image, Name, Log)) {
         return CheckOutcome::NoSum;
     }
@@ -121,12 +118,12 @@ CheckOutcome CheckSixChipImage(const std::vector<std::uint8_t>& Image, const std
     return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);
 }
 
-}  // namespace
-
 CheckOutcome ProcessChips(ChipSetSource& Chips, const std::vector<std::string>& ChipNames,
                           LogSink& Log, RepairMode Mode) {
     if (ChipNames.size() == SixChipCount) {
-        return CheckSixChipImage(Chips.ReadJoined(Log), ChipSetName(ChipNames), Log);
+        const std::vector<std::uint8_t> Image = Chips.ReadJoined(Log);
+        RequireMachineOrder(Image, SixChipCount);
+        return CheckImageOfChips(Image, ChipSetName(ChipNames), Log);
     }
     return ProcessOpenChips(Chips.Open(Mode), ChipNames, Log, Mode);
 }

@@ -31,6 +31,11 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
                               const std::vector<std::string>& ChipNames, LogSink& Log,
                               RepairMode Mode = RepairMode::Repair);
 
+// Image, the bytes that chips make, checked read-only and logged as Name: with the lines of an
+// image that carries no sum (TOS 1.x, found NoSum), or as an image is checked.
+CheckOutcome CheckImageOfChips(const std::vector<std::uint8_t>& Image, const std::string& Name,
+                               LogSink& Log);
+
 // Where a face has the chips of a set, in lane order: read whole, for a set that is only read,
 // or open, for one that a repair may write.
 class ChipSetSource {
