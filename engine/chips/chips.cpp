@@ -46,6 +46,13 @@ std::vector<std::uint8_t> JoinBy(const std::vector<std::span<const std::uint8_t>
     return Image;
 }
 
+// Text with its ASCII letters in lower case, as chip file names are written and compared.
+std::string Lowered(std::string Text) {
+    std::transform(Text.begin(), Text.end(), Text.begin(),
+                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+    return Text;
+}
+
 std::vector<std::int64_t> SizesOf(const std::vector<std::span<const std::uint8_t>>& Chips) {
     std::vector<std::int64_t> Sizes;
     for (const auto& Chip : Chips) {
@@ -103,10 +110,7 @@ std::string ChipName(std::size_t Chip, std::size_t Count) {
 std::vector<std::string> ChipFileNames(const std::string& Stem, std::size_t Count) {
     std::vector<std::string> Names;
     for (std::size_t K = 0; K < Count; ++K) {
-        std::string Name = ChipName(K, Count);
-        std::transform(Name.begin(), Name.end(), Name.begin(),
-                       [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-        Names.push_back(Stem + "_" + Name + ".bin");
+        Names.push_back(Stem + "_" + Lowered(ChipName(K, Count)) + ".bin");
     }
     return Names;
 }
@@ -158,12 +162,6 @@ std::vector<std::string> ChipSuffixes(std::size_t Count) {
     return Suffixes;
 }
 
-std::string Lowered(std::string Text) {
-    std::transform(Text.begin(), Text.end(), Text.begin(),
-                   [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-    return Text;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::size_t>> LanesByName(const std::vector<std::string>& Names) {
@@ -200,9 +198,9 @@ WritePlan SplitPlanIntoChips(const FilePlan& ImagePlan, std::size_t ChipCount) {
         if (Chips[K].empty()) {
             continue;
         }
-        // One region from the chip's first changed byte to its last: a lane's sum is its
-        // chip's last two bytes, and os_conf's byte stands far from them, so a region is made
-        // for each run whose bytes lie close together.
+        // One region for each run of changed bytes that stand side by side in the chip: a
+        // lane's sum is its chip's last two bytes, written together, and os_conf's byte stands
+        // far from them, in a region of its own.
         FilePlan Chip{K, {}};
         for (const auto& [At, Bytes] : Chips[K]) {
             if (Chip.Regions.empty() ||

@@ -27,8 +27,8 @@ constexpr std::int64_t OffsetInSixChipImage(ChipPlace Place) {
 }
 
 // The plan of one image file, made into the plans of the ChipCount chips that it is
-// interleaved from: image byte i is byte i / N of chip i % N, and each chip's region covers
-// the chip bytes that change, from the first to the last.
+// interleaved from: image byte i is byte i / N of chip i % N, and each run of a chip's bytes
+// that change, side by side, is one region of the chip's plan.
 WritePlan SplitPlanIntoChips(const FilePlan& ImagePlan, std::size_t ChipCount);
 
 // The LaneCount chips of Image; raises ImageError unless LaneCount >= 1 and Image's size is a
