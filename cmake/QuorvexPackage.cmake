@@ -53,6 +53,8 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${debian_docs}/copyright
                 ${debian_docs}/changelog.gz
           DESTINATION ${doc_dir})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorvex)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
