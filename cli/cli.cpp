@@ -9,6 +9,8 @@
 #include "cli/chip_commands.h"
 #include "cli/help_text.h"
 #include "cli/next_steps.h"
+#include "cli/ordered_work.h"
+#include "cli/recorded_log.h"
 #include "cli/tally.h"
 #include "cli/verify_command.h"
 #include "cli/watched_output.h"
@@ -69,24 +71,76 @@ void RecordImage(const Session& The, const std::string& Path, const Outcome& Fou
     }
 }
 
-void CheckImages(const Session& The) {
-    const RepairMode Mode = The.Asked.CheckOnly ? RepairMode::CheckOnly : The.Repairing();
+// The image at Path checked with its lines in Log; only the check's own refusals are of what
+// the file is.
+Outcome CheckImageFile(const Session& The, const std::string& Path, LogSink& Log, RepairMode Mode) {
+    Outcome Found = OutcomeOf(ProcessFileGuarded(Path, Log, Mode, The.Asked.As), Mode);
+    if (Found.Found == Verdict::Refused && !Found.Why.Kind) {
+        Found.Why.Kind = KindOfRefusedFile(Path);
+    }
+    return Found;
+}
+
+void CheckStandardInput(const Session& The) {
+    const std::string Name(StandardInputName);
+    The.Results.Record(Name, OutcomeOf(RunGuarded(The.Log, [&] {
+                           return ProcessImage(*ReadStandardInput(), Name, The.Log,
+                                               RepairMode::CheckOnly, The.Asked.As);
+                       })));
+}
+
+// A repair writes its files one after the other.
+void CheckImagesInTurn(const Session& The, RepairMode Mode) {
     for (const std::string& Image : The.Asked.Files) {
         if (Image == "-") {
-            const std::string Name(StandardInputName);
-            The.Results.Record(Name, OutcomeOf(RunGuarded(The.Log, [&] {
-                                   return ProcessImage(*ReadStandardInput(), Name, The.Log,
-                                                       RepairMode::CheckOnly, The.Asked.As);
-                               })));
+            CheckStandardInput(The);
         } else {
-            Outcome Found = OutcomeOf(ProcessFileGuarded(Image, The.Log, Mode, The.Asked.As), Mode);
-            // Only the check's own refusals are of what the file is.
-            if (Found.Found == Verdict::Refused && !Found.Why.Kind) {
-                Found.Why.Kind = KindOfRefusedFile(Image);
-            }
-            RecordImage(The, Image, Found);
+            RecordImage(The, Image, CheckImageFile(The, Image, The.Log, Mode));
         }
     }
+}
+
+// A check only reads its files: Workers threads read and check them side by side, and their
+// lines and outcomes join the run's log and tally in the files' order, as checks in turn would
+// give them. Standard input is read in its turn.
+void CheckImagesSideBySide(const Session& The, unsigned Workers) {
+    struct ImageCheck {
+        RecordedLog Lines;
+        Outcome Found;
+    };
+    const std::vector<std::string>& Files = The.Asked.Files;
+    std::vector<ImageCheck> Checks(Files.size());
+    // A few checks' lines ahead of the log for each thread; enough that one slow file does not
+    // keep the others waiting.
+    constexpr std::size_t AheadPerWorker = 16;
+    WorkInOrder(
+        Files.size(), Workers, AheadPerWorker * Workers,
+        [&](std::size_t K) {
+            if (Files[K] != "-") {
+                Checks[K].Found =
+                    CheckImageFile(The, Files[K], Checks[K].Lines, RepairMode::CheckOnly);
+            }
+        },
+        [&](std::size_t K) {
+            if (Files[K] == "-") {
+                CheckStandardInput(The);
+                return;
+            }
+            Checks[K].Lines.ShowIn(The.Log);
+            RecordImage(The, Files[K], Checks[K].Found);
+            Checks[K] = {};
+        });
+}
+
+void CheckImages(const Session& The) {
+    if (!The.Asked.CheckOnly) {
+        return CheckImagesInTurn(The, The.Repairing());
+    }
+    const unsigned Workers = WorkersFor(The.Asked.Files.size());
+    if (Workers <= 1) {
+        return CheckImagesInTurn(The, RepairMode::CheckOnly);
+    }
+    CheckImagesSideBySide(The, Workers);
 }
 
 void DescribeImages(const Session& The) {

@@ -13,7 +13,7 @@ namespace quorvex {
 std::uint8_t* AllocateImageMemory(std::size_t Size);
 
 // Gives back what AllocateImageMemory took; Size is the length it was asked for. On Linux the
-// buffer of an image given back serves the next image of a batch.
+// buffer of an image given back serves the next image that the same thread reads.
 void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t Size);
 
 // Whether a buffer given back serves the next image on this system.

@@ -1,8 +1,8 @@
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "os/image_memory.h"
 
@@ -18,11 +18,6 @@ std::size_t MappedLength(std::size_t Size) {
     return Size <= LargestImage ? LargestImage : (Size + PageSize - 1) / PageSize * PageSize;
 }
 
-// The buffer of the last image given back, kept for the next: the images of a batch are read
-// one after the other into the same pages, which the system maps and zeroes once for the run,
-// not once per file.
-std::atomic<std::uint8_t*> KeptBuffer{nullptr};
-
 void* Map(void* At, std::size_t Length, int Flags) {
     void* const Bytes =
         mmap(At, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | Flags, -1, 0);
@@ -32,11 +27,38 @@ void* Map(void* At, std::size_t Length, int Flags) {
     return Bytes;
 }
 
+// The buffer of the last image that a thread gave back, kept for its next: the images of a
+// batch are read one after the other into the same pages, which the system maps and zeroes
+// once for each thread of the run, not once per file. It goes with its thread.
+class KeptBuffer {
+  public:
+    KeptBuffer() = default;
+    KeptBuffer(const KeptBuffer&) = delete;
+    KeptBuffer& operator=(const KeptBuffer&) = delete;
+    ~KeptBuffer() {
+        if (Bytes_ != nullptr) {
+            munmap(Bytes_, LargestImage);
+        }
+    }
+    std::uint8_t* Take() { return std::exchange(Bytes_, nullptr); }
+    bool Keep(std::uint8_t* Bytes) {
+        if (Bytes_ != nullptr) {
+            return false;
+        }
+        Bytes_ = Bytes;
+        return true;
+    }
+
+  private:
+    std::uint8_t* Bytes_ = nullptr;
+};
+
+thread_local KeptBuffer ThreadsBuffer;
+
 }  // namespace
 
 void ReleaseImageMemory(std::uint8_t* Bytes, std::size_t Size) {
-    std::uint8_t* None = nullptr;
-    if (Size <= LargestImage && KeptBuffer.compare_exchange_strong(None, Bytes)) {
+    if (Size <= LargestImage && ThreadsBuffer.Keep(Bytes)) {
         return;
     }
     munmap(Bytes, MappedLength(Size));
@@ -48,7 +70,7 @@ bool ImageMemoryIsKept() {
 
 std::uint8_t* AllocateImageMemory(std::size_t Size) {
     if (Size <= LargestImage) {
-        if (std::uint8_t* const Kept = KeptBuffer.exchange(nullptr)) {
+        if (std::uint8_t* const Kept = ThreadsBuffer.Take()) {
             return Kept;
         }
     }

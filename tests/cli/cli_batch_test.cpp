@@ -2,6 +2,8 @@
 // nothing but the status with --quiet, and a summary after every run of more than one file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,58 @@ TEST_F(BatchTest, RefusalsSayWhatToDoNext) {
         EXPECT_NE(Run.Err.find("\nquorvex-cli: " + Path + ": "), std::string::npos) << Run.Err;
         EXPECT_NE(Run.Err.find(Row.Hint), std::string::npos) << Run.Err;
         EXPECT_EQ(Run.Out.find(Row.Hint), std::string::npos);  // the log keeps its own lines
+    }
+}
+
+// The checks of a batch run side by side, yet tell what each file's check alone tells, in the
+// files' order: over a generated table of every layout, right and wrong sums, byte-swapped
+// files, refusals of every kind, a file given twice and a file that is not there, the log and
+// the standard error of one run are those of the files checked one at a time, and so is the
+// status.
+TEST_F(BatchTest, ABatchTellsWhatItsFilesCheckedAloneTell) {
+    const Layout Kinds[] = {Layout::Tos4, Layout::StBook, Layout::TwoLane, Layout::FourLane};
+    const std::uint8_t Minors[] = {4, 6, 6, 6};
+    std::vector<std::string> Files;
+    for (std::uint32_t K = 0; K < 48; ++K) {
+        const std::size_t Kind = K % 4;
+        const std::string Name = "image" + std::to_string(K) + ".img";
+        Files.push_back(
+            test::WriteImage(Dir, Name,
+                             test::MakeImage({.Kind = Kinds[Kind],
+                                              .Minor = Minors[Kind],
+                                              .Swapped = K % 3 == 0,
+                                              .WrongSums = K % 5 == 0 ? 1U << (K % 2) : 0U,
+                                              .Seed = K + 1})));
+    }
+    const std::vector<std::string> Others = {
+        Refused,
+        Unsummed,
+        Dir.File("missing.img"),
+        Dir.Path().string(),
+        Files[7],
+        test::WriteImage(Dir, "chip.bin", test::MakeRaw(131072, {0x60, 0x2E})),
+        test::WriteImage(Dir, "random.img", test::MakeRaw(262144, {0x12, 0x34}))};
+    for (std::size_t K = 0; K < Others.size(); ++K) {
+        Files.insert(Files.begin() + static_cast<std::ptrdiff_t>(K * 7 + 3), Others[K]);
+    }
+    for (const std::vector<std::string>& Options :
+         {std::vector<std::string>{"--check"}, {"--check", "--brief"}}) {
+        std::string Out, Err;
+        int Worst = 0;
+        for (const std::string& File : Files) {
+            std::vector<std::string> Args = Options;
+            Args.push_back(File);
+            const test::CliRun Alone = test::RunCli(Args);
+            Out += Alone.Out;
+            Err += Alone.Err;
+            Worst = std::max(Worst, Alone.Status);
+        }
+        std::vector<std::string> Args = Options;
+        Args.insert(Args.end(), Files.begin(), Files.end());
+        const test::CliRun Batch = test::RunCli(Args);
+        EXPECT_EQ(Batch.Out, Out);
+        EXPECT_TRUE(Batch.Err.starts_with(Err)) << Batch.Err;
+        EXPECT_EQ(Batch.Status, Worst);
     }
 }
 

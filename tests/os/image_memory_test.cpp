@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <latch>
+#include <thread>
 
 namespace quorvex {
 namespace {
@@ -40,6 +42,32 @@ TEST(ImageMemory, ABufferGivenBackServesTheNextImage) {
     EXPECT_EQ(Next, First);
     std::fill_n(Next, 524288, std::uint8_t{0x5A});
     ReleaseImageMemory(Next, 524288);
+}
+
+// Threads checking side by side keep a buffer each: what one gives back serves its own next
+// image, never another thread's.
+TEST(ImageMemory, EachThreadKeepsItsOwnBuffer) {
+    if (!ImageMemoryIsKept()) {
+        GTEST_SKIP() << "buffers are not kept here";
+    }
+    std::uint8_t* Firsts[2] = {};
+    std::uint8_t* Nexts[2] = {};
+    std::latch BothTook(2);
+    const auto Reader = [&](int K) {
+        Firsts[K] = AllocateImageMemory(524288);
+        BothTook.arrive_and_wait();
+        std::fill_n(Firsts[K], 524288, static_cast<std::uint8_t>(K));
+        ReleaseImageMemory(Firsts[K], 524288);
+        Nexts[K] = AllocateImageMemory(524288);
+        ReleaseImageMemory(Nexts[K], 524288);
+    };
+    std::thread One(Reader, 0);
+    std::thread Two(Reader, 1);
+    One.join();
+    Two.join();
+    EXPECT_NE(Firsts[0], Firsts[1]);
+    EXPECT_EQ(Nexts[0], Firsts[0]);
+    EXPECT_EQ(Nexts[1], Firsts[1]);
 }
 
 }  // namespace
