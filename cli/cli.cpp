@@ -89,7 +89,8 @@ void CheckStandardInput(const Session& The) {
                        })));
 }
 
-// A repair writes its files one after the other.
+// The files one after the other: a repair writes them so, and one file has nothing to run
+// beside it.
 void CheckImagesInTurn(const Session& The, RepairMode Mode) {
     for (const std::string& Image : The.Asked.Files) {
         if (Image == "-") {
