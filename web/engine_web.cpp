@@ -10,13 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/base/image_sizes.h"
-#include "engine/base/memory_stream.h"
+#include "engine/base/image_stream.h"
 #include "engine/base/terminal_text.h"
 #include "engine/check/guarded_check.h"
 #include "engine/check/process.h"
@@ -73,17 +74,50 @@ class Utf8Charset final : public LogCharset {
     std::string Encode(std::u16string_view Text) const override { return Utf16ToUtf8(Text); }
 };
 
-// A file as the page holds it: its bytes, or none when the page did not read it because no
-// image or chip has its size. It tells the file's own size either way, so the check refuses
-// that size with the command line's lines before it would read anything.
-class PageFile final : public MemoryStream {
+// A file as the page holds it: the bytes that the page read, copied once into the module's
+// memory and not zeroed first, or none when the page did not read them because no image or
+// chip has its size. It tells the file's own size either way, so the check refuses that size
+// with the command line's lines before it would read anything. A repair writes its sums into
+// these bytes, the page's copy, which hold every sum of the file.
+class PageFile final : public ImageStream {
   public:
-    PageFile(std::int64_t FileSize, std::vector<std::uint8_t> Bytes)
-        : MemoryStream(std::move(Bytes)), FileSize_(FileSize) {}
+    PageFile(std::int64_t FileSize, const val& Bytes)
+        : FileSize_(FileSize),
+          Length_(Bytes["length"].as<std::size_t>()),
+          Bytes_(new std::uint8_t[Length_]) {
+        val(emscripten::typed_memory_view(Length_, Bytes_.get())).call<void>("set", Bytes);
+    }
+    // A file that the page did not read.
+    explicit PageFile(std::int64_t FileSize) : FileSize_(FileSize), Length_(0) {}
+
+    std::span<const std::uint8_t> Content() const { return {Bytes_.get(), Length_}; }
     std::int64_t Size() override { return FileSize_; }
+    std::size_t ReadAt(std::int64_t Offset, std::span<std::uint8_t> Buffer) override {
+        const std::span<std::uint8_t> Held = Within(Offset, Buffer.size());
+        std::copy(Held.begin(), Held.end(), Buffer.begin());
+        return Held.size();
+    }
+    std::size_t WriteAt(std::int64_t Offset, std::span<const std::uint8_t> New) override {
+        const std::span<std::uint8_t> Held = Within(Offset, New.size());
+        std::copy_n(New.begin(), Held.size(), Held.begin());
+        return Held.size();
+    }
+    void Flush() override {}
 
   private:
+    // The bytes held of the Count at Offset.
+    std::span<std::uint8_t> Within(std::int64_t Offset, std::size_t Count) {
+        const std::span<std::uint8_t> Held(Bytes_.get(), Length_);
+        if (Offset < 0 || static_cast<std::uint64_t>(Offset) >= Length_) {
+            return {};
+        }
+        const auto Start = static_cast<std::size_t>(Offset);
+        return Held.subspan(Start, std::min(Count, Length_ - Start));
+    }
+
     std::int64_t FileSize_;
+    std::size_t Length_;
+    std::unique_ptr<std::uint8_t[]> Bytes_;
 };
 
 val LinesArray(const std::vector<std::string>& Lines) {
@@ -115,26 +149,35 @@ std::string ToPanelText(std::string_view CrLfText) {
     return Utf16ToUtf8(CrLfToLineFeeds(Utf8ToUtf16(CrLfText)));
 }
 
-// What appending Lines one by one adds to a panel whose text ends after a line break (or is
-// empty), or else within a line: the window's rule for each line, decided from the text's end
-// as it grows.
-std::string PanelInsertion(bool AfterLineBreak, const std::vector<std::string>& Lines) {
-    std::string TextEnd = AfterLineBreak ? "\r\n" : " ";  // " ": any text without a line break
-    std::string Added;
-    for (const std::string& Line : Lines) {
-        const std::string Piece = LogInsertion(TextEnd, Line);
-        Added += Piece;
-        TextEnd = Piece.substr(Piece.size() - 2);
-    }
-    return ToPanelText(Added);
+// The piece that Line adds to a panel's text that ends in End (its last two characters, or " "
+// for any text without a line break at its end), by the window's rule; End becomes the end of
+// the text after it.
+std::string Appended(std::string& End, const std::string& Line) {
+    std::string Piece = LogInsertion(End, Line);
+    End = Piece.substr(Piece.size() - 2);
+    return Piece;
 }
 
-// What a reply's lines add to the log, for either end that the log may have when the page
-// appends them in the order of its files: "insertion" after a line break (or an empty log),
-// "insertionAfterText" after text that the user left without one.
+// What a reply's lines add to the log, appended one by one, for either end that the log may
+// have when the page appends them in the order of its files: "insertion" after a line break (or
+// an empty log), "insertionAfterText" after text that the user left without one. Once the two
+// texts end alike (after a check's empty first line, at once), each line adds the same to both:
+// those lines are made the panel's text once. The texts meet after a line break, where the
+// panel's text splits as it joins.
 void SetInsertions(val& Result, const std::vector<std::string>& Lines) {
-    Result.set("insertion", PanelInsertion(true, Lines));
-    Result.set("insertionAfterText", PanelInsertion(false, Lines));
+    std::string AfterBreak, AfterText, Shared;
+    std::string BreakEnd = "\r\n", TextEnd = " ";
+    std::size_t K = 0;
+    for (; K < Lines.size() && BreakEnd != TextEnd; ++K) {
+        AfterBreak += Appended(BreakEnd, Lines[K]);
+        AfterText += Appended(TextEnd, Lines[K]);
+    }
+    for (; K < Lines.size(); ++K) {
+        Shared += Appended(BreakEnd, Lines[K]);
+    }
+    const std::string SharedText = ToPanelText(Shared);
+    Result.set("insertion", ToPanelText(AfterBreak) + SharedText);
+    Result.set("insertionAfterText", ToPanelText(AfterText) + SharedText);
 }
 
 // The chip files of an image, split and named by the engine as quorvex-cli --split does: two
@@ -243,7 +286,7 @@ val CheckResult(const LineCollector& Log, const GuardedOutcome& Guarded, const s
 // image's identity too, which a batch shows of its last image only.
 val CheckImage(const std::string& FileName, double Size, const val& Bytes, bool CheckOnly,
                bool Describe) {
-    PageFile File(static_cast<std::int64_t>(Size), FromUint8Array(Bytes));
+    PageFile File(static_cast<std::int64_t>(Size), Bytes);
     const std::string Info = Describe ? InfoText(FileName, File.Content()) : std::string();
     LineCollector Log;
     std::optional<ImageContent> Decided;
@@ -270,7 +313,7 @@ val UnreadableFile(const std::string& FileName, const std::string& Reason) {
     LineCollector Log;
     const GuardedOutcome Guarded =
         RunGuarded(Log, [&]() -> CheckOutcome { throw FileOpenError(FileName, Reason); });
-    return CheckResult(Log, Guarded, FileName, PageFile(0, {}));
+    return CheckResult(Log, Guarded, FileName, PageFile(0));
 }
 
 // How the page checks the files given together, Names and Sizes in their order: [{files,
@@ -352,7 +395,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
     std::vector<PageFile> Files;
     for (std::size_t K = 0; K < Names.size(); ++K) {
-        Files.emplace_back(static_cast<std::int64_t>(Sizes[K]), FromUint8Array(BytesArray[K]));
+        Files.emplace_back(static_cast<std::int64_t>(Sizes[K]), BytesArray[K]);
     }
     const std::string Joined = ChipSetName(Names);
     LineCollector Log;

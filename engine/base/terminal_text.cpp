@@ -1,5 +1,6 @@
 #include "engine/base/terminal_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,12 +16,24 @@ std::string Escape(const char* Form, unsigned Value) {
     return Buffer;
 }
 
+// Printable ASCII, most of any line, which stays as it is without being decoded.
+bool IsPrintableAscii(char Byte) {
+    return Byte >= 0x20 && Byte < 0x7F;
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view Text) {
     std::string Escaped;
     Escaped.reserve(Text.size());
     while (!Text.empty()) {
+        const auto Printable = static_cast<std::size_t>(
+            std::find_if_not(Text.begin(), Text.end(), IsPrintableAscii) - Text.begin());
+        Escaped.append(Text.substr(0, Printable));
+        Text.remove_prefix(Printable);
+        if (Text.empty()) {
+            break;
+        }
         const std::size_t Length = WellFormedUtf8Length(Text);
         const auto Lead = static_cast<std::uint8_t>(Text[0]);
         if (Length == 0) {
