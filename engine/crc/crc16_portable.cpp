@@ -1,5 +1,5 @@
 // The portable form of the CRC passes: a region or each lane is cut into segments whose
-// registers take the same bit steps side by side in the vectors of the baseline instruction
+// registers take the same byte steps side by side in the vectors of the baseline instruction
 // set, and the segments' CRCs are joined by polynomial multiplication. No table, no allocation.
 #include <bit>
 #include <cstring>
@@ -23,7 +23,6 @@ constexpr std::size_t VectorCount = 4;
 constexpr std::size_t SlotCount = SlotsPerVector * VectorCount;
 
 using Registers [[gnu::vector_size(sizeof(std::uint16_t) * SlotsPerVector)]] = std::uint16_t;
-using SignedRegisters [[gnu::vector_size(sizeof(std::int16_t) * SlotsPerVector)]] = std::int16_t;
 
 // How the bytes stand: LaneCount lanes interleaved, or one region whose pairs are exchanged.
 template <std::size_t LaneCount, bool PairsExchanged>
@@ -31,9 +30,9 @@ struct Arrangement {
     static_assert(LaneCount == 1 || !PairsExchanged);
     // The bytes that each slot takes per step. A lane's bytes stand LaneCount apart, so a
     // lane's slot takes one byte a step. A region's bytes stand side by side, so its slot takes
-    // two, loaded as one word: XORed into the register high byte first, they leave it after 16
-    // bit steps as two byte steps would, since the second byte's bits reach bit 15 only after
-    // the first eight steps. That halves the loads, which are what the pass spends most on.
+    // two, loaded as one word: XORed into the register high byte first, they leave it after two
+    // byte steps as they would one by one, since the second byte's bits reach the high half only
+    // after the first step. That halves the loads, which are what the pass spends most on.
     static constexpr std::size_t BytesPerStep = LaneCount == 1 ? 2 : 1;
 
     // Byte I of lane Lane.
@@ -42,12 +41,30 @@ struct Arrangement {
     }
 };
 
-// One bit step of every register in R: the signed compare spreads each register's bit 15 over
-// its element, and the doubling drops the x^16 term. Compares and adds, unlike shifts, issue on
-// every vector unit.
-[[gnu::always_inline]] inline Registers StepBit(Registers R) {
-    const auto TopBitMasks = reinterpret_cast<Registers>(reinterpret_cast<SignedRegisters>(R) < 0);
-    return (R + R) ^ (Poly16 & TopBitMasks);
+// The generator's feedback F = P - x^16 (x^16 = F mod P): its top term x^FeedbackDegree and the
+// rest. A byte times F reaches beyond x^15 by its top term alone, and what reaches beyond,
+// times F again, stays below x^16.
+constexpr int FeedbackDegree = std::bit_width(Poly16) - 1;
+constexpr std::uint16_t LowerFeedback = Poly16 & ~(1u << FeedbackDegree);
+static_assert(FeedbackDegree <= 12 && LowerFeedback < (1u << 9));
+
+// U * F mod x^16 for every register: U shifted to each term of F.
+template <std::size_t... Term>
+[[gnu::always_inline]] inline Registers TimesFeedback(Registers U, std::index_sequence<Term...>) {
+    Registers Product{};
+    ((Product ^= (Poly16 >> Term & 1u) != 0 ? Registers(U << Term) : Registers{}), ...);
+    return Product;
+}
+
+// One byte step of every register in R, whose byte is in its high half already, where eight
+// bit steps would take four vector operations each: the register becomes its low byte times
+// x^8 plus H * x^16 mod P, H being its high byte. H * x^16 = H * F mod P, and the part of H * F
+// beyond x^15 is H / x^(16 - FeedbackDegree) times x^16, which is that times F; so H * x^16 mod
+// P = U * F mod x^16 with U = H + H / x^(16 - FeedbackDegree).
+[[gnu::always_inline]] inline Registers StepRegisters(Registers R) {
+    const Registers Top = R >> 8;
+    const Registers U = Top ^ (Top >> (16 - FeedbackDegree));
+    return (R << 8) ^ TimesFeedback(U, std::make_index_sequence<FeedbackDegree + 1>());
 }
 
 // The two bytes at Bytes as the machine's own word: the first one low on a little-endian
@@ -87,9 +104,9 @@ template <std::size_t LaneCount, bool PairsExchanged, std::size_t... Vector>
     ((R[Vector] ^= SlotInput<LaneCount, PairsExchanged, Vector * SlotsPerVector>(
           At, SegmentStride, std::make_index_sequence<SlotsPerVector>())),
      ...);
-    constexpr std::size_t Bits = 8 * Arrangement<LaneCount, PairsExchanged>::BytesPerStep;
-    for (std::size_t Bit = 0; Bit < Bits; ++Bit) {
-        ((R[Vector] = StepBit(R[Vector])), ...);
+    for (std::size_t Byte = 0; Byte < Arrangement<LaneCount, PairsExchanged>::BytesPerStep;
+         ++Byte) {
+        ((R[Vector] = StepRegisters(R[Vector])), ...);
     }
 }
 
