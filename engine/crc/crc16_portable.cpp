@@ -3,6 +3,7 @@
 // set, and the segments' CRCs are joined by polynomial multiplication. No table, no allocation.
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engine/crc/crc16_algebra.h"
@@ -25,15 +26,15 @@ constexpr std::size_t SlotCount = SlotsPerVector * VectorCount;
 using Registers [[gnu::vector_size(sizeof(std::uint16_t) * SlotsPerVector)]] = std::uint16_t;
 
 // How the bytes stand: LaneCount lanes interleaved, or one region whose pairs are exchanged.
+// Each slot takes two bytes of its lane a step: XORed into the register, the first in its high
+// byte, they leave it after two byte steps as they would one by one, since the second byte's
+// bits reach the high half only after the first step. That halves the loads, which are what the
+// pass spends most on: a step loads each segment's bytes of the step, its chunk, in few pieces:
+// two bytes of a region, or two of each lane.
 template <std::size_t LaneCount, bool PairsExchanged>
 struct Arrangement {
     static_assert(LaneCount == 1 || !PairsExchanged);
-    // The bytes that each slot takes per step. A lane's bytes stand LaneCount apart, so a
-    // lane's slot takes one byte a step. A region's bytes stand side by side, so its slot takes
-    // two, loaded as one word: XORed into the register high byte first, they leave it after two
-    // byte steps as they would one by one, since the second byte's bits reach the high half only
-    // after the first step. That halves the loads, which are what the pass spends most on.
-    static constexpr std::size_t BytesPerStep = LaneCount == 1 ? 2 : 1;
+    static constexpr std::size_t BytesPerStep = 2;
 
     // Byte I of lane Lane.
     static std::uint8_t Byte(const std::uint8_t* Bytes, std::size_t Lane, std::size_t I) {
@@ -75,25 +76,45 @@ template <std::size_t... Term>
     return Word;
 }
 
-// What the slots of the vector that starts at slot First take at this step, in the registers'
-// high half; segments stand SegmentStride bytes apart. A region's word goes in with the byte
-// that comes first in the register's high byte: the first of the pair, or the second where the
-// pairs are exchanged.
-template <std::size_t LaneCount, bool PairsExchanged, std::size_t First, std::size_t... Slot>
+using VectorBytes [[gnu::vector_size(sizeof(Registers))]] = std::uint8_t;
+
+// What the slots of the vector that starts at slot First take at this step, their two bytes
+// each as the register takes them; segments stand SegmentStride bytes apart. A region's chunk
+// is one word, turned where the machine's order of its bytes is not the register's. A chunk of
+// lanes holds each lane's first byte, then each lane's second one: the first halves of the
+// vector's chunks are loaded side by side as words, the second halves too, and the two
+// interleaved byte by byte, each slot's first byte in its register's high byte.
+template <std::size_t LaneCount, bool PairsExchanged, std::size_t First, std::size_t... Segment,
+          std::size_t... B>
 [[gnu::always_inline]] inline Registers SlotInput(const std::uint8_t* At, std::size_t SegmentStride,
-                                                  std::index_sequence<Slot...>) {
+                                                  std::index_sequence<Segment...>,
+                                                  std::index_sequence<B...>) {
+    constexpr bool FirstByteLow = std::endian::native == std::endian::little;
     if constexpr (LaneCount == 1) {
-        const Registers Words{NativeWord(At + (First + Slot) * SegmentStride)...};
-        constexpr bool FirstByteLow = std::endian::native == std::endian::little;
+        const Registers Words{NativeWord(At + (First + Segment) * SegmentStride)...};
         if constexpr (FirstByteLow != PairsExchanged) {
             return (Words << 8) | (Words >> 8);
         } else {
             return Words;
         }
     } else {
-        return Registers{static_cast<std::uint16_t>(
-                   At[(First + Slot) / LaneCount * SegmentStride + (First + Slot) % LaneCount])...}
-               << 8;
+        using Word = std::conditional_t<LaneCount == 2, std::uint16_t, std::uint32_t>;
+        using Words [[gnu::vector_size(sizeof(Registers))]] = Word;
+        const auto WordAt = [](const std::uint8_t* Bytes) {
+            Word Value = 0;
+            std::memcpy(&Value, Bytes, sizeof Value);
+            return Value;
+        };
+        const Words FirstWords{WordAt(At + (First / LaneCount + Segment) * SegmentStride)...};
+        const Words SecondWords{
+            WordAt(At + (First / LaneCount + Segment) * SegmentStride + LaneCount)...};
+        const auto Firsts = reinterpret_cast<VectorBytes>(FirstWords);
+        const auto Seconds = reinterpret_cast<VectorBytes>(SecondWords);
+        // A register's first byte in memory is its low one on a little-endian machine.
+        const VectorBytes& EvenBytes = FirstByteLow ? Seconds : Firsts;
+        const VectorBytes& OddBytes = FirstByteLow ? Firsts : Seconds;
+        return reinterpret_cast<Registers>(__builtin_shufflevector(
+            EvenBytes, OddBytes, (B % 2 == 0 ? B / 2 : sizeof(Registers) + B / 2)...));
     }
 }
 
@@ -102,7 +123,8 @@ template <std::size_t LaneCount, bool PairsExchanged, std::size_t... Vector>
                                              std::size_t SegmentStride,
                                              std::index_sequence<Vector...>) {
     ((R[Vector] ^= SlotInput<LaneCount, PairsExchanged, Vector * SlotsPerVector>(
-          At, SegmentStride, std::make_index_sequence<SlotsPerVector>())),
+          At, SegmentStride, std::make_index_sequence<SlotsPerVector / LaneCount>(),
+          std::make_index_sequence<sizeof(Registers)>())),
      ...);
     for (std::size_t Byte = 0; Byte < Arrangement<LaneCount, PairsExchanged>::BytesPerStep;
          ++Byte) {
