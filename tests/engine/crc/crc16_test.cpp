@@ -207,8 +207,8 @@ void ExpectEachLaneEqualsTheBitLoop(const Crc16Form& Form, const Bytes& Full, st
 // lengths where a pass's loops gain or lose a round, and at every image size: over a region,
 // over a region whose pairs are exchanged, and in each of two and four lanes. Each pass gets a
 // copy of exactly the bytes it may read, so a read past them shows under the sanitizers. The
-// folding pass takes 128 bytes a round (16 a lane a chunk), the portable one 64 of a region or
-// 32 of a lane.
+// folding pass takes 128 bytes a round (16 a lane a chunk), the portable one 64 of the image:
+// of a region, or 32 of each of two lanes or 16 of each of four.
 TEST(Crc16Forms, EveryFormEqualsTheBitLoopForEveryLengthAndContent) {
     const std::vector<std::int32_t> RegionLengths =
         LengthsToTry(64, {262142, 262144, 524286, 524288});
