@@ -7,6 +7,7 @@
 #include "engine/check/process.h"
 #include "engine/crc/crc16.h"
 #include "engine/crc/crc16_forms.h"
+#include "engine/crc/crc32.h"
 #include "testing/image_builder.h"
 
 namespace {
@@ -22,6 +23,16 @@ void BM_Crc16(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_Crc16)->Arg(9)->Arg(524286);
+
+// The CRC-32 by which a published image is known, over a whole 512 KB image.
+void BM_Crc32(benchmark::State& State) {
+    const test::Bytes Data = test::MakeRaw(test::Size512K, {});
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Crc32(Data));
+    }
+    State.SetBytesProcessed(State.iterations() * test::Size512K);
+}
+BENCHMARK(BM_Crc32);
 
 // Each pass of each route, in each form that this processor has, over the bytes that the
 // route's sums cover: 524,286 for TOS 4.x (in either byte order), 262,142 for ST-Book, two
