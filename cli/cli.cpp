@@ -2,6 +2,7 @@
 // the tally's exit status.
 #include "cli/cli.h"
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -89,8 +90,7 @@ void CheckStandardInput(const Session& The) {
                        })));
 }
 
-// The files one after the other: a repair writes them so, and one file has nothing to run
-// beside it.
+// A repair writes its files one after the other.
 void CheckImagesInTurn(const Session& The, RepairMode Mode) {
     for (const std::string& Image : The.Asked.Files) {
         if (Image == "-") {
@@ -101,58 +101,71 @@ void CheckImagesInTurn(const Session& The, RepairMode Mode) {
     }
 }
 
-// A check only reads its files: Workers threads read and check them side by side, and their
-// lines and outcomes join the run's log and tally in the files' order, as checks in turn would
-// give them. Standard input is read in its turn.
-void CheckImagesSideBySide(const Session& The, unsigned Workers) {
-    struct ImageCheck {
-        RecordedLog Lines;
-        Outcome Found;
-    };
-    const std::vector<std::string>& Files = The.Asked.Files;
-    std::vector<ImageCheck> Checks(Files.size());
-    // A few checks' lines ahead of the log for each thread; enough that one slow file does not
+// A command that only reads its files works on them side by side: Work(File) on a thread for
+// each core, at most eight, and Tell(File, Result) on the calling thread in the files' order,
+// so that what is told is what taking them one after the other tells. Standard input, which
+// Work leaves alone (Result empty), is read in its turn by Tell.
+template <typename Result, typename WorkOnFile, typename TellOfFile>
+void EachFileSideBySide(const std::vector<std::string>& Files, const WorkOnFile& Work,
+                        const TellOfFile& Tell) {
+    std::vector<std::optional<Result>> Results(Files.size());
+    const unsigned Workers = WorkersFor(Files.size());
+    // A few files ahead of the one told for each thread: enough that one slow file does not
     // keep the others waiting.
     constexpr std::size_t AheadPerWorker = 16;
     WorkInOrder(
         Files.size(), Workers, AheadPerWorker * Workers,
         [&](std::size_t K) {
             if (Files[K] != "-") {
-                Checks[K].Found =
-                    CheckImageFile(The, Files[K], Checks[K].Lines, RepairMode::CheckOnly);
+                Results[K].emplace(Work(Files[K]));
             }
         },
         [&](std::size_t K) {
-            if (Files[K] == "-") {
-                CheckStandardInput(The);
-                return;
-            }
-            Checks[K].Lines.ShowIn(The.Log);
-            RecordImage(The, Files[K], Checks[K].Found);
-            Checks[K] = {};
+            Tell(Files[K], Results[K]);
+            Results[K].reset();
         });
 }
+
+// A check's lines kept until its turn, and its outcome.
+struct ImageCheck {
+    RecordedLog Lines;
+    Outcome Found;
+};
 
 void CheckImages(const Session& The) {
     if (!The.Asked.CheckOnly) {
         return CheckImagesInTurn(The, The.Repairing());
     }
-    const unsigned Workers = WorkersFor(The.Asked.Files.size());
-    if (Workers <= 1) {
-        return CheckImagesInTurn(The, RepairMode::CheckOnly);
-    }
-    CheckImagesSideBySide(The, Workers);
+    EachFileSideBySide<ImageCheck>(
+        The.Asked.Files,
+        [&](const std::string& Image) {
+            ImageCheck Check;
+            Check.Found = CheckImageFile(The, Image, Check.Lines, RepairMode::CheckOnly);
+            return Check;
+        },
+        [&](const std::string& Image, const std::optional<ImageCheck>& Check) {
+            if (!Check) {
+                return CheckStandardInput(The);
+            }
+            Check->Lines.ShowIn(The.Log);
+            RecordImage(The, Image, Check->Found);
+        });
 }
 
 void DescribeImages(const Session& The) {
     const bool Told = !The.Asked.Brief && !The.Asked.Quiet;
-    for (const std::string& Image : The.Asked.Files) {
-        const ImageInfo Info = DescribeImageFile(Image, The.Asked.As);
-        if (Told) {
-            The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
-        }
-        RecordImage(The, Info.File, {Info.Status, Info.Why});
-    }
+    const auto Describe = [&](const std::string& Image) {
+        return DescribeImageFile(Image, The.Asked.As);
+    };
+    EachFileSideBySide<ImageInfo>(
+        The.Asked.Files, Describe,
+        [&](const std::string& Image, const std::optional<ImageInfo>& Described) {
+            const ImageInfo Info = Described ? *Described : Describe(Image);
+            if (Told) {
+                The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
+            }
+            RecordImage(The, Info.File, {Info.Status, Info.Why});
+        });
 }
 
 void ChangeHeaders(const Session& The) {

@@ -107,12 +107,12 @@ TEST_F(BatchTest, RefusalsSayWhatToDoNext) {
     }
 }
 
-// The checks of a batch run side by side, yet tell what each file's check alone tells, in the
-// files' order: over a generated table of every layout, right and wrong sums, byte-swapped
-// files, refusals of every kind, a file given twice and a file that is not there, the log and
-// the standard error of one run are those of the files checked one at a time, and so is the
-// status.
-TEST_F(BatchTest, ABatchTellsWhatItsFilesCheckedAloneTell) {
+// The checks and the descriptions of a batch run side by side, yet tell what each file's alone
+// tells, in the files' order: over a generated table of every layout, right and wrong sums,
+// byte-swapped files, refusals of every kind, a file given twice and a file that is not there,
+// the standard output and error of one run are those of the files taken one at a time, and so
+// is the status.
+TEST_F(BatchTest, ABatchTellsWhatItsFilesTakenAloneTell) {
     const Layout Kinds[] = {Layout::Tos4, Layout::StBook, Layout::TwoLane, Layout::FourLane};
     const std::uint8_t Minors[] = {4, 6, 6, 6};
     std::vector<std::string> Files;
@@ -138,8 +138,11 @@ TEST_F(BatchTest, ABatchTellsWhatItsFilesCheckedAloneTell) {
     for (std::size_t K = 0; K < Others.size(); ++K) {
         Files.insert(Files.begin() + static_cast<std::ptrdiff_t>(K * 7 + 3), Others[K]);
     }
-    for (const std::vector<std::string>& Options :
-         {std::vector<std::string>{"--check"}, {"--check", "--brief"}}) {
+    for (const std::vector<std::string>& Options : {std::vector<std::string>{"--check"},
+                                                    {"--check", "--brief"},
+                                                    {"--info"},
+                                                    {"--info", "--json"},
+                                                    {"--info", "--brief"}}) {
         std::string Out, Err;
         int Worst = 0;
         for (const std::string& File : Files) {
