@@ -160,7 +160,9 @@ void DescribeImages(const Session& The) {
     EachFileSideBySide<ImageInfo>(
         The.Asked.Files, Describe,
         [&](const std::string& Image, const std::optional<ImageInfo>& Described) {
-            const ImageInfo Info = Described ? *Described : Describe(Image);
+            std::optional<ImageInfo> FromStandardInput;
+            const ImageInfo& Info =
+                Described ? *Described : FromStandardInput.emplace(Describe(Image));
             if (Told) {
                 The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
             }
