@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/terminal_text.h"
 #include "engine/crc/self_test.h"
 #include "ui/model/files/image_check.h"
 #include "ui/model/files/log_file.h"
@@ -31,6 +30,12 @@ WrappingButton* MakeButton(QWidget* Parent, const ControlSpec& Spec) {
     PlaceControl(*Button, Spec);
     Button->SetCaption(ToQString(Spec.Caption));
     return Button;
+}
+
+ImageFileDialog* MakeDialog(QWidget* Parent) {
+    auto* Dialog = new ImageFileDialog(Parent);
+    Dialog->setObjectName("OpenDialog");
+    return Dialog;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* Parent) {
@@ -65,31 +70,22 @@ QStringList DroppedFiles(const QMimeData* Data) {
 
 TMainForm::TMainForm(QWidget* Parent)
     : QWidget(Parent),
-      OpenFileButton(nullptr),
-      TestCRCButton(nullptr),
-      OpenDialog(nullptr),
-      LogMemo(nullptr),
-      btnSaveMemo(nullptr) {
+      OpenFileButton_(MakeButton(this, FindControl("OpenFileButton"))),
+      TestCRCButton_(MakeButton(this, FindControl("TestCRCButton"))),
+      OpenDialog_(MakeDialog(this)),
+      LogMemo_(MakeMemo(this)),
+      btnSaveMemo_(MakeButton(this, FindControl("btnSaveMemo"))),
+      Log_(*LogMemo_) {
     setWindowTitle(ToQString(MainFormCaption));
     setWindowIcon(ApplicationIcon());
     setFont(MakeFont(MainFormFont));
     resize(MainFormClientWidth, MainFormClientHeight);
-    BuildControls();
+    // The memo would take dropped files as text; the window checks them instead.
+    LogMemo_->viewport()->installEventFilter(this);
+    setAcceptDrops(true);
     SetTabOrder();
     WireSignals();
     findChild<QWidget*>(ToQString(InitialFocusControl))->setFocus();
-}
-
-void TMainForm::BuildControls() {
-    OpenFileButton = MakeButton(this, FindControl("OpenFileButton"));
-    TestCRCButton = MakeButton(this, FindControl("TestCRCButton"));
-    OpenDialog = new ImageFileDialog(this);
-    OpenDialog->setObjectName("OpenDialog");
-    LogMemo = MakeMemo(this);
-    // The memo would take dropped files as text; the window checks them instead.
-    LogMemo->viewport()->installEventFilter(this);
-    setAcceptDrops(true);
-    btnSaveMemo = MakeButton(this, FindControl("btnSaveMemo"));
 }
 
 void TMainForm::SetTabOrder() {
@@ -104,16 +100,16 @@ void TMainForm::SetTabOrder() {
 }
 
 void TMainForm::WireSignals() {
-    connect(OpenFileButton, &QPushButton::clicked, this, &TMainForm::OpenFileButtonClick);
-    connect(TestCRCButton, &QPushButton::clicked, this, &TMainForm::TestCRCButtonClick);
-    connect(btnSaveMemo, &QPushButton::clicked, this, &TMainForm::btnSaveMemoClick);
+    connect(OpenFileButton_, &QPushButton::clicked, this, &TMainForm::OpenFileButtonClick);
+    connect(TestCRCButton_, &QPushButton::clicked, this, &TMainForm::TestCRCButtonClick);
+    connect(btnSaveMemo_, &QPushButton::clicked, this, &TMainForm::btnSaveMemoClick);
 }
 
 void TMainForm::OpenFileButtonClick() {
-    if (!OpenDialog->Execute()) {
+    if (!OpenDialog_->Execute()) {
         return;
     }
-    CheckImageFiles({OpenDialog->FileName()});
+    CheckImageFiles({OpenDialog_->FileName()});
 }
 
 void TMainForm::CheckImageFiles(const QStringList& FileNames) {
@@ -121,9 +117,9 @@ void TMainForm::CheckImageFiles(const QStringList& FileNames) {
     for (const QString& FileName : FileNames) {
         LocalNames.push_back(LocalFileName(FileName));
     }
-    const std::vector<std::string> Checked = CheckChosenImages(LocalNames, *this);
+    const std::vector<std::string> Checked = CheckChosenImages(LocalNames, Log_);
     if (!Checked.empty()) {
-        OpenDialog->SetFileName(QFile::decodeName(QByteArray::fromStdString(Checked.back())));
+        OpenDialog_->SetFileName(QFile::decodeName(QByteArray::fromStdString(Checked.back())));
     }
 }
 
@@ -148,7 +144,7 @@ void TMainForm::dropEvent(QDropEvent* Event) {
 // A drag that carries links is the window's, over the memo too: its local files are checked and
 // the rest is ignored, never pasted into the log as text.
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
-    const bool OverMemo = LogMemo != nullptr && Watched == LogMemo->viewport();
+    const bool OverMemo = Watched == LogMemo_->viewport();
     const QEvent::Type Type = Event->type();
     if (!OverMemo ||
         (Type != QEvent::DragEnter && Type != QEvent::DragMove && Type != QEvent::Drop)) {
@@ -169,21 +165,11 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TMainForm::TestCRCButtonClick() {
-    RunSelfTest(*this);
+    RunSelfTest(Log_);
 }
 
 void TMainForm::btnSaveMemoClick() {
-    SaveLogFile(LogText(*LogMemo));
-}
-
-// A control character in a file name is escaped as the command line and the page escape it, so
-// that a name can neither break a line of the memo and log.txt in two nor drive a terminal that
-// shows log.txt.
-void TMainForm::LogMessage(const std::string& Msg) {
-    if (LogMemo == nullptr) {
-        return;
-    }
-    AppendLogLine(*LogMemo, EscapeControls(Msg));
+    SaveLogFile(LogText(*LogMemo_));
 }
 
 }  // namespace quorvex

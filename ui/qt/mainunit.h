@@ -3,9 +3,8 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <string>
 
-#include "engine/base/log_sink.h"
+#include "ui/qt/memo_log.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -16,18 +15,13 @@ namespace quorvex {
 class ImageFileDialog;
 class WrappingButton;
 
-class TMainForm : public QWidget, public LogSink {
+// The controls are the window's own, built from the stored layout under their stored names,
+// which is how a test or a style sheet finds them.
+class TMainForm : public QWidget {
     Q_OBJECT
 
   public:
     explicit TMainForm(QWidget* Parent = nullptr);
-
-    // Owned by the window, built from the stored layout.
-    WrappingButton* OpenFileButton;
-    WrappingButton* TestCRCButton;
-    ImageFileDialog* OpenDialog;
-    QPlainTextEdit* LogMemo;
-    WrappingButton* btnSaveMemo;
 
     // The command of "Check and fix CRC" for chosen files, in their order (the dialog's one,
     // a drop's, the command line's): each is checked and repaired with its errors as log lines,
@@ -36,7 +30,13 @@ class TMainForm : public QWidget, public LogSink {
     // check moves it.
     void CheckImageFiles(const QStringList& FileNames);
 
-  public slots:
+  protected:
+    // Local files dropped on the window, its memo included, are checked in the order given.
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+  private slots:
     // "Check and fix CRC": an image chosen in the dialog is checked and repaired; its errors
     // become log lines.
     void OpenFileButtonClick();
@@ -45,18 +45,17 @@ class TMainForm : public QWidget, public LogSink {
     // "Save Memo to file": log.txt in the current directory, unguarded.
     void btnSaveMemoClick();
 
-  protected:
-    // Local files dropped on the window, its memo included, are checked in the order given.
-    void dragEnterEvent(QDragEnterEvent* Event) override;
-    void dropEvent(QDropEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
   private:
-    void LogMessage(const std::string& Msg) override;
-
-    void BuildControls();
     void SetTabOrder();
     void WireSignals();
+
+    // Children of the window, which deletes them; built in this order, the log on the memo.
+    WrappingButton* OpenFileButton_;
+    WrappingButton* TestCRCButton_;
+    ImageFileDialog* OpenDialog_;
+    QPlainTextEdit* LogMemo_;
+    WrappingButton* btnSaveMemo_;
+    MemoLog Log_;
 };
 
 }  // namespace quorvex

@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "engine/base/terminal_text.h"
 #include "text/unicode.h"
 #include "ui/model/pure/log_text.h"
 
@@ -51,6 +52,13 @@ void AppendLogLine(QPlainTextEdit& Memo, std::string_view Msg) {
         TextEnd = LineBreak ? u"\r\n" : u"x";
     }
     InsertAtEnd(Memo, LogInsertion(TextEnd, Utf8ToUtf16(Msg)));
+}
+
+// A control character in a file name is escaped as the command line and the page escape it, so
+// that a name can neither break a line of the memo and log.txt in two nor drive a terminal that
+// shows log.txt.
+void MemoLog::LogMessage(const std::string& Msg) {
+    AppendLogLine(Memo_, EscapeControls(Msg));
 }
 
 }  // namespace quorvex

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/log_sink.h"
+
 class QPlainTextEdit;
 
 namespace quorvex {
@@ -14,5 +16,17 @@ void SetLogText(QPlainTextEdit& Memo, std::string_view CrLfText);
 
 // Appends Msg as one new last line, leaves the caret at the end and scrolls it into view.
 void AppendLogLine(QPlainTextEdit& Memo, std::string_view Msg);
+
+// The window's operation log: each line appended to the memo, with a file name's control
+// characters escaped.
+class MemoLog final : public LogSink {
+  public:
+    explicit MemoLog(QPlainTextEdit& Memo) : Memo_(Memo) {}
+
+    void LogMessage(const std::string& Msg) override;
+
+  private:
+    QPlainTextEdit& Memo_;
+};
 
 }  // namespace quorvex

@@ -151,10 +151,22 @@ class WindowTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::current_path(StartDirectory); }
 
-    std::string LogUtf8() const { return Utf16ToUtf8(LogText(*Form.LogMemo)); }
-    std::vector<std::string> LogLines() const { return Lines(LogUtf8()); }
-    void Log(const std::string& Msg) { static_cast<LogSink&>(Form).LogMessage(Msg); }
+    // The window's controls, found by the names that the stored layout gives them.
+    template <typename Control = QWidget>
+    Control* Find(const char* Name) const {
+        auto* Found = Form.findChild<Control*>(Name);
+        EXPECT_NE(Found, nullptr) << Name;
+        return Found;
+    }
+    QPlainTextEdit* Memo() const { return Find<QPlainTextEdit>("LogMemo"); }
+    ImageFileDialog* Dialog() const { return Find<ImageFileDialog>("OpenDialog"); }
+    void Click(const char* Button) const { Click(Find(Button)); }
     static void Click(QWidget* Button) { QTest::mouseClick(Button, Qt::LeftButton); }
+
+    std::string LogUtf8() const { return Utf16ToUtf8(LogText(*Memo())); }
+    std::vector<std::string> LogLines() const { return Lines(LogUtf8()); }
+    // A line appended as the window's log appends the lines of a check.
+    void Log(const std::string& Msg) const { MemoLog(*Memo()).LogMessage(Msg); }
 
     std::filesystem::path StartDirectory;
     TempDir WorkDir;
@@ -185,14 +197,14 @@ TEST_F(WindowTest, MatchesTheStoredLayout) {
         }
     }
     EXPECT_EQ(LogUtf8(), InitialLogText);
-    EXPECT_FALSE(Form.LogMemo->isReadOnly());
-    EXPECT_EQ(Form.LogMemo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(Form.LogMemo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(Form.LogMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_FALSE(Memo()->isReadOnly());
+    EXPECT_EQ(Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
     // Focus starts on "Check and fix CRC"; Tab walks the stored tab order, memo included.
-    const std::vector<QWidget*> TabOrder{Form.OpenFileButton, Form.TestCRCButton, Form.LogMemo,
-                                         Form.btnSaveMemo, Form.OpenFileButton};
+    const std::vector<QWidget*> TabOrder{Find("OpenFileButton"), Find("TestCRCButton"), Memo(),
+                                         Find("btnSaveMemo"), Find("OpenFileButton")};
     EXPECT_EQ(QApplication::focusWidget(), TabOrder.front());
     for (std::size_t I = 1; I < TabOrder.size(); ++I) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -202,16 +214,16 @@ TEST_F(WindowTest, MatchesTheStoredLayout) {
     // No control follows a resize.
     Form.resize(1000, 800);
     QApplication::processEvents();
-    EXPECT_EQ(Form.LogMemo->geometry(), QRect(8, 136, 608, 297));
-    EXPECT_EQ(Form.TestCRCButton->geometry(), QRect(424, 24, 169, 97));
+    EXPECT_EQ(Memo()->geometry(), QRect(8, 136, 608, 297));
+    EXPECT_EQ(Find("TestCRCButton")->geometry(), QRect(424, 24, 169, 97));
 }
 
 TEST_F(WindowTest, SelfTestTwiceAppendsFourLines) {
-    Click(Form.TestCRCButton);
-    Click(Form.TestCRCButton);
+    Click("TestCRCButton");
+    Click("TestCRCButton");
     EXPECT_EQ(LogLines(), (std::vector<std::string>{Greeting, "", ResultLine, "", ResultLine}));
     EXPECT_TRUE(LogUtf8().ends_with("\r\n"));
-    EXPECT_TRUE(Form.LogMemo->textCursor().atEnd());
+    EXPECT_TRUE(Memo()->textCursor().atEnd());
 }
 
 TEST_F(WindowTest, SaveWritesTheLogInTheLocalesCharacterSet) {
@@ -223,7 +235,7 @@ TEST_F(WindowTest, SaveWritesTheLogInTheLocalesCharacterSet) {
     const Case Cases[] = {{"C.UTF-8", std::string(Utf8Mark) + Start}, {"C", Start}};
     for (const Case& C : Cases) {
         ::setenv("LC_ALL", C.Locale, 1);
-        Click(Form.btnSaveMemo);
+        Click("btnSaveMemo");
         EXPECT_EQ(ReadBytes("log.txt"), C.Bytes) << C.Locale;
     }
     EXPECT_EQ(ReadBytes("log.txt").size(), 71u);
@@ -231,10 +243,10 @@ TEST_F(WindowTest, SaveWritesTheLogInTheLocalesCharacterSet) {
     // A character that the set cannot take becomes its replacement character.
     Log("File name: tos\xE6\xBC\xA2.img");
     ::setenv("LC_ALL", "C", 1);
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     EXPECT_EQ(ReadBytes("log.txt"), Start + "File name: tos?.img\r\n");
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     EXPECT_EQ(ReadBytes("log.txt"),
               std::string(Utf8Mark) + Start + "File name: tos\xE6\xBC\xA2.img\r\n");
     EXPECT_EQ(LogLines().size(), 2u);  // a successful save is silent
@@ -254,7 +266,7 @@ TEST_F(WindowTest, CheckThroughTheDialogLogsTheErrorOfAWrongSizeFile) {
                 Modal.close();
             }
         });
-        Click(Form.OpenFileButton);
+        Click("OpenFileButton");
         QTest::qWait(50);
     }
     EXPECT_EQ(OtherModals, 0);  // the guard shows no message box
@@ -270,7 +282,7 @@ TEST_F(WindowTest, DialogListsImagesInAnyCaseAndCancelChangesNothing) {
     for (const char* Name : {"tos206.img", "TOS404.ROM", "etos.Bin", "notes.txt"}) {
         WriteBytes(Images.File(Name), "x");
     }
-    Form.OpenDialog->setDirectory(QString::fromStdString(Images.Path().string()));
+    Dialog()->setDirectory(QString::fromStdString(Images.Path().string()));
     QStringList Listed;
     QStringList Filters;
     const ModalWatch Watch([&](QWidget& Modal) {
@@ -287,7 +299,7 @@ TEST_F(WindowTest, DialogListsImagesInAnyCaseAndCancelChangesNothing) {
         }
         QTest::keyClick(&Modal, Qt::Key_Escape);
     });
-    Click(Form.OpenFileButton);
+    Click("OpenFileButton");
     Listed.sort();
     EXPECT_EQ(Listed, QStringList({"TOS404.ROM", "etos.Bin", "tos206.img"}));
     EXPECT_EQ(Filters, QStringList{"TOS Image files"});
@@ -302,9 +314,9 @@ TEST_F(WindowTest, LogLandsBesideTheLastChosenImageAndTheDialogOffersIt) {
     WriteBytes(Second.File("b.img"), "y");
     {
         const ModalWatch Watch(ConfirmFileName(First.File("a.img")));
-        Click(Form.OpenFileButton);
+        Click("OpenFileButton");
     }
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     const std::string FirstLog = ReadBytes(First.File("log.txt"));
     EXPECT_EQ(Lines(FirstLog).size(), 5u);
 
@@ -314,10 +326,10 @@ TEST_F(WindowTest, LogLandsBesideTheLastChosenImageAndTheDialogOffersIt) {
             Offered = dynamic_cast<QFileDialog&>(Modal).selectedFiles().value(0);
             ConfirmFileName(Second.File("b.img"))(Modal);
         });
-        Click(Form.OpenFileButton);
+        Click("OpenFileButton");
     }
     EXPECT_EQ(Offered.toStdString(), First.File("a.img"));
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     EXPECT_EQ(Lines(ReadBytes(Second.File("log.txt"))).size(), 9u);
     EXPECT_EQ(ReadBytes(First.File("log.txt")), FirstLog);
     EXPECT_FALSE(std::filesystem::exists(WorkDir.File("log.txt")));
@@ -329,14 +341,14 @@ TEST_F(WindowTest, TypedPathLeavesNoCompletionListAndTheNextClickSaves) {
     const TempDir Images;
     WriteBytes(Images.File("tos206.img"), "x");
     {
-        Form.OpenDialog->setDirectory(QString::fromStdString(Images.Path().string()));
+        Dialog()->setDirectory(QString::fromStdString(Images.Path().string()));
         const ModalWatch Watch(TypeFileName(Images.File("tos206.img")));
-        Click(Form.OpenFileButton);
+        Click("OpenFileButton");
     }
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_TRUE(
-        Form.OpenDialog->findChild<QLineEdit*>("fileNameEdit")->completer()->popup()->isHidden());
-    const QPoint SaveButton = Form.btnSaveMemo->mapTo(&Form, Form.btnSaveMemo->rect().center());
+    EXPECT_TRUE(Dialog()->findChild<QLineEdit*>("fileNameEdit")->completer()->popup()->isHidden());
+    QWidget* Save = Find("btnSaveMemo");
+    const QPoint SaveButton = Save->mapTo(&Form, Save->rect().center());
     QTest::mouseClick(Form.windowHandle(), Qt::LeftButton, {}, SaveButton);
     EXPECT_EQ(Lines(ReadBytes(Images.File("log.txt"))).size(), 5u);
 }
@@ -353,7 +365,7 @@ TEST_F(WindowTest, NameThatIsNotUtf8OpensAsChosenInTheDialogAndByDrop) {
     {
         const ModalWatch Watch(
             ConfirmFileName(QFile::decodeName(QByteArray::fromStdString(Image)).toStdString()));
-        Click(Form.OpenFileButton);
+        Click("OpenFileButton");
     }
     EXPECT_EQ(LogLines(),
               (std::vector<std::string>{Greeting, Checked[0], Checked[1], Checked[2], Checked[3]}));
@@ -373,7 +385,7 @@ TEST_F(WindowTest, ControlCharactersInANameAreEscapedInTheMemoAndLogTxt) {
     ASSERT_TRUE(DropOn(&Form, {FileUrl(Image)}));
     EXPECT_EQ(LogLines()[2], "File name: evil\\x1B[2J\\x0AError: x.img");
     EXPECT_EQ(LogLines().size(), 5u);
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     const std::string Saved = ReadBytes(Images.File("log.txt"));
     EXPECT_EQ(Saved.find('\x1b'), std::string::npos);
     EXPECT_NE(Saved.find("evil\\x1B[2J\\x0AError: x.img\r\n"), std::string::npos);
@@ -389,11 +401,11 @@ TEST_F(WindowTest, DroppedFilesAreCheckedInOrderAndTheLastIsOfferedNext) {
     const QUrl Remote("https://example.com/tos.img");
 
     EXPECT_FALSE(DropOn(&Form, {Remote}));
-    EXPECT_FALSE(DropOn(Form.LogMemo->viewport(), {Remote}));
+    EXPECT_FALSE(DropOn(Memo()->viewport(), {Remote}));
     EXPECT_EQ(LogUtf8(), InitialLogText);
 
-    for (QWidget* Target : {static_cast<QWidget*>(&Form), Form.LogMemo->viewport()}) {
-        Form.LogMemo->clear();
+    for (QWidget* Target : {static_cast<QWidget*>(&Form), Memo()->viewport()}) {
+        Memo()->clear();
         ASSERT_TRUE(
             DropOn(Target, {FileUrl(First.File("a.img")), Remote, FileUrl(Second.File("b.img"))}));
         const std::vector<std::string> Log = LogLines();
@@ -409,7 +421,7 @@ TEST_F(WindowTest, DroppedFilesAreCheckedInOrderAndTheLastIsOfferedNext) {
         Offered = dynamic_cast<QFileDialog&>(Modal).selectedFiles().value(0);
         QTest::keyClick(&Modal, Qt::Key_Escape);
     });
-    Click(Form.OpenFileButton);
+    Click("OpenFileButton");
     EXPECT_EQ(Offered.toStdString(), Second.File("b.img"));
 }
 
@@ -449,7 +461,7 @@ TEST_F(WindowTest, FailedCreateShowsTheErrorBoxAndLogsNothing) {
         Buttons = Box.buttons();
         QTest::mouseClick(Box.button(QMessageBox::Ok), Qt::LeftButton);
     });
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     EXPECT_EQ(Text.toStdString(), "Cannot create file \"" + (Removed / "log.txt").string() +
                                       "\". No such file or directory.");
     // The application title: the program's file name with its first letter capitalised.
@@ -461,17 +473,17 @@ TEST_F(WindowTest, FailedCreateShowsTheErrorBoxAndLogsNothing) {
 }
 
 TEST_F(WindowTest, NextLineStartsOnItsOwnAfterTheUserRemovedTheFinalLineBreak) {
-    Form.LogMemo->setFocus();
-    Form.LogMemo->moveCursor(QTextCursor::End);
-    QTest::keyClick(Form.LogMemo, Qt::Key_Backspace);
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
     Log("a");
     EXPECT_EQ(LogUtf8(), Greeting + "\r\na");
-    Click(Form.btnSaveMemo);
+    Click("btnSaveMemo");
     EXPECT_EQ(ReadBytes("log.txt"), std::string(Utf8Mark) + Greeting + "\r\na");
     Log("");
     Log("b");
     EXPECT_EQ(LogUtf8(), Greeting + "\r\na\r\n\r\nb\r\n");
-    EXPECT_TRUE(Form.LogMemo->textCursor().atEnd());
+    EXPECT_TRUE(Memo()->textCursor().atEnd());
 }
 
 }  // namespace
