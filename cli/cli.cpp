@@ -254,6 +254,12 @@ void VerifyChips(const Session& The) {
     The.Results.Record(Files[0], OutcomeOf(Result), Report.Brief);
 }
 
+// A fast pass that disagrees with the bit loop makes every check wrong: the self-test's failure
+// is told as a wrong sum's, by the exit status 1.
+void TestCrcPasses(const Session& The) {
+    The.Results.Count(RunSelfTest(The.Log) ? Verdict::Correct : Verdict::Wrong);
+}
+
 void RunCommand(const Session& The) {
     switch (The.Asked.Action) {
         case Command::Repair:
@@ -273,7 +279,7 @@ void RunCommand(const Session& The) {
         case Command::Verify:
             return VerifyChips(The);
         case Command::SelfTest:
-            return RunSelfTest(The.Log);
+            return TestCrcPasses(The);
     }
 }
 

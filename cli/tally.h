@@ -39,6 +39,10 @@ class Tally {
     // not refused instead of its verdict.
     void Record(const Subject& Task, const Outcome& Found, const std::string& Brief = {});
 
+    // Counts a task that names no file and tells itself in its own lines, --brief or not: the
+    // self-test.
+    void Count(Verdict Found) { ++Counts_[static_cast<std::size_t>(Found)]; }
+
     // "quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused" on standard error
     // when more than one task ran and anything is told.
     void Summarize() const;

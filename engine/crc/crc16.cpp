@@ -1,6 +1,7 @@
 #include "engine/crc/crc16.h"
 
 #include <array>
+#include <atomic>
 
 #include "engine/base/checked.h"
 #include "engine/crc/crc16_forms.h"
@@ -37,17 +38,32 @@ std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
     return Register;
 }
 
-}  // namespace
-
-std::span<const Crc16Form* const> Crc16FormsOfThisCpu() {
+std::span<const Crc16Form* const> FormsOfTheProcessor() {
     static const Crc16Form* const Carryless = CarrylessCrc16Form();
     static const std::array<const Crc16Form*, 2> Forms{&PortableCrc16Form, Carryless};
     return std::span(Forms).first(Carryless != nullptr ? 2 : 1);
 }
 
+// The forms a ScopedCrc16Forms puts in place, if one lives.
+std::atomic<const std::span<const Crc16Form* const>*> PlantedForms{nullptr};
+
+}  // namespace
+
+std::span<const Crc16Form* const> Crc16FormsOfThisCpu() {
+    const std::span<const Crc16Form* const>* Planted = PlantedForms.load(std::memory_order_acquire);
+    return Planted != nullptr ? *Planted : FormsOfTheProcessor();
+}
+
 const Crc16Form& FastestCrc16Form() {
-    static const Crc16Form& Fastest = *Crc16FormsOfThisCpu().back();
-    return Fastest;
+    return *Crc16FormsOfThisCpu().back();
+}
+
+ScopedCrc16Forms::ScopedCrc16Forms(std::span<const Crc16Form* const> Forms) : Forms_(Forms) {
+    PlantedForms.store(&Forms_, std::memory_order_release);
+}
+
+ScopedCrc16Forms::~ScopedCrc16Forms() {
+    PlantedForms.store(nullptr, std::memory_order_release);
 }
 
 void detail::RequireLaneBytes(ByteView Interleaved, std::size_t LaneCount, std::int32_t Length) {

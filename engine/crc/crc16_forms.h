@@ -33,4 +33,19 @@ const Crc16Form* CarrylessCrc16Form();
 // (FastestCrc16Form in crc16.h).
 std::span<const Crc16Form* const> Crc16FormsOfThisCpu();
 
+// The tests' seam: while one lives, Crc16FormsOfThisCpu gives Forms (the portable one first and
+// the fastest last, as it would) instead of the processor's, so that real checks and the
+// self-test take those: a planted wrong form, or the forms of a processor with fewer
+// instructions than this one. One at a time, set and dropped while no pass runs.
+class ScopedCrc16Forms {
+  public:
+    explicit ScopedCrc16Forms(std::span<const Crc16Form* const> Forms);
+    ~ScopedCrc16Forms();
+    ScopedCrc16Forms(const ScopedCrc16Forms&) = delete;
+    ScopedCrc16Forms& operator=(const ScopedCrc16Forms&) = delete;
+
+  private:
+    std::span<const Crc16Form* const> Forms_;
+};
+
 }  // namespace quorvex

@@ -96,16 +96,18 @@ bool FastPassesAgree() {
 
 }  // namespace
 
-void RunSelfTest(LogSink& Log) {
+bool RunSelfTest(LogSink& Log) {
     const std::uint16_t TestCRC = Crc16(TestData, static_cast<std::int32_t>(TestData.size()));
     // The result has width 4 filled with blanks, not zeros: the correct value fills all four
     // places anyway. The expected value is the check value of the CRC model.
     Log.LogMessage("");
     Log.LogMessage(Format("CRC test value for \"123456789\": %4X (Expected: %4.4X)",
                           unsigned{TestCRC}, unsigned{Crc16Model.Check}));
-    if (!FastPassesAgree()) {
+    const bool Agree = FastPassesAgree();
+    if (!Agree) {
         Log.LogMessage("The fast CRC passes do not give the expected value: checks are wrong.");
     }
+    return Agree && TestCRC == Crc16Model.Check;
 }
 
 }  // namespace quorvex

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,8 +12,10 @@
 
 #include "engine/chips/chips.h"
 #include "engine/chips/eprom_sizes.h"
+#include "engine/crc/crc16_forms.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
+#include "testing/wrong_crc_forms.h"
 #include "tests/cli/cli_run.h"
 
 namespace quorvex {
@@ -114,8 +117,9 @@ TEST_F(CliTest, NamesWithControlCharactersArePrintedEscaped) {
 }
 
 TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
-    EXPECT_EQ(RunCli({"--self-test"}).Out,
-              "\nCRC test value for \"123456789\": 31C3 (Expected: 31C3)\n");
+    const CliRun SelfTest = RunCli({"--self-test"});
+    EXPECT_EQ(SelfTest.Out, "\nCRC test value for \"123456789\": 31C3 (Expected: 31C3)\n");
+    EXPECT_EQ(SelfTest.Status, cli::ExitOk);
     const CliRun Help = RunCli({"--help"});
     EXPECT_EQ(Help.Status, cli::ExitOk);
     EXPECT_EQ(Help.Out.rfind("Usage: quorvex-cli", 0), 0u);
@@ -164,6 +168,22 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
 }
 
 // "--" ends the options: what follows is an image even when it begins with a dash.
+// A fast pass that disagrees with the bit loop fails the self-test: exit status 1, with --quiet
+// too, where nothing is printed.
+TEST_F(CliTest, SelfTestWithAWrongFastPassExitsWithOne) {
+    const std::array<const Crc16Form*, 2> Forms{&PortableCrc16Form, &test::WrongCrc16Forms[0]};
+    const ScopedCrc16Forms Planted(Forms);
+    const CliRun Told = RunCli({"--self-test"});
+    EXPECT_EQ(Told.Status, cli::ExitWrongSum);
+    EXPECT_EQ(Told.Out,
+              "\nCRC test value for \"123456789\": 31C3 (Expected: 31C3)\n"
+              "The fast CRC passes do not give the expected value: checks are wrong.\n");
+    const CliRun Quiet = RunCli({"--self-test", "--quiet"});
+    EXPECT_EQ(Quiet.Status, cli::ExitWrongSum);
+    EXPECT_EQ(Quiet.Out, "");
+    EXPECT_EQ(Quiet.Err, "");
+}
+
 TEST_F(CliTest, DoubleDashEndsTheOptions) {
     const std::string Dashed = Write("--check", test::MakeImage({.WrongSums = 1}));
     const std::filesystem::path Previous = std::filesystem::current_path();

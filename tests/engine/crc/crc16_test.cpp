@@ -18,6 +18,7 @@
 #include "testing/error_message.h"
 #include "testing/image_builder.h"
 #include "testing/recording_log.h"
+#include "testing/wrong_crc_forms.h"
 
 namespace quorvex {
 namespace {
@@ -274,12 +275,29 @@ TEST(BytesToHex, UpperCasePairsSeparatedByBlanks) {
     EXPECT_EQ(BytesToHex(Bytes{0x0A, 0xfe}, 2), "0A FE");
 }
 
-TEST(SelfTest, EachRunAppendsAnEmptyLineAndTheResult) {
+const char* const SelfTestResult = "CRC test value for \"123456789\": 31C3 (Expected: 31C3)";
+
+TEST(SelfTest, EachRunAppendsAnEmptyLineAndTheResultAndPasses) {
     test::RecordingLog Log;
-    RunSelfTest(Log);
-    RunSelfTest(Log);
-    const std::string Result = "CRC test value for \"123456789\": 31C3 (Expected: 31C3)";
-    EXPECT_EQ(Log.Lines, (std::vector<std::string>{"", Result, "", Result}));
+    EXPECT_TRUE(RunSelfTest(Log));
+    EXPECT_TRUE(RunSelfTest(Log));
+    EXPECT_EQ(Log.Lines, (std::vector<std::string>{"", SelfTestResult, "", SelfTestResult}));
+}
+
+// A processor whose forms were the portable one and one with a single wrong pass: the self-test
+// tries each pass of each form, so each of the four faults fails it, with a line that says so.
+TEST(SelfTest, FailsWhenAnyPassOfAnyFormDisagrees) {
+    for (const Crc16Form& Wrong : test::WrongCrc16Forms) {
+        SCOPED_TRACE(Wrong.Name);
+        const std::array<const Crc16Form*, 2> Forms{&PortableCrc16Form, &Wrong};
+        const ScopedCrc16Forms Planted(Forms);
+        test::RecordingLog Log;
+        EXPECT_FALSE(RunSelfTest(Log));
+        EXPECT_EQ(Log.Lines,
+                  (std::vector<std::string>{
+                      "", SelfTestResult,
+                      "The fast CRC passes do not give the expected value: checks are wrong."}));
+    }
 }
 
 }  // namespace
