@@ -5,13 +5,9 @@
 #include <span>
 #include <string>
 
-namespace quorvex::cli {
+#include "cli/exit_status.h"
 
-enum ExitStatus : int {
-    ExitOk = 0,
-    ExitWrongSum = 1,  // --check found a wrong sum and no image failed, or --self-test a wrong pass
-    ExitFailure = 2,   // an image ended with an error, or the command line was wrong
-};
+namespace quorvex::cli {
 
 // Args are the arguments after the program name, UTF-8.
 int Run(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err);

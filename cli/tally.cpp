@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/cli.h"
+#include "cli/exit_status.h"
 #include "engine/base/terminal_text.h"
 
 namespace quorvex::cli {

@@ -1,4 +1,6 @@
 // The order in which a set of new files is made, the same on every system.
+#include "files/new_file.h"
+
 #include <memory>
 #include <set>
 #include <string>

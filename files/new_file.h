@@ -7,13 +7,9 @@
 #include <string_view>
 
 #include "engine/base/image_stream.h"
+#include "files/existing_file.h"
 
 namespace quorvex {
-
-enum class ExistingFile {
-    Replace,  // a file already at the path is replaced
-    Keep,     // a file, link or anything else already at the path stays, and the write fails
-};
 
 struct NewFile {
     std::string Path;  // UTF-8

@@ -21,6 +21,7 @@
 #include "files/file_identity_posix.h"
 #include "files/file_lock_posix.h"
 #include "files/image_file.h"
+#include "files/new_file.h"
 #include "files/staged_file.h"
 #include "os/io_posix.h"
 #include "os/pseudo_file_posix.h"

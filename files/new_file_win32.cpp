@@ -13,6 +13,7 @@
 #include "engine/base/errors.h"
 #include "files/file_identity_win32.h"
 #include "files/image_file.h"
+#include "files/new_file.h"
 #include "files/staged_file.h"
 #include "os/system_win32.h"
 #include "os/temporary_names_win32.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/new_file.h"
+#include "files/existing_file.h"
 
 namespace quorvex {
 
