@@ -15,9 +15,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using View = std::span<const std::uint8_t>;
 
-// The most copies of a chip that a read-back is taken to hold: a 128 KB chip in a 27C080.
-constexpr std::size_t MostRepeats = 8;
-
 bool Same(View A, View B) {
     return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin());
 }
@@ -58,6 +55,8 @@ struct AsRead {
     View Chip;
     bool Fits;
     std::string Burnt;
+    std::size_t Copies = 0;  // the copies of the chip that Chip holds, compared one by one; 0
+                             // when Chip is compared as the chip
 };
 
 AsRead AsChip(View Should, View Got, ReadBackKind Kind) {
@@ -65,9 +64,9 @@ AsRead AsChip(View Should, View Got, ReadBackKind Kind) {
     if (Got.size() == Size) {
         return {Got, true, ""};
     }
+    // A whole number of the chip's size is a larger EPROM's; any other size is the wrong one.
     const std::size_t Repeats = Size == 0 ? 0 : Got.size() / Size;
-    if (Got.size() < Size || Got.size() % Size != 0 || !std::has_single_bit(Repeats) ||
-        Repeats > MostRepeats) {
+    if (Got.size() < Size || Got.size() % Size != 0) {
         return {Got, false, ""};
     }
     const char* Thing = Kind == ReadBackKind::WholeImage ? "image" : "chip";
@@ -77,14 +76,80 @@ AsRead AsChip(View Should, View Got, ReadBackKind Kind) {
     }
     const std::optional<std::uint8_t> Fill = FillOf(Got.subspan(Size));
     if (!Fill) {
-        return {Got, false, ""};
+        // Copies that differ from each other: each is compared with the chip.
+        return {Got, true, BurntRepeatedText(ChipSize, Repeats, Thing) + ", but its copies differ",
+                Repeats};
     }
     std::string Burnt =
         BurntWithFillText(ChipSize, static_cast<std::int64_t>(Got.size()), *Fill, Thing) + ": ";
-    Burnt += Kind == ReadBackKind::WholeImage || !std::has_single_bit(Size)
+    Burnt += Kind == ReadBackKind::WholeImage || !std::has_single_bit(Size) ||
+                     !std::has_single_bit(Repeats)
                  ? std::string("identical as far as the image goes")
                  : "identical where the socket holds " + UpperLines(Size, Repeats) + " low";
     return {Got.first(Size), true, Burnt};
+}
+
+// "copy 2", "copies 1 and 3", "copies 1, 3 and 4".
+std::string CopiesText(const std::vector<std::size_t>& Copies) {
+    std::string Text = Copies.size() == 1 ? "copy " : "copies ";
+    for (std::size_t K = 0; K < Copies.size(); ++K) {
+        Text += (K == 0 ? "" : K + 1 == Copies.size() ? " and " : ", ") + std::to_string(Copies[K]);
+    }
+    return Text;
+}
+
+// The levels of the address lines above a chip of ChipSize bytes at which a socket reads copy
+// Copy (from 1) of Repeats: "A17 high", "A17 low and A18 high"; empty where the copies stand at
+// no whole line's levels.
+std::string LevelsOfCopy(std::size_t ChipSize, std::size_t Repeats, std::size_t Copy) {
+    if (!std::has_single_bit(ChipSize) || !std::has_single_bit(Repeats)) {
+        return "";
+    }
+    const int Low = std::countr_zero(ChipSize);
+    std::string Text;
+    for (int Bit = 0; (std::size_t{1} << Bit) < Repeats; ++Bit) {
+        Text += (Bit == 0 ? "" : " and ") +
+                Format("A%d %s", Low + Bit, ((Copy - 1) >> Bit & 1) != 0 ? "high" : "low");
+    }
+    return Text;
+}
+
+// A read-back whose copies of its chip differ from each other: the copies that differ, with
+// the count and the first offsets of each, and which copies are the chip.
+Diagnosis CopiesDiffer(const std::vector<ReadCopyDifference>& Differing, std::size_t ChipSize,
+                       std::size_t Repeats, ReadBackKind Kind) {
+    std::string Brief;
+    std::vector<std::size_t> Same;
+    std::size_t Next = 0;
+    for (std::size_t Copy = 1; Copy <= Repeats; ++Copy) {
+        if (Next == Differing.size() || Differing[Next].Copy != Copy) {
+            Same.push_back(Copy);
+            continue;
+        }
+        const ReadCopyDifference& Each = Differing[Next++];
+        Brief += Brief.empty() ? "" : "; ";
+        // "at 0x20010 and 0x20123", or of more than three "the first at 0x20010, ...".
+        const std::size_t Shown = std::min<std::size_t>(Each.First.size(), 3);
+        const bool All = static_cast<std::int64_t>(Shown) == Each.Differing;
+        Brief += Format("copy %d of %d differs in %s %s, %sat ", static_cast<int>(Copy),
+                        static_cast<int>(Repeats), WithThousands(Each.Differing).c_str(),
+                        Each.Differing == 1 ? "byte" : "bytes", All ? "" : "the first ");
+        for (std::size_t K = 0; K < Shown; ++K) {
+            const char* Before = K == 0 ? "" : All && K + 1 == Shown ? " and " : ", ";
+            Brief += Format("%s0x%05llX", Before, static_cast<unsigned long long>(Each.First[K]));
+        }
+    }
+    std::string Evidence = Same.empty() ? std::string("no copy is the chip byte for byte")
+                                        : CopiesText(Same) + (Same.size() == 1 ? " is" : " are") +
+                                              " the chip byte for byte";
+    const std::string Levels = Kind == ReadBackKind::Chips && Differing.size() == 1
+                                   ? LevelsOfCopy(ChipSize, Repeats, Differing[0].Copy)
+                                   : "";
+    if (!Levels.empty()) {
+        Evidence += Format("; a socket that holds %s reads copy %d", Levels.c_str(),
+                           static_cast<int>(Differing[0].Copy));
+    }
+    return Found(DiagnosisKind::CopyDiffers, "", Brief, Evidence);
 }
 
 // A read-back that is all FF (erased, or never programmed) or all 00.
@@ -221,6 +286,8 @@ const char* DiagnosisKindName(DiagnosisKind Kind) {
             return "other_chip";
         case DiagnosisKind::Swapped:
             return "swapped";
+        case DiagnosisKind::CopyDiffers:
+            return "copy_differs";
         case DiagnosisKind::OneChip:
             return "one_chip";
         case DiagnosisKind::Size:
@@ -231,12 +298,47 @@ const char* DiagnosisKindName(DiagnosisKind Kind) {
 
 namespace {
 
+// Each copy of the chip that Chip holds compared with Expected: the count and the first few
+// differences of all, at the read-back's offsets, and of each copy that differs.
+void CompareCopies(ChipVerdict& Verdict, View Expected, const AsRead& Chip,
+                   const ImageOffsetOf& ImageOffset) {
+    const std::size_t Size = Expected.size();
+    Verdict.Compared = static_cast<std::int64_t>(Chip.Chip.size());
+    for (std::size_t Copy = 0; Copy < Chip.Copies; ++Copy) {
+        ReadCopyDifference Differs{Copy + 1, 0, {}};
+        const View Part = Chip.Chip.subspan(Copy * Size, Size);
+        for (std::size_t I = 0; I < Size; ++I) {
+            if (Expected[I] == Part[I]) {
+                continue;
+            }
+            const auto Offset = static_cast<std::int64_t>(Copy * Size + I);
+            ++Differs.Differing;
+            if (Differs.First.size() < FirstShown) {
+                Differs.First.push_back(Offset);
+            }
+            if (Verdict.First.size() < FirstShown) {
+                Verdict.First.push_back({Offset,
+                                         ImageOffset(Verdict.Lane, static_cast<std::int64_t>(I)),
+                                         Expected[I], Part[I]});
+            }
+        }
+        Verdict.Differing += Differs.Differing;
+        if (Differs.Differing != 0) {
+            Verdict.Copies.push_back(std::move(Differs));
+        }
+    }
+}
+
 // The bytes compared (no more than both have), the count and the first few differences.
 ChipVerdict Compare(std::size_t Lane, View Expected, View Read, const AsRead& Chip,
                     const ImageOffsetOf& ImageOffset) {
     ChipVerdict Verdict{
-        Lane,        static_cast<std::int64_t>(Read.size()), 0, 0, Chip.Fits, Chip.Burnt, {},
+        Lane,        static_cast<std::int64_t>(Read.size()), 0, 0, Chip.Fits, Chip.Burnt, {}, {},
         std::nullopt};
+    if (Chip.Copies != 0) {
+        CompareCopies(Verdict, Expected, Chip, ImageOffset);
+        return Verdict;
+    }
     const std::size_t Common = std::min(Expected.size(), Chip.Chip.size());
     Verdict.Compared = static_cast<std::int64_t>(Common);
     for (std::size_t I = 0; I < Common; ++I) {
@@ -338,7 +440,10 @@ std::vector<ChipVerdict> VerifyChips(const std::vector<Bytes>& Expected,
     std::vector<ChipVerdict> Verdicts;
     for (std::size_t Lane = 0; Lane < Expected.size(); ++Lane) {
         ChipVerdict Verdict = Compare(Lane, Expected[Lane], Read[Lane], Chips[Lane], ImageOffset);
-        if (!Verdict.Identical()) {
+        if (Chips[Lane].Copies != 0) {
+            Verdict.Found =
+                CopiesDiffer(Verdict.Copies, Expected[Lane].size(), Chips[Lane].Copies, Kind);
+        } else if (!Verdict.Identical()) {
             Verdict.Found = Diagnose(Expected, Read, Chips, Lane, Verdict.Differing, Kind);
         }
         if (Verdict.Found && Verdict.Found->Kind == DiagnosisKind::Blank) {

@@ -3,7 +3,9 @@
 // stuck, chips in each other's sockets or a copy of one chip in another's, a byte-swapped
 // image, a chip of the wrong size. A diagnosis is given only where the bytes leave no doubt,
 // with the evidence, and says no more than they show. A read-back that holds its chip
-// repeated, or its chip followed by fill, as a larger EPROM is burnt, is compared as the chip.
+// repeated, or its chip followed by fill, as a larger EPROM is burnt, is compared as the chip;
+// one whose copies differ from each other has each copy compared, and the copies that differ
+// named.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,7 @@ enum class DiagnosisKind {
     Copy,       // a copy of a chip that is right in its own socket
     OtherChip,  // another chip's bytes, that chip holding something else
     Swapped,
+    CopyDiffers,  // a read-back of the chip repeated whose copies are not all the chip
     Size,
     OneChip,  // one chip given where the image needs several
 };
@@ -45,6 +48,14 @@ struct ByteDifference {
     std::uint8_t Expected, Read;
 };
 
+// A copy of the chip in a larger read-back that does not hold the chip byte for byte.
+struct ReadCopyDifference {
+    std::size_t Copy;                 // 1 for the read-back's first bytes
+    std::int64_t Differing;           // of the chip's bytes in that copy
+    std::vector<std::int64_t> First;  // the read-back's offsets of the first few, at most
+                                      // FirstShown
+};
+
 struct ChipVerdict {
     std::size_t Lane;
     std::int64_t Size;       // of the read-back
@@ -52,7 +63,9 @@ struct ChipVerdict {
     std::int64_t Differing;  // of the bytes compared, those that differ
     bool SizeFits;           // it has its chip's size, or holds it repeated or followed by fill
     std::string Burnt;       // how a larger read-back holds its chip, or empty
-    std::vector<ByteDifference> First;  // the first few differing bytes, at most FirstShown
+    std::vector<ByteDifference> First;       // the first few differing bytes, at most FirstShown
+    std::vector<ReadCopyDifference> Copies;  // of a read-back of the chip repeated: each copy that
+                                             // differs, its offsets the read-back's
     std::optional<Diagnosis> Found;
     bool Identical() const { return Differing == 0 && SizeFits; }
 };
@@ -73,7 +86,7 @@ std::vector<ChipVerdict> VerifyChips(const std::vector<std::vector<std::uint8_t>
                                      const ImageOffsetOf& ImageOffset, ReadBackKind Kind);
 
 // "empty", "blank", "data_line", "address_line", "data_bit", "address_bit", "exchanged",
-// "reversed", "copy", "other_chip", "swapped", "size", "one_chip".
+// "reversed", "copy", "other_chip", "swapped", "copy_differs", "size", "one_chip".
 const char* DiagnosisKindName(DiagnosisKind Kind);
 
 }  // namespace quorvex

@@ -247,6 +247,17 @@ std::string VerdictJson(const ChipVerdict& Verdict, const std::string& Lane,
             static_cast<long long>(Byte.Offset), static_cast<long long>(Byte.ImageOffset),
             unsigned{Byte.Expected}, unsigned{Byte.Read});
     }
+    Json += "],\"copies\":[";
+    for (std::size_t K = 0; K < Verdict.Copies.size(); ++K) {
+        const ReadCopyDifference& Copy = Verdict.Copies[K];
+        Json += K == 0 ? "" : ",";
+        Json += Format("{\"copy\":%d,\"differing\":%lld,\"first\":[", static_cast<int>(Copy.Copy),
+                       static_cast<long long>(Copy.Differing));
+        for (std::size_t F = 0; F < Copy.First.size(); ++F) {
+            Json += Format("%s%lld", F == 0 ? "" : ",", static_cast<long long>(Copy.First[F]));
+        }
+        Json += "]}";
+    }
     Json += "],\"burnt\":";
     Json += NullOr(Verdict.Burnt);
     Json += ",\"image_sums_ok\":";

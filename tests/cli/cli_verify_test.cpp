@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/format.h"
 #include "engine/chips/chips.h"
 #include "testing/image_builder.h"
 #include "testing/json_reader.h"
@@ -194,8 +195,8 @@ TEST(Verify, EachReadBackFaultHasItsLineDiagnosisAndJson) {
         ASSERT_EQ(Chips.size(), Row.Count);
         const test::JsonValue& Chip = Chips[Row.Bad];
         EXPECT_EQ(Chip.Keys, (std::vector<std::string>{"file", "lane", "size", "compared",
-                                                       "identical", "differing", "first", "burnt",
-                                                       "image_sums_ok", "diagnosis"}));
+                                                       "identical", "differing", "first", "copies",
+                                                       "burnt", "image_sums_ok", "diagnosis"}));
         EXPECT_LE(Chip["differing"].Number, Chip["compared"].Number);
         EXPECT_EQ(Chip["file"].Text, Names[Row.Bad]);
         EXPECT_EQ(Chip["identical"].Bool, Row.Exit == 0);
@@ -261,6 +262,70 @@ TEST(Verify, AnImageWithAWrongLaneSumIsComparedAndNamed) {
         << Run.Out;
     EXPECT_NE(Run.Out.find("Every chip is identical to the image, whose own sum is wrong."),
               std::string::npos);
+}
+
+// A larger EPROM burnt with the chip repeated, two bytes wrong in one copy: each copy in turn,
+// of a 27C020 and a 27C040, is named with its count and offsets in the log, --brief and
+// --json. A size that is no whole number of the chip is the wrong size.
+TEST(Verify, ACopyThatDiffersInALargerEpromIsNamedWithItsBytes) {
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::string ImagePath = test::WriteImage(Dir, "a.img", Image);
+    const std::vector<Bytes> Chips = SplitChips(Image, 2);
+    const std::string Hi = test::WriteImage(Dir, "r_hi.bin", Chips[0]);
+    const std::size_t Size = Chips[1].size();
+    for (const std::size_t Copies : {2u, 4u}) {
+        for (std::size_t Bad = 0; Bad < Copies; ++Bad) {
+            SCOPED_TRACE(std::to_string(Bad + 1) + " of " + std::to_string(Copies));
+            Bytes Lo;
+            for (std::size_t K = 0; K < Copies; ++K) {
+                Lo.insert(Lo.end(), Chips[1].begin(), Chips[1].end());
+            }
+            const std::size_t First = Bad * Size + 0x10, Second = Bad * Size + 0x123;
+            Lo[First] ^= 0x01;
+            Lo[Second] ^= 0x80;
+            const std::vector<std::string> Args{"--verify", ImagePath, Hi,
+                                                test::WriteImage(Dir, "r_lo.bin", Lo)};
+            const std::string Named =
+                Format("copy %d of %d differs in 2 bytes, at 0x%05zX and 0x%05zX",
+                       static_cast<int>(Bad + 1), static_cast<int>(Copies), First, Second);
+            const test::CliRun Log = test::RunCli(Args);
+            EXPECT_EQ(Log.Status, 1);
+            EXPECT_NE(Log.Out.find(Format("Chip LO, r_lo.bin: 2 bytes differ; the first at "
+                                          "0x%05zX (image 0x00021): expected ",
+                                          First)),
+                      std::string::npos)
+                << Log.Out;
+            EXPECT_NE(Log.Out.find("Diagnosis of chip LO: " + Named), std::string::npos) << Log.Out;
+            EXPECT_EQ(Log.Out.find("wrong size"), std::string::npos);
+            if (Copies == 2) {
+                EXPECT_NE(
+                    Log.Out.find(Format("a socket that holds A17 %s reads copy %d",
+                                        Bad == 0 ? "low" : "high", static_cast<int>(Bad + 1))),
+                    std::string::npos)
+                    << Log.Out;
+            }
+            std::vector<std::string> Brief = Args;
+            Brief.insert(Brief.begin() + 1, "--brief");
+            EXPECT_EQ(test::RunCli(Brief).Out,
+                      ImagePath + ": chip LO (r_lo.bin) differs: " + Named + "\n");
+            std::vector<std::string> Json = Args;
+            Json.insert(Json.begin() + 1, "--json");
+            const std::string Out = test::RunCli(Json).Out;
+            const test::JsonValue Lo_ = test::ParseJson(Out.substr(Out.find('\n') + 1));
+            EXPECT_EQ(Lo_["differing"].Number, 2);
+            EXPECT_EQ(Lo_["diagnosis"]["kind"].Text, "copy_differs");
+            ASSERT_EQ(Lo_["copies"].Items.size(), 1u);
+            EXPECT_EQ(Lo_["copies"].Items[0]["copy"].Number, static_cast<double>(Bad + 1));
+            EXPECT_EQ(Lo_["copies"].Items[0]["first"].Items.size(), 2u);
+        }
+    }
+    Bytes OneAndAHalf = Chips[1];
+    OneAndAHalf.insert(OneAndAHalf.end(), Chips[1].begin(),
+                       Chips[1].begin() + static_cast<std::ptrdiff_t>(Size / 2));
+    const test::CliRun Half = test::RunCli(
+        {"--verify", "--brief", ImagePath, Hi, test::WriteImage(Dir, "r_lo.bin", OneAndAHalf)});
+    EXPECT_EQ(Half.Out, ImagePath + ": chip LO (r_lo.bin) differs: wrong size\n");
 }
 
 // Scripts read every line: a refusal is JSON with --json, and --brief names each bad chip.
