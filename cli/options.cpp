@@ -71,23 +71,25 @@ std::vector<std::string> LaneCounts() {
     return {"2", "4"};
 }
 
-// The codes and the one-word names; a name with a blank would need quoting on the command line.
-std::vector<std::string> CountryWords() {
+// Every word that names a country, names with a blank among them: completion quotes them.
+std::vector<std::string> CountryValues() {
     std::vector<std::string> Words;
     for (const Country& Entry : Countries()) {
-        if (*Entry.Code != '\0') {
-            Words.emplace_back(Entry.Code);
-        }
-        if (std::string_view(Entry.Name).find(' ') == std::string_view::npos) {
-            Words.emplace_back(Entry.Name);
-        }
+        const std::vector<std::string> Names = CountryWords(Entry);
+        Words.insert(Words.end(), Names.begin(), Names.end());
     }
     return Words;
 }
 
-std::vector<std::string> VideoStandards() {
-    return {"PAL", "NTSC"};
-}
+// The numbers and the video words in what --help says come from the tables the parser reads.
+const std::string SetCountryDoes =
+    "set the country of each image (a code such as de, deu or gb, an English name or adjective "
+    "such as Germany, German or \"West Germany\", in any letter case, or its number, " +
+    CountryNumbers() +
+    ", such as 1 or 01) and repair the sums that cover it, in one write; an image with a wrong "
+    "sum is left alone";
+const std::string SetVideoDoes =
+    "set the video standard, " + std::string(AcceptedVideo) + ", in the same way";
 
 using enum Command;
 
@@ -112,16 +114,13 @@ const Option Table[] = {
     {.Name = "--set-country",
      .Argument = "COUNTRY",
      .Parse = ParseCountryValue,
-     .Values = CountryWords,
-     .Does = "set the country of each image (a code such as de or gb, a name such as Germany or "
-             "\"United Kingdom\", in any letter case, or a number from 0 to 127 such as 1) and "
-             "repair the sums that cover it, in one write; an image with a wrong sum is left "
-             "alone"},
+     .Values = CountryValues,
+     .Does = SetCountryDoes},
     {.Name = "--set-video",
      .Argument = "PAL|NTSC",
      .Parse = ParseVideoValue,
-     .Values = VideoStandards,
-     .Does = "set the video standard, PAL (50, 50Hz) or NTSC (60, 60Hz), in the same way"},
+     .Values = VideoWords,
+     .Does = SetVideoDoes},
     {.Name = "--chips",
      .Job = ChipSet,
      .Does = "take 2 or 4 chip files (HI then LO, or chip 0 first), or the six of a 192 KB TOS "

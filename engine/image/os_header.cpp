@@ -14,25 +14,27 @@ namespace quorvex {
 
 namespace {
 
+// Beside each code and name, the other names that people type for the country: its ISO 3166
+// codes, English names and adjectives. Switzerland's codes are left out, as they name two.
 constexpr std::array<Country, 18> CountryTable{{
-    {0, "USA", "us"},
-    {1, "Germany", "de"},
-    {2, "France", "fr"},
-    {3, "UK", "uk"},
-    {4, "Spain", "es"},
-    {5, "Italy", "it"},
-    {6, "Sweden", "se"},
-    {7, "Swiss French", "sf"},
-    {8, "Swiss German", "sg"},
-    {9, "Turkey", "tr"},
-    {10, "Finland", "fi"},
-    {11, "Norway", "no"},
-    {12, "Denmark", "dk"},
-    {13, "Saudi Arabia", "sa"},
-    {14, "Netherlands", "nl"},
-    {15, "Czechoslovakia", "cs"},
-    {16, "Hungary", "hu"},
-    {127, "All", ""},
+    {0, "USA", "us", "United States, United States of America, America, American"},
+    {1, "Germany", "de", "deu, ger, German, West Germany, West German, FRG"},
+    {2, "France", "fr", "fra, French"},
+    {3, "UK", "uk", "gb, gbr, United Kingdom, Great Britain, Britain, British, England, English"},
+    {4, "Spain", "es", "esp, Spanish"},
+    {5, "Italy", "it", "ita, Italian"},
+    {6, "Sweden", "se", "swe, Swedish"},
+    {7, "Swiss French", "sf", "French Swiss"},
+    {8, "Swiss German", "sg", "German Swiss"},
+    {9, "Turkey", "tr", "tur, Turkish, Turkiye"},
+    {10, "Finland", "fi", "fin, Finnish"},
+    {11, "Norway", "no", "nor, Norwegian"},
+    {12, "Denmark", "dk", "dnk, Danish"},
+    {13, "Saudi Arabia", "sa", "sau, Saudi, Saudi Arabian"},
+    {14, "Netherlands", "nl", "nld, The Netherlands, Holland, Dutch"},
+    {15, "Czechoslovakia", "cs", "csk, Czechoslovak, Czechoslovakian, cz, cze, Czech, Czechia"},
+    {16, "Hungary", "hu", "hun, Hungarian"},
+    {127, "All", "", ""},
 }};
 
 std::uint32_t ReadWord(std::span<const std::uint8_t> Start, std::size_t At, bool Swapped) {
@@ -57,17 +59,32 @@ std::optional<int> BcdValue(std::uint32_t Bcd, int Digits) {
     return Value;
 }
 
-bool SameLetters(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) {
-        return false;
+// Whether A and B are the same word to a reader: letters in any case, and the blanks, hyphens,
+// dots and underscores between them left out ("west-germany", "U.K.", "Swiss_French"). A
+// blank at either end is not taken.
+bool SameWords(std::string_view A, std::string_view B) {
+    const auto Separator = [](char Each) {
+        return Each == ' ' || Each == '-' || Each == '.' || Each == '_';
+    };
+    if (A.empty() || B.empty() || A.front() == ' ' || A.back() == ' ') {
+        return A.empty() && B.empty();
     }
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        if (std::tolower(static_cast<unsigned char>(A[I])) !=
-            std::tolower(static_cast<unsigned char>(B[I]))) {
+    std::size_t I = 0, J = 0;
+    while (true) {
+        while (I < A.size() && Separator(A[I])) {
+            ++I;
+        }
+        while (J < B.size() && Separator(B[J])) {
+            ++J;
+        }
+        if (I == A.size() || J == B.size()) {
+            return I == A.size() && J == B.size();
+        }
+        if (std::tolower(static_cast<unsigned char>(A[I++])) !=
+            std::tolower(static_cast<unsigned char>(B[J++]))) {
             return false;
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -132,38 +149,73 @@ const Country* FindCountry(int Number) {
     return nullptr;
 }
 
-// The second names that people type for a country, where they are unambiguous.
-constexpr struct {
-    const char* Name;
-    int Number;
-} CountryAliases[] = {
-    {"usa", 0}, {"United States", 0}, {"gb", 3}, {"United Kingdom", 3}, {"Great Britain", 3}};
-
-// Digits alone, without a sign or a leading zero ("0" itself aside).
-bool IsPlainNumber(std::string_view Text) {
-    return !Text.empty() && Text.size() <= 3 &&
-           Text.find_first_not_of("0123456789") == std::string_view::npos &&
-           (Text.size() == 1 || Text.front() != '0');
+std::vector<std::string> CountryWords(const Country& Entry) {
+    std::vector<std::string> Words;
+    if (*Entry.Code != '\0') {
+        Words.emplace_back(Entry.Code);
+    }
+    Words.emplace_back(Entry.Name);
+    for (std::string_view Others = Entry.Others; !Others.empty();) {
+        const std::size_t Comma = std::min(Others.find(", "), Others.size());
+        Words.emplace_back(Others.substr(0, Comma));
+        Others.remove_prefix(std::min(Comma + 2, Others.size()));
+    }
+    // A name that is its code in capitals ("UK") is one word, in small letters ("usa") too.
+    if (Words.size() > 1 && SameWords(Words[0], Words[1])) {
+        Words.erase(Words.begin() + 1);
+    }
+    return Words;
 }
 
+namespace {
+
+// The value of decimal digits, leading zeros as people write them ("01"); nothing for more
+// digits than a country's number has.
+std::optional<int> DecimalValue(std::string_view Digits) {
+    const std::size_t First = std::min(Digits.find_first_not_of('0'), Digits.size() - 1);
+    Digits.remove_prefix(First);
+    int Number = -1;
+    if (Digits.size() > 3) {
+        return std::nullopt;
+    }
+    std::from_chars(Digits.data(), Digits.data() + Digits.size(), Number);
+    return Number;
+}
+
+}  // namespace
+
 const Country* ParseCountry(std::string_view Text) {
-    if (IsPlainNumber(Text)) {
-        int Number = -1;
-        std::from_chars(Text.data(), Text.data() + Text.size(), Number);
-        return FindCountry(Number);
+    if (!Text.empty() && Text.find_first_not_of("0123456789") == std::string_view::npos) {
+        const std::optional<int> Number = DecimalValue(Text);
+        return Number ? FindCountry(*Number) : nullptr;
     }
     for (const Country& Entry : CountryTable) {
-        if (SameLetters(Text, Entry.Name) ||
-            (*Entry.Code != '\0' && SameLetters(Text, Entry.Code))) {
-            return &Entry;
-        }
-    }
-    for (const auto& Alias : CountryAliases) {
-        if (SameLetters(Text, Alias.Name)) {
-            return FindCountry(Alias.Number);
+        for (const std::string& Word : CountryWords(Entry)) {
+            if (SameWords(Text, Word)) {
+                return &Entry;
+            }
         }
     }
     return nullptr;
+}
+
+std::string CountryNumbers() {
+    // Runs of numbers one after the other: "0 to 16 or 127".
+    std::string Text;
+    for (std::size_t K = 0; K < CountryTable.size();) {
+        std::size_t Last = K;
+        while (Last + 1 < CountryTable.size() &&
+               CountryTable[Last + 1].Number == CountryTable[Last].Number + 1) {
+            ++Last;
+        }
+        Text += K == 0 ? "" : (Last + 1 == CountryTable.size() ? " or " : ", ");
+        Text += std::to_string(CountryTable[K].Number);
+        if (Last > K) {
+            Text += (Last == K + 1 ? " or " : " to ") + std::to_string(CountryTable[Last].Number);
+        }
+        K = Last + 1;
+    }
+    return Text;
 }
 
 std::string AcceptedCountries() {
@@ -171,28 +223,39 @@ std::string AcceptedCountries() {
     for (const Country& Entry : CountryTable) {
         std::string Names = *Entry.Code == '\0' ? "" : std::string(Entry.Code) + ", ";
         Names += Entry.Name;
-        for (const auto& Alias : CountryAliases) {
-            if (Alias.Number == Entry.Number) {
-                Names += std::string(", ") + Alias.Name;
-            }
-        }
         List += (List.empty() ? "" : "; ") + Names + " or " + std::to_string(Entry.Number);
     }
-    return List;
+    return List +
+           "; or another English name, adjective or ISO 3166 code, such as German, deu "
+           "or \"West Germany\"";
 }
 
+namespace {
+
+// The words of each video standard: its name, its frame rate, and the two together.
+constexpr const char* PalWords[] = {"PAL", "50", "50Hz", "50 Hz", "PAL50"};
+constexpr const char* NtscWords[] = {"NTSC", "60", "60Hz", "60 Hz", "NTSC60"};
+
+}  // namespace
+
 std::optional<bool> ParseVideo(std::string_view Text) {
-    for (const char* Pal : {"PAL", "50", "50Hz"}) {
-        if (SameLetters(Text, Pal)) {
+    for (const char* Pal : PalWords) {
+        if (SameWords(Text, Pal)) {
             return true;
         }
     }
-    for (const char* Ntsc : {"NTSC", "60", "60Hz"}) {
-        if (SameLetters(Text, Ntsc)) {
+    for (const char* Ntsc : NtscWords) {
+        if (SameWords(Text, Ntsc)) {
             return false;
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> VideoWords() {
+    std::vector<std::string> Words(std::begin(PalWords), std::end(PalWords));
+    Words.insert(Words.end(), std::begin(NtscWords), std::end(NtscWords));
+    return Words;
 }
 
 std::uint16_t ChangedOsConf(std::uint16_t Conf, const OsConfChange& Change) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvex {
 
@@ -56,9 +57,10 @@ std::string VersionText(std::uint16_t Version);
 std::optional<std::string> DateText(std::uint32_t Date);
 
 struct Country {
-    int Number;        // bits 1 to 7 of os_conf
-    const char* Name;  // "Germany"
-    const char* Code;  // "de"; empty for All, which has none
+    int Number;          // bits 1 to 7 of os_conf
+    const char* Name;    // "Germany"
+    const char* Code;    // "de"; empty for All, which has none
+    const char* Others;  // the other names people type, ", " between them: "deu, ger, German"
 };
 
 // Every country the header can name, in the order of their numbers.
@@ -67,20 +69,30 @@ std::span<const Country> Countries();
 // The country of a number, or nothing when no country has it.
 const Country* FindCountry(int Number);
 
-// The country that Text names: its code, its name or an unambiguous second name (usa, "United
-// States", gb, "United Kingdom", "Great Britain") in any letter case, or its number in plain
-// decimal (no sign, no leading zero); nothing when none does.
+// Every word that names Entry: its code, its name and its other names.
+std::vector<std::string> CountryWords(const Country& Entry);
+
+// The country that Text names: one of its words, in any letter case and with or without the
+// blanks, hyphens and dots between its parts ("west-germany", "U.K."), or its number in
+// decimal digits, leading zeros taken ("01"); nothing when none does.
 const Country* ParseCountry(std::string_view Text);
 
-// What ParseCountry takes, for the refusal of a value it does not: "us, USA, usa, United
-// States or 0; de, Germany or 1; ...".
+// The numbers that countries have, as a reader takes them in: "0 to 16 or 127".
+std::string CountryNumbers();
+
+// What ParseCountry takes, for the refusal of a value it does not: "us, USA or 0; de, Germany
+// or 1; ...", and a word on the other names.
 std::string AcceptedCountries();
 
-// "PAL", "50" or "50Hz" (true), "NTSC", "60" or "60Hz" (false), in any letter case; nothing
-// for anything else.
+// "PAL", "50", "50Hz", "50 Hz" or "PAL50" (true), "NTSC", "60", "60Hz", "60 Hz" or "NTSC60"
+// (false), as ParseCountry compares its words; nothing for anything else.
 std::optional<bool> ParseVideo(std::string_view Text);
 
-inline constexpr const char* AcceptedVideo = "PAL (or 50, 50Hz) or NTSC (or 60, 60Hz)";
+// Every word that ParseVideo takes, PAL's first.
+std::vector<std::string> VideoWords();
+
+inline constexpr const char* AcceptedVideo =
+    "PAL (or 50, 50Hz, \"50 Hz\", PAL50) or NTSC (or 60, 60Hz, \"60 Hz\", NTSC60)";
 
 inline int CountryOf(std::uint16_t Conf) {
     return (Conf >> 1) & 0x7F;

@@ -198,7 +198,9 @@ TEST(ChangeOsConf, AWriteThatFailsPutsTheOldBytesBack) {
     }
 }
 
-// Countries and video standards as people type them; a number only in plain decimal.
+// Countries and video standards as people type them: codes, English names and adjectives, in
+// any letter case and with or without the blanks and hyphens between their parts, and numbers
+// with leading zeros; nothing half typed, signed or padded.
 TEST(OsHeader, CountriesAndVideoStandardsAsPeopleTypeThem) {
     const struct {
         const char* Text;
@@ -208,21 +210,49 @@ TEST(OsHeader, CountriesAndVideoStandardsAsPeopleTypeThem) {
                      {"United Kingdom", 3},
                      {"great britain", 3},
                      {"uk", 3},
-                     {"UK", 3},
+                     {"U.K.", 3},
+                     {"gbr", 3},
+                     {"British", 3},
                      {"us", 0},
                      {"USA", 0},
                      {"united states", 0},
+                     {"American", 0},
+                     {"de", 1},
+                     {"deu", 1},
+                     {"ger", 1},
+                     {"German", 1},
+                     {"West Germany", 1},
+                     {"west-germany", 1},
+                     {"WestGermany", 1},
+                     {"fra", 2},
+                     {"French", 2},
+                     {"Swiss French", 7},
+                     {"swiss-german", 8},
+                     {"sau", 13},
+                     {"Saudi Arabia", 13},
+                     {"Dutch", 14},
+                     {"nld", 14},
+                     {"Czech", 15},
                      {"0", 0},
+                     {"00", 0},
+                     {"01", 1},
+                     {"016", 16},
                      {"127", 127},
-                     {"germany", 1},
+                     {"0127", 127},
                      {"16", 16},
                      {"-0", -1},
-                     {"01", -1},
                      {"+1", -1},
                      {"128", -1},
                      {"17", -1},
+                     {"126", -1},
+                     {"00001", 1},
                      {"", -1},
-                     {"Britain", -1}};
+                     {" de", -1},
+                     {"de ", -1},
+                     {"Germ", -1},
+                     {"Switzerland", -1},
+                     {"1 ", -1},
+                     {"-", -1}};
     for (const auto& Row : Countries) {
         const Country* Found = ParseCountry(Row.Text);
         EXPECT_EQ(Found ? Found->Number : -1, Row.Number) << Row.Text;
@@ -230,14 +260,26 @@ TEST(OsHeader, CountriesAndVideoStandardsAsPeopleTypeThem) {
     const struct {
         const char* Text;
         int Pal;  // 1 PAL, 0 NTSC, -1 refused
-    } Video[] = {{"PAL", 1},  {"pal", 1}, {"50", 1},   {"50Hz", 1},   {"50HZ", 1},
-                 {"NTSC", 0}, {"60", 0},  {"60hz", 0}, {"SECAM", -1}, {"50 Hz", -1}};
+    } Video[] = {{"PAL", 1},     {"pal", 1},   {"50", 1},     {"50Hz", 1},   {"50HZ", 1},
+                 {"50 Hz", 1},   {"PAL50", 1}, {"pal-50", 1}, {"NTSC", 0},   {"60", 0},
+                 {"60hz", 0},    {"60 Hz", 0}, {"NTSC60", 0}, {"SECAM", -1}, {"PAL60", -1},
+                 {"50 Hz ", -1}, {"", -1}};
     for (const auto& Row : Video) {
         const std::optional<bool> Found = ParseVideo(Row.Text);
         EXPECT_EQ(Found ? int{*Found} : -1, Row.Pal) << Row.Text;
     }
-    EXPECT_NE(AcceptedCountries().find("uk, UK, gb, United Kingdom, Great Britain or 3"),
-              std::string::npos);
+}
+
+// Every word that completion offers names its country, and no word names two.
+TEST(OsHeader, EachCountryWordNamesItsOwnCountryOnly) {
+    for (const Country& Entry : Countries()) {
+        for (const std::string& Word : CountryWords(Entry)) {
+            const Country* Found = ParseCountry(Word);
+            EXPECT_EQ(Found ? Found->Number : -1, Entry.Number) << Word;
+        }
+    }
+    EXPECT_EQ(CountryNumbers(), "0 to 16 or 127");
+    EXPECT_EQ(AcceptedCountries().find("us, USA or 0; de, Germany or 1;"), 0u);
 }
 
 }  // namespace
