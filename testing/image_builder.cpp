@@ -21,8 +21,10 @@ void StoreSum(Bytes& Image, std::size_t HighAt, std::size_t LowAt, std::uint16_t
     Image[LowAt] = static_cast<std::uint8_t>(Sum);
 }
 
+// The sums are the bit loop's, the reference, never a fast pass's: a check that takes a wrong
+// pass then finds the images wrong instead of agreeing with a fixture made by the same fault.
 void SetRegionSum(Bytes& Image, std::size_t CheckSize, bool Wrong) {
-    auto Sum = Crc16Fast(Image, static_cast<std::int32_t>(CheckSize - 2));
+    auto Sum = Crc16(Image, static_cast<std::int32_t>(CheckSize - 2));
     StoreSum(Image, CheckSize - 2, CheckSize - 1, Wrong ? static_cast<std::uint16_t>(~Sum) : Sum);
 }
 
@@ -33,7 +35,7 @@ void SetLaneSums(Bytes& Image, std::size_t LaneCount, unsigned WrongSums) {
         for (std::size_t I = 0; I < LaneSize; ++I) {
             Lane[I] = Image[LaneCount * I + K];
         }
-        auto Sum = Crc16Fast(Lane, static_cast<std::int32_t>(LaneSize - 2));
+        auto Sum = Crc16(Lane, static_cast<std::int32_t>(LaneSize - 2));
         if ((WrongSums >> K) & 1u) {
             Sum = static_cast<std::uint16_t>(Sum ^ 0x5A5A);
         }

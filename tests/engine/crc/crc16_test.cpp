@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
+#include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +237,127 @@ TEST(Crc16Forms, EveryFormEqualsTheBitLoopForEveryLengthAndContent) {
                 ExpectEachLaneEqualsTheBitLoop<2>(*Form, Full, Length);
                 ExpectEachLaneEqualsTheBitLoop<4>(*Form, Full, Length);
             }
+        }
+    }
+}
+
+// Bytes that start Offset bytes past a 64-byte boundary and end where their allocation ends,
+// so that a pass that reads past them shows under the sanitizers.
+class PlacedBytes {
+  public:
+    PlacedBytes(std::span<const std::uint8_t> Content, std::size_t Offset)
+        : Offset_(Offset),
+          Size_(Content.size()),
+          Block_(static_cast<std::uint8_t*>(
+              ::operator new (Offset + Content.size() + 1, std::align_val_t{64}))) {
+        std::copy(Content.begin(), Content.end(), Block_ + Offset);
+    }
+    ~PlacedBytes() { ::operator delete (Block_, std::align_val_t{64}); }
+    PlacedBytes(const PlacedBytes&) = delete;
+    PlacedBytes& operator=(const PlacedBytes&) = delete;
+    ByteView View() const { return {Block_ + Offset_, Size_}; }
+
+  private:
+    std::size_t Offset_, Size_;
+    std::uint8_t* Block_;
+};
+
+// After crc_kunit: at every start offset modulo 64, random lengths, short and long, with
+// random content, each pass of each form against the bit loop over the same bytes taken out.
+TEST(Crc16Forms, EveryFormEqualsTheBitLoopAtEveryStartOffset) {
+    std::mt19937 Random(20261218);
+    const Bytes Source = test::MakeRaw(4 * 9000, {});
+    for (std::size_t Offset = 0; Offset < 64; ++Offset) {
+        for (int Try = 0; Try < 6; ++Try) {
+            const auto Length = static_cast<std::int32_t>(
+                std::uniform_int_distribution<int>(0, Try < 4 ? 300 : 9000)(Random));
+            const auto Size = static_cast<std::size_t>(Length);
+            const std::uint8_t* const From = Source.data() + Try;
+            const PlacedBytes Region(std::span(From, Size), Offset);
+            const PlacedBytes Pairs(std::span(From, Size + Size % 2), Offset);
+            const PlacedBytes Two(std::span(From, 2 * Size), Offset);
+            const PlacedBytes Four(std::span(From, 4 * Size), Offset);
+            const Bytes Exchanged = PairsExchanged(Bytes(From, From + Size + Size % 2));
+            for (const Crc16Form* Form : Crc16FormsOfThisCpu()) {
+                SCOPED_TRACE(std::string(Form->Name) + ", offset " + std::to_string(Offset) +
+                             ", length " + std::to_string(Length));
+                ASSERT_EQ(Crc16Fast(Region.View(), Length, *Form), Crc16(Region.View(), Length));
+                ASSERT_EQ(Crc16FastSwapped(Pairs.View(), Length, *Form), Crc16(Exchanged, Length));
+                const auto TwoSums = Crc16Lanes<2>(Two.View(), Length, *Form);
+                const auto FourSums = Crc16Lanes<4>(Four.View(), Length, *Form);
+                const Bytes TwoBytes(Two.View().begin(), Two.View().end());
+                const Bytes FourBytes(Four.View().begin(), Four.View().end());
+                for (std::size_t K = 0; K < 4; ++K) {
+                    if (K < 2) {
+                        ASSERT_EQ(TwoSums[K], Crc16(LaneOf(TwoBytes, 2, K), Length)) << K;
+                    }
+                    ASSERT_EQ(FourSums[K], Crc16(LaneOf(FourBytes, 4, K), Length)) << K;
+                }
+            }
+        }
+    }
+}
+
+// After crcany's crc_comb: a CRC continued across calls. The register after A, which any
+// starting value is (two bytes give every register), goes on over B as CRC(A) * x^(8|B|) +
+// CRC(B) mod P; a message cut at random places into pieces, each piece summed by a pass of the
+// form and joined so, at pieces' starts and ends of every alignment, gives the bit loop's sum of
+// the whole.
+TEST(Crc16Forms, ACrcContinuedAcrossCallsIsTheWholeMessages) {
+    std::mt19937 Random(39);
+    const Bytes Message = test::MakeRaw(20000, {});
+    for (int Try = 0; Try < 40; ++Try) {
+        const auto Length = std::uniform_int_distribution<std::size_t>(0, Message.size())(Random);
+        std::vector<std::size_t> Cuts{0, Length};
+        for (int Cut = 0; Cut < 5; ++Cut) {
+            Cuts.push_back(std::uniform_int_distribution<std::size_t>(0, Length)(Random));
+        }
+        std::sort(Cuts.begin(), Cuts.end());
+        const std::uint16_t Whole = Crc16(Message, static_cast<std::int32_t>(Length));
+        for (const Crc16Form* Form : Crc16FormsOfThisCpu()) {
+            std::uint16_t Register = 0;
+            for (std::size_t Piece = 0; Piece + 1 < Cuts.size(); ++Piece) {
+                const std::size_t Size = Cuts[Piece + 1] - Cuts[Piece];
+                const Bytes Exact(Message.begin() + static_cast<std::ptrdiff_t>(Cuts[Piece]),
+                                  Message.begin() + static_cast<std::ptrdiff_t>(Cuts[Piece + 1]));
+                Register =
+                    crc16_algebra::MultiplyMod(Register, crc16_algebra::XPowerMod(8 * Size)) ^
+                    Crc16Fast(Exact, static_cast<std::int32_t>(Size), *Form);
+            }
+            ASSERT_EQ(Register, Whole) << Form->Name << ", length " << Length;
+        }
+    }
+}
+
+// The residue: bytes followed by their own sum, high byte first, as an image stores it, sum to
+// zero, in a region, a region whose pairs are exchanged and each lane; a pass that drops or
+// doubles the last bytes gives anything but zero.
+TEST(Crc16Forms, BytesFollowedByTheirSumSumToZero) {
+    std::mt19937 Random(42);
+    for (int Try = 0; Try < 60; ++Try) {
+        const auto Length = std::uniform_int_distribution<std::size_t>(0, 5000)(Random) * 2;
+        Bytes Region = test::MakeRaw(Length + 2, {});
+        const std::uint16_t Sum = Crc16(Region, static_cast<std::int32_t>(Length));
+        Region[Length] = static_cast<std::uint8_t>(Sum >> 8);
+        Region[Length + 1] = static_cast<std::uint8_t>(Sum);
+        const Bytes Swapped = PairsExchanged(Region);
+        // Four lanes, each followed by its sum where an image keeps its lanes' sums.
+        Bytes Lanes(4 * (Length + 2));
+        for (std::size_t K = 0; K < 4; ++K) {
+            Bytes Lane = test::MakeRaw(Length + 2, {static_cast<std::uint8_t>(K)});
+            const std::uint16_t LaneSum = Crc16(Lane, static_cast<std::int32_t>(Length));
+            Lane[Length] = static_cast<std::uint8_t>(LaneSum >> 8);
+            Lane[Length + 1] = static_cast<std::uint8_t>(LaneSum);
+            for (std::size_t I = 0; I < Lane.size(); ++I) {
+                Lanes[4 * I + K] = Lane[I];
+            }
+        }
+        const auto WithSum = static_cast<std::int32_t>(Length + 2);
+        for (const Crc16Form* Form : Crc16FormsOfThisCpu()) {
+            SCOPED_TRACE(std::string(Form->Name) + ", length " + std::to_string(Length));
+            EXPECT_EQ(Crc16Fast(Region, WithSum, *Form), 0);
+            EXPECT_EQ(Crc16FastSwapped(Swapped, WithSum, *Form), 0);
+            EXPECT_EQ(Crc16Lanes<4>(Lanes, WithSum, *Form), (std::array<std::uint16_t, 4>{}));
         }
     }
 }

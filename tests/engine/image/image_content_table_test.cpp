@@ -43,8 +43,9 @@ struct Built {
     Bytes File;
 };
 
-// The model's own sums: each lane of the 256 KB image at Start taken out of the bytes and
-// summed as a chip would be; for each lane its sum as calculated and as stored.
+// The model's own sums, by the bit loop, never by the fast pass that the decision takes: each lane
+// of the 256 KB image at Start taken out of the bytes and summed as a chip would be; for each lane
+// its sum as calculated and as stored.
 std::array<std::pair<std::uint16_t, std::uint16_t>, 2> LaneSums(const Bytes& File,
                                                                 std::size_t Start) {
     std::array<std::pair<std::uint16_t, std::uint16_t>, 2> Sums{};
@@ -53,7 +54,7 @@ std::array<std::pair<std::uint16_t, std::uint16_t>, 2> LaneSums(const Bytes& Fil
         for (std::size_t I = Start + K; I < Start + test::Size256K; I += 2) {
             Lane.push_back(File[I]);
         }
-        Sums[K] = {Crc16Fast(Lane, static_cast<std::int32_t>(Lane.size() - 2)),
+        Sums[K] = {Crc16(Lane, static_cast<std::int32_t>(Lane.size() - 2)),
                    static_cast<std::uint16_t>(Lane[Lane.size() - 2] << 8 | Lane.back())};
     }
     return Sums;
@@ -68,7 +69,7 @@ bool StBookSumRight(Bytes File, bool Swapped) {
     if (Swapped) {
         test::SwapPairs(File);
     }
-    return (File[262142] << 8 | File[262143]) == Crc16Fast(File, test::Size256K - 2);
+    return (File[262142] << 8 | File[262143]) == Crc16(File, test::Size256K - 2);
 }
 
 void SetLaneSums(Bytes& Image) {
