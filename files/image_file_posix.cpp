@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -33,8 +35,11 @@ using posix::SystemText;
 
 class PosixImageFile : public ImageStream {
   public:
-    PosixImageFile(int Descriptor, const struct stat& Opened)
-        : Descriptor_(Descriptor), Opened_(Opened) {}
+    PosixImageFile(int Descriptor, const struct stat& Opened, std::string Path)
+        : Descriptor_(Descriptor),
+          Path_(std::move(Path)),
+          Opened_(Opened),
+          Stamped_(Opened.st_ctim) {}
     // A signal that came while the file was being changed acts now, with every write flushed.
     ~PosixImageFile() override {
         System().Close(Descriptor_);
@@ -64,6 +69,7 @@ class PosixImageFile : public ImageStream {
         if (Count < 0) {
             throw StreamWriteError(SystemText(errno));
         }
+        NoteOwnWrite();
         return static_cast<std::size_t>(Count);
     }
 
@@ -75,21 +81,34 @@ class PosixImageFile : public ImageStream {
 
     // From here until the file is closed, SIGINT, SIGTERM and SIGHUP wait, so that an
     // interrupted run leaves the file as it was or with all of its changes. The file is
-    // written only as it was read: a file that another program truncated or wrote meanwhile
-    // (locks bind only those who ask for them) would be given sums of bytes it no longer holds,
-    // or grow back with a hole.
+    // written only as it was read (locks bind only those who ask for them).
     void BeginChange() override {
         if (Changing_) {
             return;
         }
         posix::BlockEndingSignals();
         Changing_ = true;
-        struct stat Now {};
-        if (System().FStat(Descriptor_, &Now) != 0) {
-            throw StreamWriteError(SystemText(errno));
+        RequireAsRead();
+    }
+
+    // The bytes are read again: within one tick of a coarse clock another program's write
+    // leaves the change time as it was.
+    void RequireRegionAsRead(std::int64_t Offset, std::span<const std::uint8_t> Old) override {
+        BeginChange();
+        RequireAsRead();
+        std::vector<std::uint8_t> Now(Old.size());
+        for (std::size_t Done = 0; Done < Now.size();) {
+            const ssize_t Count = System().PRead(Descriptor_, Now.data() + Done, Now.size() - Done,
+                                                 Offset + static_cast<off_t>(Done));
+            if (Count < 0) {
+                throw StreamWriteError(SystemText(errno));
+            }
+            if (Count == 0) {
+                throw Exception(FileChangedText);
+            }
+            Done += static_cast<std::size_t>(Count);
         }
-        if (Now.st_size != Opened_.st_size || Now.st_mtim.tv_sec != Opened_.st_mtim.tv_sec ||
-            Now.st_mtim.tv_nsec != Opened_.st_mtim.tv_nsec) {
+        if (!std::equal(Now.begin(), Now.end(), Old.begin())) {
             throw Exception(FileChangedText);
         }
     }
@@ -100,8 +119,46 @@ class PosixImageFile : public ImageStream {
     }
 
   private:
+    // The name leads to the file that was read, whose size is the one it had and whose change
+    // time is the one it had then or after this run's last write. Otherwise another program
+    // changed it, and sums would go into a file that nobody sees under the name (mv over it, rm
+    // and a new file) or into bytes that they were not computed for (cp -p, tar --overwrite, a
+    // write whose time touch -r put back, none of which leaves a size or a write time to tell).
+    void RequireAsRead() {
+        if (StampError_ != 0) {
+            throw StreamWriteError(SystemText(StampError_));
+        }
+        struct stat Now {};
+        if (System().FStat(Descriptor_, &Now) != 0) {
+            throw StreamWriteError(SystemText(errno));
+        }
+        struct stat Named {};
+        const bool AtName = System().Stat(Path_.c_str(), &Named) == 0;
+        if (!AtName && errno != ENOENT && errno != ENOTDIR) {
+            throw StreamWriteError(SystemText(errno));
+        }
+        if (!AtName || IdentityOf(Named) != IdentityOf(Opened_) || Now.st_size != Opened_.st_size ||
+            Now.st_ctim.tv_sec != Stamped_.tv_sec || Now.st_ctim.tv_nsec != Stamped_.tv_nsec) {
+            throw Exception(FileChangedText);
+        }
+    }
+
+    // This run's own write gave the file a new change time. When it cannot be looked at, the
+    // next look fails with the system's reason.
+    void NoteOwnWrite() {
+        struct stat Now {};
+        if (System().FStat(Descriptor_, &Now) != 0) {
+            StampError_ = errno;
+            return;
+        }
+        Stamped_ = Now.st_ctim;
+    }
+
     int Descriptor_;
-    struct stat Opened_;  // the file as it was opened, before it was read
+    std::string Path_;
+    struct stat Opened_;       // the file as it was opened, before it was read
+    struct timespec Stamped_;  // its change time at the read or after this run's last write
+    int StampError_ = 0;
     bool Changing_ = false;
 };
 
@@ -182,7 +239,7 @@ std::unique_ptr<ImageStream> AdoptImageFile(OpenDescriptor& File, const struct s
     if (const int Error = LockWholeFile(File.Get(), Writing); Error != 0) {
         throw FileOpenError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
     }
-    return std::make_unique<PosixImageFile>(File.Release(), Status);
+    return std::make_unique<PosixImageFile>(File.Release(), Status, Path);
 }
 
 }  // namespace

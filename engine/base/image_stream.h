@@ -42,6 +42,12 @@ class ImageStream {
     // the change before a byte of another is touched. A file on disk holds the ending signals
     // from here until it is closed, and throws when it changed since it was opened.
     virtual void BeginChange() {}
+    // Called before each region of a change is written, with the bytes that the change found
+    // there when it read the file. A file on disk that another program may change meanwhile
+    // throws when it is no longer the file at its name as it was read, or no longer holds Old at
+    // Offset; one that nobody else can write has nothing to look at.
+    virtual void RequireRegionAsRead(std::int64_t /*Offset*/,
+                                     std::span<const std::uint8_t> /*Old*/) {}
     // Whether the stream holds only the start of a longer input (a pipe read up to a limit),
     // whose size it does not know.
     virtual bool CutShort() const { return false; }
@@ -66,6 +72,9 @@ class LentStream final : public ImageStream {
     }
     void Flush() override { Lender_.Flush(); }
     void BeginChange() override { Lender_.BeginChange(); }
+    void RequireRegionAsRead(std::int64_t Offset, std::span<const std::uint8_t> Old) override {
+        Lender_.RequireRegionAsRead(Offset, Old);
+    }
 
   private:
     ImageStream& Lender_;

@@ -25,19 +25,29 @@ void WriteAllAt(ImageStream& File, std::int64_t Offset, std::span<const std::uin
     }
 }
 
+// Puts the old bytes back over the first Done bytes of Region, where they still hold what went
+// in: bytes that another program wrote there since are not this run's to take back. The error
+// that stopped the run is the one reported; if putting the old bytes back fails as well, the
+// file keeps what the writes left.
+void PutBackPart(ImageStream& File, const PlannedRegion& Region, std::size_t Done) {
+    try {
+        std::vector<std::uint8_t> Now(Done);
+        if (ReadFullAt(File, Region.Offset, Now) == Done &&
+            std::equal(Now.begin(), Now.end(), Region.New.begin())) {
+            std::size_t Restored = 0;
+            WriteAllAt(File, Region.Offset, std::span(Region.Old).first(Done), Restored);
+        }
+    } catch (const Exception&) {
+    }
+}
+
 void WriteRegion(ImageStream& File, const PlannedRegion& Region) {
     std::size_t Done = 0;
     try {
         WriteAllAt(File, Region.Offset, Region.New, Done);
     } catch (const Exception&) {
         if (Done > 0) {
-            // The error that stopped the write is the one reported; if putting the old bytes
-            // back fails as well, the file keeps what the partial write left.
-            try {
-                std::size_t Restored = 0;
-                WriteAllAt(File, Region.Offset, std::span(Region.Old).first(Done), Restored);
-            } catch (const Exception&) {
-            }
+            PutBackPart(File, Region, Done);
         }
         throw;
     }
@@ -94,12 +104,7 @@ void PlanRegion(FilePlan& Plan, std::int64_t Offset, std::size_t Length,
 // Puts back the old bytes of the regions that went in before a write failed, the last first.
 void PutBack(const std::vector<std::pair<ImageStream*, const PlannedRegion*>>& Written) {
     for (auto It = Written.rbegin(); It != Written.rend(); ++It) {
-        try {
-            std::size_t Restored = 0;
-            WriteAllAt(*It->first, It->second->Offset, It->second->Old, Restored);
-        } catch (const Exception&) {
-            // The error that stopped the run is the one reported.
-        }
+        PutBackPart(*It->first, *It->second, It->second->New.size());
     }
 }
 
@@ -118,6 +123,7 @@ void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files) {
                 if (&Region != &File.Regions.front()) {
                     Stream.Flush();
                 }
+                Stream.RequireRegionAsRead(Region.Offset, Region.Old);
                 WriteRegion(Stream, Region);
                 Written.emplace_back(&Stream, &Region);
             }

@@ -42,11 +42,12 @@ void PlanRegion(FilePlan& Plan, std::int64_t Offset, std::size_t Length,
 
 // Begins the change of every file of Plan (ImageStream::BeginChange), then writes every region
 // into Files[Plan.Files[k].File], one write a region (continued after a short write), the
-// regions of a file in their order, each after those before it are flushed, then flushes each
-// file that took a write. A write or a flush between two that fails puts back the old bytes of
-// its region's part that went in and of every region before it, so that the files hold what
-// they held; the error that stopped the run is the one raised. The success line is the
-// caller's, once this returns.
+// regions of a file in their order, each after those before it are flushed and the file has
+// shown that it still holds the region's old bytes (ImageStream::RequireRegionAsRead), then
+// flushes each file that took a write. A write, a flush or a look between two that fails puts
+// back the old bytes of its region's part that went in and of every region before it, wherever
+// they still hold what went in, so that the files hold what they held; the error that stopped
+// the run is the one raised. The success line is the caller's, once this returns.
 void WritePlanned(const WritePlan& Plan, std::span<ImageStream* const> Files);
 
 // The dry run's lines: for each file, "Dry run: would write 1A 2B at offset 524286 (0x7FFFE)

@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -210,6 +213,151 @@ TEST_F(ImageFileTest, AFileThatChangedAfterItWasReadIsNotWritten) {
             }
         }
     }
+}
+
+// The five ways in which another program puts other bytes at an image's name, each a shell
+// command run in the image's folder: the image is x.img, a copy of it with the same bytes is
+// copy.img, and changed.img differs from it in one byte that no sum covers, its time set to
+// x.img's. The first two leave the opened file as it was and give the name to another, the
+// other three write the opened file anew and give it back its time.
+struct OtherWriter {
+    const char* Name;
+    const char* Command;
+    bool NewFile;  // whether the name leads to another file afterwards
+};
+
+const std::vector<OtherWriter>& OtherWriters() {
+    static const std::vector<OtherWriter> Writers{
+        {"mv over it", "mv copy.img x.img", true},
+        {"rm and a new file", "rm x.img && cat copy.img > x.img", true},
+        {"tar --overwrite", "tar -xf changed.tar --overwrite", false},
+        {"cp -p", "cp -p changed.img x.img", false},
+        {"a same-size overwrite and touch -r",
+         "dd if=changed.img of=x.img conv=notrunc status=none && touch -r stamp x.img", false},
+    };
+    return Writers;
+}
+
+// What OtherWriters' commands take, beside x.img, which holds Image: the bytes that each leaves
+// at the name. kept.img stays a name of the opened file.
+Bytes PrepareOtherWriters(const test::TempDir& Dir, const Bytes& Image) {
+    Bytes Changed = Image;
+    Changed[1000] ^= 0x5A;
+    test::WriteBytes(Dir.File("x.img"), Image);
+    test::WriteBytes(Dir.File("copy.img"), Image);
+    fs::create_directories(Dir.File("tar"));
+    test::WriteBytes(Dir.File("tar/x.img"), Changed);
+    test::WriteBytes(Dir.File("changed.img"), Changed);
+    fs::create_hard_link(Dir.File("x.img"), Dir.File("kept.img"));
+    const std::string In = "cd '" + Dir.Path().string() + "' && ";
+    // A whole second, as an archive keeps it.
+    EXPECT_EQ(
+        std::system(
+            (In +
+             "touch -d @1700000000 x.img && touch -r x.img changed.img tar/x.img && touch stamp && "
+             "touch -r x.img stamp && tar -cf changed.tar -C tar x.img")
+                .c_str()),
+        0);
+    return Changed;
+}
+
+void RunOtherWriter(const test::TempDir& Dir, const OtherWriter& Writer) {
+    // Where the clock that stamps files steps in ticks, one has passed since the read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string Command = "cd '" + Dir.Path().string() + "' && " + Writer.Command;
+    EXPECT_EQ(std::system(Command.c_str()), 0) << Writer.Name;
+}
+
+// Between the read and the first write, or between two regions of the writes, another program
+// puts other bytes at the name in each of the five ways: nothing more is written, what went in
+// is taken back from the opened file, and the run says that the file changed. The file at the
+// name holds exactly what the other program put there.
+TEST(ImageFileChanged, AnImageThatAnotherProgramReplacedMeanwhileIsNotWritten) {
+    const test::HeaderFields German{.Conf = 0x0003};
+    Bytes Doubled = test::MakeImage({.Kind = test::Layout::TwoLane, .Header = German});
+    Doubled.insert(Doubled.end(), Doubled.begin(), Doubled.end());
+    for (const bool BetweenRegions : {false, true}) {
+        for (const OtherWriter& Writer : OtherWriters()) {
+            const std::string Case =
+                std::string(Writer.Name) + (BetweenRegions ? ", between two regions" : "");
+            const test::TempDir Dir;
+            const Bytes Image =
+                BetweenRegions
+                    ? Doubled
+                    : test::MakeImage({.Kind = test::Layout::TwoLane, .WrongSums = 0b11});
+            const Bytes Changed = PrepareOtherWriters(Dir, Image);
+            const std::string Path = Dir.File("x.img");
+            test::FaultySystemCalls Calls;
+            bool BytesRead = false, Done = false;
+            // The first look at the file after its bytes were read is the one before the
+            // writes; the first flush of the file is the one between two regions.
+            Calls.Fault = [&](const test::SystemCall& Call) {
+                if (Call.Name == "pread") {
+                    BytesRead = true;
+                } else if (!Done && (BetweenRegions ? Call.Name == "fsync" && Call.Path == "file"
+                                                    : Call.Name == "fstat" && BytesRead)) {
+                    Done = true;
+                    RunOtherWriter(Dir, Writer);
+                }
+                return 0;
+            };
+            test::RecordingLog Log;
+            EXPECT_EQ(test::ErrorMessage([&] {
+                          BetweenRegions ? ChangeOsConfFile(Path, {.Country = 2, .Pal = {}}, Log)
+                                         : ProcessFile(Path, Log);
+                      }).value_or("written"),
+                      "The file changed while it was being checked")
+                << Case;
+            EXPECT_TRUE(Done) << Case;
+            EXPECT_EQ(test::ReadImage(Path), Writer.NewFile ? Image : Changed) << Case;
+            if (Writer.NewFile) {
+                EXPECT_EQ(test::ReadImage(Dir.File("kept.img")), Image) << Case;
+            }
+        }
+    }
+}
+
+// Within one tick of a clock that stamps files coarsely, a change of the file gives it no new
+// change time: the bytes that the plan found at its regions, read again, still tell it.
+TEST(ImageFileChanged, ARegionThatHoldsOtherBytesIsNotWritten) {
+    class WithoutNewChangeTimes : public test::FaultySystemCalls {
+      public:
+        int FStat(int Descriptor, struct stat* Status) override {
+            const int Result = FaultySystemCalls::FStat(Descriptor, Status);
+            if (Result == 0) {
+                Status->st_ctim = First_.try_emplace(Status->st_ino, Status->st_ctim).first->second;
+            }
+            return Result;
+        }
+
+      private:
+        std::map<ino_t, struct timespec> First_;
+    };
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.WrongSums = 1});
+    Bytes Other = Image;
+    Other[Other.size() - 1] ^= 0x33;  // another wrong sum, the file's time put back
+    const std::string Path = test::WriteImage(Dir, "tos.img", Image);
+    WithoutNewChangeTimes Calls;
+    bool BytesRead = false;
+    Calls.Fault = [&](const test::SystemCall& Call) {
+        if (Call.Name == "pread") {
+            BytesRead = true;
+        } else if (Call.Name == "fstat" && std::exchange(BytesRead, false)) {
+            struct stat Before {};
+            const int File = ::open(Path.c_str(), O_WRONLY);
+            ::fstat(File, &Before);
+            EXPECT_EQ(::pwrite(File, &Other.back(), 1, static_cast<off_t>(Other.size() - 1)), 1);
+            const struct timespec Times[2] = {Before.st_atim, Before.st_mtim};
+            ::futimens(File, Times);
+            ::close(File);
+        }
+        return 0;
+    };
+    test::RecordingLog Log;
+    EXPECT_EQ(test::ErrorMessage([&] { ProcessFile(Path, Log); }).value_or("written"),
+              "The file changed while it was being checked");
+    EXPECT_EQ(test::ReadImage(Path), Other);
 }
 
 // A FIFO's size says nothing of what it holds: a repair refuses it at once, without waiting
