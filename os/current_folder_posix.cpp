@@ -40,4 +40,8 @@ std::string CurrentFolder() {
     return Buffer.data();
 }
 
+bool EnterFolder(const std::string& Path) {
+    return ::chdir(Path.c_str()) == 0;
+}
+
 }  // namespace quorvex::posix

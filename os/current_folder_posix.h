@@ -8,4 +8,7 @@ namespace quorvex::posix {
 // The current folder as a full path; for one that was removed, the path it had.
 std::string CurrentFolder();
 
+// Makes Path the current folder; false when it cannot be entered.
+bool EnterFolder(const std::string& Path);
+
 }  // namespace quorvex::posix

@@ -18,4 +18,8 @@ std::string CurrentFolder() {
     return WideToUtf8(Directory);
 }
 
+bool EnterFolder(const std::string& Path) {
+    return ::SetCurrentDirectoryW(Utf8ToWide(Path).c_str()) != 0;
+}
+
 }  // namespace quorvex::win32

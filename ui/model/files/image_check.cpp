@@ -1,10 +1,10 @@
 #include "ui/model/files/image_check.h"
 
 #include <filesystem>
-#include <system_error>
 #include <type_traits>
 
 #include "files/file_checks.h"
+#include "ui/model/files/current_directory.h"
 
 namespace quorvex {
 
@@ -34,14 +34,9 @@ std::string NameOf(const fs::path& Path) {
 }
 
 // Name in full from the current directory, without "." and ".." steps or a separator at its
-// end; as given when the system cannot say.
+// end. The current directory is the system's to say (os/), the rest is the path's own text.
 std::string FullPath(const std::string& Name) {
-    std::error_code Error;
-    fs::path Full = fs::absolute(PathNamed(Name), Error);
-    if (Error || Full.empty()) {
-        return Name;
-    }
-    Full = Full.lexically_normal();
+    fs::path Full = (PathNamed(CurrentDirectory()) / PathNamed(Name)).lexically_normal();
     if (!Full.has_filename() && Full.has_relative_path()) {
         Full = Full.parent_path();
     }
@@ -60,8 +55,7 @@ std::vector<std::string> CheckChosenImages(const std::vector<std::string>& FileN
     for (const std::string& Path : FullPaths) {
         // A folder that cannot be entered leaves the current directory where it is; the check
         // then tells what is wrong with the image.
-        std::error_code Ignored;
-        fs::current_path(PathNamed(Path).parent_path(), Ignored);
+        EnterDirectory(NameOf(PathNamed(Path).parent_path()));
         // An error of the check becomes a line of the log, not a message box.
         ProcessFileGuarded(Path, Log);
     }

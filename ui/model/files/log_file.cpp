@@ -1,6 +1,7 @@
 #include "ui/model/files/log_file.h"
 
 #include "files/new_file.h"
+#include "ui/model/files/current_directory.h"
 
 namespace quorvex {
 

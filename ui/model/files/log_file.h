@@ -14,14 +14,8 @@ namespace quorvex {
 // be created and StreamWriteError when writing fails; an existing log.txt then stays whole.
 void SaveLogFile(std::u16string_view Text);
 
-// Supplied once per operating system (log_file_posix.cpp, log_file_win32.cpp and the charset
-// modules beside them):
-
-// The system's character set, asked afresh at each call.
+// The system's character set, asked afresh at each call; supplied once per operating system
+// (locale_charset_posix.cpp, log_charset_win32.cpp).
 const LogCharset& SystemLogCharset();
-// The process's current directory as a full path, UTF-8.
-std::string CurrentDirectory();
-// The character that separates a directory from the names in it.
-char DirectorySeparator();
 
 }  // namespace quorvex

@@ -14,6 +14,7 @@
 
 #include "engine/base/errors.h"
 #include "files/new_file.h"
+#include "ui/model/files/current_directory.h"
 #include "testing/child_output.h"
 #include "testing/error_message.h"
 #include "testing/temp_files.h"
