@@ -113,7 +113,8 @@ plant("Windows in a portable module", "every file that includes the Windows API"
 # The engine's own seams.
 for path, text in [("engine/check/process.cpp",
                     "void Planted() { (void)ReadLaneSums({}, Content.LaneCount); }"),
-                   ("engine/image/image_content.cpp", "void Planted() { (void)ReadLaneSums({}, 2); }")]:
+                   ("engine/image/image_content.cpp",
+                    "void Planted() { (void)ReadLaneSums({}, 2); }")]:
     plant(f"a sum read in {path}", "sums are read only by the decision", path, text)
 plant("the check includes the chip set's", "no module of the engine but the chip set's",
       "engine/chips/chip_split.cpp", '#include "engine/chips/chip_set_stream.h"')
