@@ -11,11 +11,11 @@
 #include "cli/help_text.h"
 #include "cli/next_steps.h"
 #include "cli/ordered_work.h"
-#include "cli/recorded_log.h"
 #include "cli/tally.h"
 #include "cli/verify_command.h"
 #include "cli/watched_output.h"
 #include "engine/base/errors.h"
+#include "engine/base/recorded_log.h"
 #include "engine/base/terminal_text.h"
 #include "engine/check/guarded_check.h"
 #include "engine/check/os_conf_patch.h"
@@ -188,13 +188,13 @@ void CheckChipSet(const Session& The) {
     The.Results.Record({ChipSetName(The.Asked.Files), The.Asked.Files}, OutcomeOf(Result, Mode));
 }
 
-// One file twice, or one name twice: the second split would replace the first one's chips.
-// Refused before any chip is written.
-GuardedOutcome RequireOneSplitPerChipSet(const Session& The) {
-    const std::vector<std::string>& Images = The.Asked.Files;
+// One file twice, or one name twice (Clash, the image whose chip files would take an earlier
+// one's names): the second split would replace the first one's chips. Refused before any chip
+// is written.
+GuardedOutcome RequireOneSplitPerChipSet(const Session& The, const std::string& Clash) {
     return RunGuarded(The.Log, [&] {
-        RequireDistinctFiles(Images);
-        if (!ImageSharingChipNames(Images).empty()) {
+        RequireDistinctFiles(The.Asked.Files);
+        if (!Clash.empty()) {
             throw ImageError(
                 "Its chip files would have the names of another image's of this run; no chip "
                 "file written.");
@@ -205,35 +205,28 @@ GuardedOutcome RequireOneSplitPerChipSet(const Session& The) {
 
 void SplitImages(const Session& The) {
     const std::vector<std::string>& Images = The.Asked.Files;
-    if (const GuardedOutcome Distinct = RequireOneSplitPerChipSet(The); !Distinct.Outcome) {
-        const std::string Clash = ImageSharingChipNames(Images);
+    const std::string Clash = ImageSharingChipNames(Images);
+    if (const GuardedOutcome Distinct = RequireOneSplitPerChipSet(The, Clash); !Distinct.Outcome) {
         The.Results.Record(Clash.empty() ? Subject{ChipSetName(Images), Images} : Subject{Clash},
                            OutcomeOf(Distinct));
         return;
     }
+    const SplitAsked Asked{The.Asked.Lanes, The.Asked.As, The.Asked.ChipSize};
     for (const std::string& Image : Images) {
-        RecordImage(The, Image, OutcomeOf(RunGuarded(The.Log, [&] {
-                        return SplitImageFile(Image, The.Asked.Lanes, The.Asked.As,
-                                              The.Asked.ChipSize, The.Writing(), The.Log);
-                    })));
+        RecordImage(The, Image, SplitImageFile(Image, Asked, The.Writing(), The.Log));
     }
 }
 
 void JoinChips(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
-    The.Results.Record(Files[0], OutcomeOf(RunGuarded(The.Log, [&] {
-                           return JoinChipFiles(Files[0], {Files.begin() + 1, Files.end()},
-                                                The.Writing(), The.Log);
-                       })));
+    The.Results.Record(Files[0], JoinChipFiles(Files[0], {Files.begin() + 1, Files.end()},
+                                               The.Writing(), The.Log));
 }
 
 void SwapImage(const Session& The) {
     const std::vector<std::string>& Files = The.Asked.Files;
-    const GuardedOutcome Result = RunGuarded(The.Log, [&] {
-        SwapFile(Files[0], Files[1], The.Writing(), The.Log);
-        return CheckOutcome::SumsCorrect;  // nothing wrong to report
-    });
-    The.Results.Record({Files[0] + " -> " + Files[1], {Files[0], Files[1]}}, OutcomeOf(Result));
+    The.Results.Record({Files[0] + " -> " + Files[1], {Files[0], Files[1]}},
+                       SwapFile(Files[0], Files[1], The.Writing(), The.Log));
 }
 
 // With --json a refusal is a JSON object too, so that a script's JSON reader takes every line;

@@ -12,16 +12,8 @@
 #include "engine/chips/chip_set_plan.h"
 #include "engine/chips/chip_set_stream.h"
 #include "engine/chips/chips.h"
-#include "engine/image/published_releases.h"
 
 namespace quorvex {
-
-void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
-                       LogSink& Log) {
-    if (const PublishedPart* Row = FindPublished(Image, PublishedReleases())) {
-        Log.LogMessage(Subject + " the published " + ReleaseName(*Row) + " image.");
-    }
-}
 
 std::string ChipSetName(const std::vector<std::string>& Names) {
     std::string Joined;
@@ -107,15 +99,6 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     }
     LogPublishedImage(Image, "The chips make", Log);
     return Checked.Outcome;
-}
-
-CheckOutcome CheckImageOfChips(const std::vector<std::uint8_t>& Image, const std::string& Name,
-                               LogSink& Log) {
-    if (LogImageWithoutSum(Image, Name, Log)) {
-        return CheckOutcome::NoSum;
-    }
-    MemoryStream Made(Image);
-    return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);
 }
 
 CheckOutcome ProcessChips(ChipSetSource& Chips, const std::vector<std::string>& ChipNames,

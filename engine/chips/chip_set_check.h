@@ -13,11 +13,6 @@
 
 namespace quorvex {
 
-// Logs "<Subject> the published <release> image." when Image (in the machine's byte order) is a
-// published release's.
-void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
-                       LogSink& Log);
-
 // Names joined by " + ", as a chip set is named in the log and in messages.
 std::string ChipSetName(const std::vector<std::string>& Names);
 
@@ -30,11 +25,6 @@ std::string ChipSetName(const std::vector<std::string>& Names);
 CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
                               const std::vector<std::string>& ChipNames, LogSink& Log,
                               RepairMode Mode = RepairMode::Repair);
-
-// Image, the bytes that chips make, checked read-only and logged as Name: with the lines of an
-// image that carries no sum (TOS 1.x, found NoSum), or as an image is checked.
-CheckOutcome CheckImageOfChips(const std::vector<std::uint8_t>& Image, const std::string& Name,
-                               LogSink& Log);
 
 // Where a face has the chips of a set, in lane order: read whole, for a set that is only read,
 // or open, for one that a repair may write.

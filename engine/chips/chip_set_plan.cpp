@@ -7,8 +7,11 @@
 #include "engine/base/errors.h"
 #include "engine/base/format.h"
 #include "engine/base/image_sizes.h"
+#include "engine/base/memory_stream.h"
+#include "engine/check/process.h"
 #include "engine/chips/chips.h"
 #include "engine/chips/eprom_sizes.h"
+#include "engine/image/published_releases.h"
 #include "engine/image/unsummed.h"
 
 namespace quorvex {
@@ -241,6 +244,22 @@ bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& 
         LogUnsummedImage(Name, *Unsummed, Size, Log);
     }
     return Unsummed.has_value();
+}
+
+CheckOutcome CheckImageOfChips(const std::vector<std::uint8_t>& Image, const std::string& Name,
+                               LogSink& Log) {
+    if (LogImageWithoutSum(Image, Name, Log)) {
+        return CheckOutcome::NoSum;
+    }
+    MemoryStream Made(Image);
+    return ProcessImage(Made, Name, Log, RepairMode::CheckOnly);
+}
+
+void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
+                       LogSink& Log) {
+    if (const PublishedPart* Row = FindPublished(Image, PublishedReleases())) {
+        Log.LogMessage(Subject + " the published " + ReleaseName(*Row) + " image.");
+    }
 }
 
 }  // namespace quorvex

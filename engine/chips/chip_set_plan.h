@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/check_outcome.h"
 #include "engine/base/log_sink.h"
 
 namespace quorvex {
@@ -74,5 +75,15 @@ std::vector<std::uint8_t> JoinRepeatedChipSet(
 // For an image that carries no sum (TOS 1.x), the lines that stand for its check, logged as
 // Name, and true; false, and no line, for any other.
 bool LogImageWithoutSum(std::span<const std::uint8_t> Image, const std::string& Name, LogSink& Log);
+
+// Image, the bytes that chips make, checked read-only and logged as Name: with the lines of an
+// image that carries no sum (TOS 1.x, found NoSum), or as an image is checked.
+CheckOutcome CheckImageOfChips(const std::vector<std::uint8_t>& Image, const std::string& Name,
+                               LogSink& Log);
+
+// Logs "<Subject> the published <release> image." when Image (in the machine's byte order) is a
+// published release's.
+void LogPublishedImage(std::span<const std::uint8_t> Image, const std::string& Subject,
+                       LogSink& Log);
 
 }  // namespace quorvex

@@ -147,21 +147,24 @@ ChipFiles SplitByLayout(std::span<const std::uint8_t> Image, const ImageContent&
 
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::string& Stem,
                              std::size_t ChosenLanes, Reading As) {
-    const std::optional<UnsummedImage> NoSum = Unsummed(Image);
-    ImageContent Layout;
-    if (NoSum) {
-        Layout.Swapped = NoSum->Swapped;
-        Layout.LaneCount = NoSum->ChipCount;
-    } else {
-        Layout = DecideForSplit(Image, As);
+    if (const std::optional<UnsummedImage> NoSum = Unsummed(Image)) {
+        return SplitIntoChipFiles(Image, *NoSum, Stem, ChosenLanes);
     }
-    return SplitByLayout(Image, Layout, NoSum, Stem, ChosenLanes);
+    return SplitByLayout(Image, DecideForSplit(Image, As), std::nullopt, Stem, ChosenLanes);
 }
 
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const ImageContent& Content,
                              const std::string& Stem, std::size_t ChosenLanes) {
     RequireOneChipSet(Content);
     return SplitByLayout(Image, Content, std::nullopt, Stem, ChosenLanes);
+}
+
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const UnsummedImage& NoSum,
+                             const std::string& Stem, std::size_t ChosenLanes) {
+    ImageContent Layout;
+    Layout.Swapped = NoSum.Swapped;
+    Layout.LaneCount = NoSum.ChipCount;
+    return SplitByLayout(Image, Layout, NoSum, Stem, ChosenLanes);
 }
 
 }  // namespace quorvex

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/image/image_content.h"
+#include "engine/image/unsummed.h"
 
 namespace quorvex {
 
@@ -57,6 +58,11 @@ ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const std::str
 // The same for a summed image (Image, unchanged since its check) from the decision that its
 // check made, Content, with no second pass over its bytes.
 ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const ImageContent& Content,
+                             const std::string& Stem, std::size_t ChosenLanes);
+
+// The same for an image without a sum, NoSum as its bytes showed it, into the chips of its
+// machine, whose number ChosenLanes may only name.
+ChipFiles SplitIntoChipFiles(std::span<const std::uint8_t> Image, const UnsummedImage& NoSum,
                              const std::string& Stem, std::size_t ChosenLanes);
 
 }  // namespace quorvex

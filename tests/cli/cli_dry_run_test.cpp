@@ -126,5 +126,49 @@ TEST(DryRun, NamesEachFileAndItsOwnOffsetsAndSaysWhatWouldBeDone) {
     EXPECT_EQ(test::ReadImage(Twice), Doubled);
 }
 
+// A join tells the check of what the chips make from the bytes it joined, in the dry run as in
+// the real run: the same lines but for the one that says what is or would be written, whatever
+// the check finds, a refusal included.
+TEST(DryRun, AJoinSaysTheLinesOfTheRealRun) {
+    const test::TempDir Dir;
+    Bytes NoTos(262144, 0x11);  // in the machine's byte order, but no image the check takes
+    NoTos[0] = 0x60;
+    NoTos[1] = 0x2E;
+    const struct {
+        const char* Stem;
+        Bytes Image;
+    } Sets[] = {
+        {"right", test::MakeImage({.Kind = Layout::FourLane})},
+        {"wrong", test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = 0b10})},
+        {"none", NoTos},
+    };
+    for (const auto& Set : Sets) {
+        SCOPED_TRACE(Set.Stem);
+        std::vector<std::string> Args{"--join", Dir.File(std::string(Set.Stem) + ".img")};
+        const std::vector<Bytes> Chips = SplitChips(Set.Image, 2);
+        const std::vector<std::string> Names = ChipFileNames(Set.Stem, Chips.size());
+        for (std::size_t K = 0; K < Chips.size(); ++K) {
+            Args.push_back(test::WriteImage(Dir, Names[K], Chips[K]));
+        }
+        std::vector<std::string> Dry = Args;
+        Dry.insert(Dry.begin(), "--dry-run");
+        const test::CliRun Said = test::RunCli(Dry);
+        const test::CliRun Done = test::RunCli(Args);
+        EXPECT_EQ(Said.Status, Done.Status);
+        EXPECT_EQ(Said.Err, Done.Err);
+        const std::string Written =
+            std::to_string(Chips.size()) + " chips joined into " + Args[1] + ".\n";
+        const std::string WouldWrite = "Dry run: would write the " + std::to_string(Chips.size()) +
+                                       " chips joined into " + Args[1] + " (" +
+                                       std::to_string(Set.Image.size()) + " bytes, new).\n";
+        std::string Told = Done.Out;
+        ASSERT_NE(Told.find(Written), std::string::npos) << Told;
+        Told.replace(Told.find(Written), Written.size(), WouldWrite);
+        EXPECT_EQ(Said.Out, Told);
+        EXPECT_NE(Done.Out.find("File name: " + std::string(Set.Stem) + ".img\n"),
+                  std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace quorvex

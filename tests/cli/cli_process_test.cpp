@@ -338,9 +338,8 @@ TEST(CliProcess, SplitSplitsTheBytesItChecked) {
         return 0;
     };
     test::RecordingLog Log;
-    EXPECT_EQ(
-        cli::SplitImageFile(Image, 0, Reading::FromBytes, 0, {ExistingFile::Keep, false}, Log),
-        CheckOutcome::SumsCorrect);
+    EXPECT_EQ(cli::SplitImageFile(Image, {}, {ExistingFile::Keep, false}, Log).Found,
+              Verdict::Correct);
     const std::vector<Bytes> Chips = SplitChips(Right, 2);
     EXPECT_EQ(test::ReadImage(Dir.File("tos_hi.bin")), Chips[0]);
     EXPECT_EQ(test::ReadImage(Dir.File("tos_lo.bin")), Chips[1]);

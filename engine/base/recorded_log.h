@@ -1,14 +1,16 @@
 // A log kept to be told later: a check made on another thread keeps its lines and next steps
-// here, and they join the run's log in the checks' order.
+// here, and they join the run's log in the checks' order; a change keeps the lines that follow
+// its writes.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/base/finding.h"
 #include "engine/base/log_sink.h"
 
-namespace quorvex::cli {
+namespace quorvex {
 
 class RecordedLog : public LogSink {
   public:
@@ -34,4 +36,4 @@ class RecordedLog : public LogSink {
     std::vector<Entry> Entries_;
 };
 
-}  // namespace quorvex::cli
+}  // namespace quorvex

@@ -1,0 +1,141 @@
+#include "engine/chips/chip_changes.h"
+
+#include <optional>
+#include <utility>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/errors.h"
+#include "engine/base/format.h"
+#include "engine/base/image_sizes.h"
+#include "engine/base/memory_stream.h"
+#include "engine/check/guarded_check.h"
+#include "engine/check/process.h"
+#include "engine/chips/chip_set_plan.h"
+#include "engine/chips/chip_split.h"
+#include "engine/chips/chips.h"
+#include "engine/chips/eprom_sizes.h"
+#include "engine/image/unsummed.h"
+
+namespace quorvex {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string ChipDescription(std::size_t Chip, std::size_t Count) {
+    const std::string Name = ChipName(Chip, Count);
+    const char* Half = Chip % 2 == 0 ? "even" : "odd";
+    if (Count == SixChipCount) {
+        // The bytes of its pair: from the pair's HI chip's first to its LO chip's last.
+        const std::size_t Hi = Chip - Chip % 2;
+        return Format("%s (%s bytes of %lld to %lld)", Name.c_str(), Half,
+                      static_cast<long long>(OffsetInSixChipImage({Hi, 0})),
+                      static_cast<long long>(OffsetInSixChipImage({Hi + 1, SixChipSize - 1})));
+    }
+    if (Count == 2) {
+        return Format("%s (%s bytes)", Name.c_str(), Half);
+    }
+    return Format("%s (bytes %d, %d, %d, ...)", Name.c_str(), static_cast<int>(Chip),
+                  static_cast<int>(Chip + Count), static_cast<int>(Chip + 2 * Count));
+}
+
+// What a chip file repeated to fill an EPROM holds: ", for a 27C020: the 128 KB chip twice".
+std::string FillText(std::int64_t ChipSize, std::int64_t EpromSize) {
+    if (EpromSize == 0) {
+        return "";
+    }
+    return ", " + EpromFillText(ChipSize, static_cast<std::size_t>(EpromSize / ChipSize));
+}
+
+// The chip files of Image after its check, into Planned: an image without a sum (NoSum, as its
+// bytes showed it) has its own lines and verdict; the check's decision of what any other holds
+// is the split's too. Nothing when a sum is wrong.
+std::optional<ChipFiles> CheckedChipFiles(std::span<const std::uint8_t> Image,
+                                          const std::string& FileName, const SplitAsked& Asked,
+                                          Change& Planned, LogSink& Log) {
+    const auto ImageSize = static_cast<std::int64_t>(Image.size());
+    const std::string Stem = ImageStem(FileName);
+    if (const std::optional<UnsummedImage> NoSum = FindUnsummedImage(Image, ImageSize)) {
+        LogUnsummedImage(FileName, *NoSum, ImageSize, Log);
+        Planned.Result.Found = Verdict::Unsummed;
+        return SplitIntoChipFiles(Image, *NoSum, Stem, Asked.Lanes);
+    }
+    MemoryStream Checked(Bytes(Image.begin(), Image.end()));
+    CheckedImage Check = CheckImage(Checked, FileName, Log, RepairMode::CheckOnly, Asked.As);
+    Planned.Decision = std::move(Check.Content);
+    if (Check.Outcome == CheckOutcome::SumsWrong) {
+        Planned.Result.Found = Verdict::Wrong;
+        return std::nullopt;
+    }
+    return SplitIntoChipFiles(Image, *Planned.Decision, Stem, Asked.Lanes);
+}
+
+}  // namespace
+
+Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
+                 const std::string& FileName, const SplitAsked& Asked, bool DryRun, LogSink& Log) {
+    Change Planned;
+    Planned.DryRun = DryRun;
+    // The bytes that are checked are the bytes that are split.
+    std::optional<ChipFiles> Chips = CheckedChipFiles(Image, FileName, Asked, Planned, Log);
+    if (!Chips) {
+        return Planned;
+    }
+    const std::size_t Count = Chips->Names.size();
+    const auto ChipSize = static_cast<std::int64_t>(Chips->Contents[0].size());
+    const std::string Fill = FillText(ChipSize, Asked.EpromSize);
+    if (Chips->Swapped) {
+        Planned.Notes.emplace_back(
+            "Byte pairs exchanged back: the chips hold the machine's byte order.");
+    }
+    for (std::size_t K = 0; K < Count; ++K) {
+        const std::string Path = Folder + Chips->Names[K];  // beside the image
+        const std::string Chip = ChipDescription(K, Count);
+        Bytes& Content = Chips->Contents[K];
+        Planned.Made.push_back(
+            {Path,
+             Asked.EpromSize == 0 ? std::move(Content) : RepeatedToFill(Content, Asked.EpromSize),
+             "Chip " + Chip + " written to " + Path + Fill + ".",
+             "would write chip " + Chip + " to " + Path, Fill});
+    }
+    return Planned;
+}
+
+Change PlanJoin(std::vector<std::uint8_t> Image, std::size_t Count, const std::string& OutPath,
+                const std::string& OutName, bool DryRun) {
+    Change Planned;
+    Planned.DryRun = DryRun;
+    // What the chips make is checked from the bytes that are written, and told after the write.
+    const GuardedOutcome Checked = RunGuarded(Planned.After, [&] {
+        const CheckOutcome Found = CheckImageOfChips(Image, OutName, Planned.After);
+        LogPublishedImage(Image, "The chips make", Planned.After);
+        return Found;
+    });
+    Planned.Result = OutcomeOf(Checked, RepairMode::CheckOnly);
+    const int Chips = static_cast<int>(Count);
+    Planned.Made.push_back({OutPath, std::move(Image),
+                            Format("%d chips joined into ", Chips) + OutPath + ".",
+                            Format("would write the %d chips joined into ", Chips) + OutPath, ""});
+    return Planned;
+}
+
+void RequireBytePairs(std::int64_t Size) {
+    if (Size % 2 != 0) {
+        throw ImageError("The file has an odd number of bytes (" + std::to_string(Size) +
+                         "), so its bytes do not pair up.");
+    }
+}
+
+Change PlanSwap(std::vector<std::uint8_t> Content, const std::string& InPath,
+                const std::string& OutPath, bool DryRun) {
+    RequireBytePairs(static_cast<std::int64_t>(Content.size()));
+    SwapBytePairs(Content);
+    Change Planned;
+    Planned.DryRun = DryRun;
+    const std::string Pairs = " byte pair of " + InPath + " exchanged into " + OutPath;
+    Planned.Made.push_back(
+        {OutPath, std::move(Content), "Every" + Pairs + ".", "would write every" + Pairs, ""});
+    return Planned;
+}
+
+}  // namespace quorvex
