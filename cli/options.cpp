@@ -181,7 +181,9 @@ const Option Table[] = {
     {.Name = "--brief",
      .Flag = &Request::Brief,
      .Does = "instead of the log, one line per file: \"PATH: correct\", \"wrong\", \"repaired\" "
-             "(\"would be repaired\" in a dry run), \"unsummed\" or \"refused: REASON\"; a "
+             "(\"would be repaired\" in a dry run), \"changed\" for --set-country or "
+             "--set-video (\"changed, sums repaired\" where it completed a cut change), "
+             "\"unsummed\" or \"refused: REASON\"; a "
              "verify names each chip that differs: \"a.img: chip LO (bad_lo.bin) differs: data "
              "line D3 stuck at 0\""},
     {.Name = "--quiet",

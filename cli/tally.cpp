@@ -47,7 +47,7 @@ void Tally::Summarize() const {
         Tasks += Counts_[K];
         if (Counts_[K] != 0) {
             Counts += (Counts.empty() ? "" : ", ") + std::to_string(Counts_[K]) + " " +
-                      VerdictWord(static_cast<Verdict>(K));
+                      SummaryWord(static_cast<Verdict>(K));
         }
     }
     if (Tasks > 1 && How_ != Telling::Quiet) {

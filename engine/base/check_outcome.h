@@ -16,6 +16,10 @@ enum class CheckOutcome {
     SumsWrong,     // only in CheckOnly mode
     NoSum,         // the image carries no sum to check (TOS 1.x)
     ChipsDiffer,   // a chip read back differs from what the image makes
+    // A change of os_conf asked for, written with the sums that cover it (or, in a dry run,
+    // that would be); the second where it also completed sums that a cut change left wrong.
+    HeaderChanged,
+    HeaderChangedSumsRepaired,
 };
 
 }  // namespace quorvex

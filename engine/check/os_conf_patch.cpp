@@ -136,7 +136,10 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     ImageStream* const Files[] = {&FileStream};
     const std::string Names[] = {FileName};
     CarryOut({{Plan}}, Files, Names, Log, Mode);
-    return CheckOutcome::SumsRepaired;
+    // Wrong sums that the change went ahead over are those a cut change left: completed.
+    const bool Completed = std::any_of(Content.Sums.begin(), Content.Sums.end(),
+                                       [](const SumEntry& Sum) { return Sum.Wrong(); });
+    return Completed ? CheckOutcome::HeaderChangedSumsRepaired : CheckOutcome::HeaderChanged;
 }
 
 }  // namespace quorvex

@@ -18,10 +18,26 @@ const char* VerdictWord(Verdict Found) {
             return "unsummed";
         case Verdict::Differs:
             return "differs";
+        case Verdict::Changed:
+            return "changed";
+        case Verdict::WouldBeChanged:
+            return "would be changed";
+        case Verdict::ChangedSumsRepaired:
+            return "changed, sums repaired";
+        case Verdict::WouldBeChangedSumsRepaired:
+            return "would be changed, sums repaired";
         case Verdict::Refused:
             break;
     }
     return "refused";
+}
+
+const char* SummaryWord(Verdict Found) {
+    if (Found == Verdict::ChangedSumsRepaired) {
+        return "changed with sums repaired";
+    }
+    return Found == Verdict::WouldBeChangedSumsRepaired ? "would be changed with sums repaired"
+                                                        : VerdictWord(Found);
 }
 
 Refusal RefusalOf(const std::exception& Error) {
@@ -43,6 +59,11 @@ Verdict VerdictOf(CheckOutcome Found, RepairMode Mode) {
             return Verdict::Wrong;
         case CheckOutcome::NoSum:
             return Verdict::Unsummed;
+        case CheckOutcome::HeaderChanged:
+            return Mode == RepairMode::DryRun ? Verdict::WouldBeChanged : Verdict::Changed;
+        case CheckOutcome::HeaderChangedSumsRepaired:
+            return Mode == RepairMode::DryRun ? Verdict::WouldBeChangedSumsRepaired
+                                              : Verdict::ChangedSumsRepaired;
         case CheckOutcome::ChipsDiffer:
             break;
     }

@@ -16,16 +16,27 @@ enum class Verdict {
     Correct,          // every sum is right, or every chip read back is identical
     Repaired,         // a wrong sum was written right
     WouldBeRepaired,  // a dry run found a wrong sum that the repair would write
-    Wrong,            // a wrong sum, left as it is
-    Unsummed,         // an image that carries no sum (TOS 1.x)
-    Differs,          // a chip read back differs from what the image makes
-    Refused,          // the file or set could not be checked
+    // A change of os_conf asked for, never told as a repair: written, or in a dry run to be,
+    // and with sums that a cut change left wrong completed.
+    Changed,
+    WouldBeChanged,
+    ChangedSumsRepaired,
+    WouldBeChangedSumsRepaired,
+    Wrong,     // a wrong sum, left as it is
+    Unsummed,  // an image that carries no sum (TOS 1.x)
+    Differs,   // a chip read back differs from what the image makes
+    Refused,   // the file or set could not be checked
 };
 
-inline constexpr std::size_t VerdictCount = 7;
+inline constexpr std::size_t VerdictCount = 11;
 
-// "correct", "repaired", "would be repaired", "wrong", "unsummed", "differs", "refused".
+// "correct", "repaired", "would be repaired", "changed", "would be changed", "changed, sums
+// repaired", "would be changed, sums repaired", "wrong", "unsummed", "differs", "refused".
 const char* VerdictWord(Verdict Found);
+
+// The verdict's words in a run's summary, where commas part the counts: "changed with sums
+// repaired"; VerdictWord's for every other.
+const char* SummaryWord(Verdict Found);
 
 // Why a file or set was refused.
 struct Refusal {

@@ -355,6 +355,37 @@ TEST(CliSetHeader, CountryAndVideoArePatchedWithTheirSumsInOneStep) {
     }
 }
 
+// A change asked for is told as a change, never as a repair: in --brief, its dry run and the
+// summary; where it also completes the sums that a cut change left, it says so.
+TEST(CliSetHeader, BriefAndSummaryTellAChangeAsChanged) {
+    const test::TempDir Dir;
+    const auto Germany = [] {
+        return test::MakeImage({.Kind = Layout::TwoLane, .Header = HeaderFields{.Conf = 0x0003}});
+    };
+    Bytes Cut = Germany();
+    StoreOsConf(Cut, false, 0x0005);  // os_conf written, its lane's sum not yet
+    const std::string A = test::WriteImage(Dir, "a.img", Germany());
+    const std::string B = test::WriteImage(Dir, "b.img", Germany());
+    const std::string C = test::WriteImage(Dir, "cut.img", Cut);
+
+    CliRun Dry = RunCli({"--dry-run", "--brief", "--set-country", "fr", A, C});
+    EXPECT_EQ(Dry.Out, A + ": would be changed\n" + C + ": would be changed, sums repaired\n");
+    EXPECT_EQ(Dry.Err,
+              "quorvex-cli: 2 files: 1 would be changed, 1 would be changed with sums "
+              "repaired\n");
+
+    const CliRun Run = RunCli({"--brief", "--set-country", "fr", A, B, C});
+    EXPECT_EQ(Run.Status, 0) << Run.Err;
+    EXPECT_EQ(Run.Out, A + ": changed\n" + B + ": changed\n" + C + ": changed, sums repaired\n");
+    EXPECT_EQ(Run.Err, "quorvex-cli: 3 files: 2 changed, 1 changed with sums repaired\n");
+    const Bytes France =
+        test::MakeImage({.Kind = Layout::TwoLane, .Header = HeaderFields{.Conf = 0x0005}});
+    EXPECT_EQ(test::ReadImage(C), France);
+
+    // Asked again there is nothing to change.
+    EXPECT_EQ(RunCli({"--brief", "--set-country", "fr", A}).Out, A + ": correct\n");
+}
+
 TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
     const test::TempDir Dir;
     const Bytes Good = test::MakeImage({.Kind = Layout::TwoLane});

@@ -156,7 +156,7 @@ TEST(Image256KIn512K, IsReportedSplitAndChangedAsTheImageItHolds) {
     MemoryStream File(Followed(Right, Right));
     test::RecordingLog Log;
     EXPECT_EQ(ChangeOsConf(File, "dbl.img", {.Country = 2, .Pal = std::nullopt}, Log),
-              CheckOutcome::SumsRepaired);
+              CheckOutcome::HeaderChanged);
     const Bytes& Changed = File.Content();
     EXPECT_TRUE(std::equal(Changed.begin(), Changed.begin() + test::Size256K,
                            Changed.begin() + test::Size256K));
@@ -286,19 +286,21 @@ TEST(ChangeOsConf, FollowsTheReadingTakenBeforeTheChange) {
         const char* Name;
         Bytes File;
         std::size_t Images;  // the images whose os_conf and sums change
+        CheckOutcome Told = CheckOutcome::HeaderChanged;
     } Rows[] = {
         {"followed by other data", Followed(Image206(), OtherData()), 1},
         {"followed by fill", Followed(Image206(), Fill(0xFF)), 1},
         {"two images", Followed(Image206(), test::MakeImage({.Kind = Layout::TwoLane, .Seed = 9})),
          2},
-        {"a doubled image cut short in its first copy", Followed(CutShort, Image206()), 2},
-        {"a TOS 4.04 cut short", Tos4, 1},
+        {"a doubled image cut short in its first copy", Followed(CutShort, Image206()), 2,
+         CheckOutcome::HeaderChangedSumsRepaired},
+        {"a TOS 4.04 cut short", Tos4, 1, CheckOutcome::HeaderChangedSumsRepaired},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         MemoryStream File(Row.File);
         test::RecordingLog Log;
-        EXPECT_EQ(ChangeOsConf(File, "a.img", France, Log), CheckOutcome::SumsRepaired);
+        EXPECT_EQ(ChangeOsConf(File, "a.img", France, Log), Row.Told);
         const Bytes& After = File.Content();
         EXPECT_EQ(Check(After, RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
         const ImageInfo Info = DescribeImage("a.img", After);
