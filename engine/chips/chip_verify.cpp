@@ -55,8 +55,9 @@ struct AsRead {
     View Chip;
     bool Fits;
     std::string Burnt;
-    std::size_t Copies = 0;  // the copies of the chip that Chip holds, compared one by one; 0
-                             // when Chip is compared as the chip
+    std::size_t Copies = 0;    // the copies of the chip that Chip holds, compared one by one; 0
+                               // when Chip is compared as the chip
+    std::string Caution = {};  // the condition of a chip followed by fill
 };
 
 AsRead AsChip(View Should, View Got, ReadBackKind Kind) {
@@ -80,13 +81,15 @@ AsRead AsChip(View Should, View Got, ReadBackKind Kind) {
         return {Got, true, BurntRepeatedText(ChipSize, Repeats, Thing) + ", but its copies differ",
                 Repeats};
     }
-    std::string Burnt =
-        BurntWithFillText(ChipSize, static_cast<std::int64_t>(Got.size()), *Fill, Thing) + ": ";
-    Burnt += Kind == ReadBackKind::WholeImage || !std::has_single_bit(Size) ||
-                     !std::has_single_bit(Repeats)
-                 ? std::string("identical as far as the image goes")
-                 : "identical where the socket holds " + UpperLines(Size, Repeats) + " low";
-    return {Got.first(Size), true, Burnt};
+    const std::string Caution =
+        Kind == ReadBackKind::WholeImage || !std::has_single_bit(Size) ||
+                !std::has_single_bit(Repeats)
+            ? std::string("as far as the image goes")
+            : "where the socket holds " + UpperLines(Size, Repeats) + " low";
+    return {Got.first(Size), true,
+            BurntWithFillText(ChipSize, static_cast<std::int64_t>(Got.size()), *Fill, Thing) +
+                ": identical " + Caution,
+            0, Caution};
 }
 
 // "copy 2", "copies 1 and 3", "copies 1, 3 and 4".
@@ -332,9 +335,16 @@ void CompareCopies(ChipVerdict& Verdict, View Expected, const AsRead& Chip,
 // The bytes compared (no more than both have), the count and the first few differences.
 ChipVerdict Compare(std::size_t Lane, View Expected, View Read, const AsRead& Chip,
                     const ImageOffsetOf& ImageOffset) {
-    ChipVerdict Verdict{
-        Lane,        static_cast<std::int64_t>(Read.size()), 0, 0, Chip.Fits, Chip.Burnt, {}, {},
-        std::nullopt};
+    ChipVerdict Verdict{Lane,
+                        static_cast<std::int64_t>(Read.size()),
+                        0,
+                        0,
+                        Chip.Fits,
+                        Chip.Burnt,
+                        {},
+                        {},
+                        std::nullopt,
+                        Chip.Caution};
     if (Chip.Copies != 0) {
         CompareCopies(Verdict, Expected, Chip, ImageOffset);
         return Verdict;
@@ -448,6 +458,7 @@ std::vector<ChipVerdict> VerifyChips(const std::vector<Bytes>& Expected,
         }
         if (Verdict.Found && Verdict.Found->Kind == DiagnosisKind::Blank) {
             Verdict.Burnt.clear();  // a blank EPROM holds no chip, repeated or not
+            Verdict.Caution.clear();
         }
         Verdicts.push_back(std::move(Verdict));
     }

@@ -67,6 +67,9 @@ struct ChipVerdict {
     std::vector<ReadCopyDifference> Copies;  // of a read-back of the chip repeated: each copy that
                                              // differs, its offsets the read-back's
     std::optional<Diagnosis> Found;
+    // Where a read-back that holds its chip followed by fill is identical only under a
+    // condition: "where the socket holds A17 low", "as far as the image goes"; else empty.
+    std::string Caution = {};
     bool Identical() const { return Differing == 0 && SizeFits; }
 };
 

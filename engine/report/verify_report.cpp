@@ -317,6 +317,24 @@ std::string BriefOf(const std::vector<WrongSum>& Sums, const std::vector<ChipVer
                             (Verdict.Found ? Verdict.Found->Brief : DifferingText(Verdict)));
         }
     }
+    // An identical chip followed by fill is identical only where the log says: "identical,
+    // chip HI (hi.bin) where the socket holds A17 low", or beside a chip that differs "chip
+    // HI (hi.bin) identical where ...".
+    const bool Differ = !Parts.empty();
+    std::string Cautions;
+    for (const ChipVerdict& Verdict : Verdicts) {
+        if (Verdict.Identical() && !Verdict.Caution.empty()) {
+            const std::string Chip = Labels[Verdict.Lane] + " (" + ChipNames[Verdict.Lane] + ")";
+            if (Differ) {
+                Parts.push_back(Chip + " identical " + Verdict.Caution);
+            } else {
+                Cautions += ", " + Chip + " " + Verdict.Caution;
+            }
+        }
+    }
+    if (!Cautions.empty()) {
+        return "identical" + Cautions;
+    }
     std::string Brief;
     for (const std::string& Part : Parts) {
         Brief += (Brief.empty() ? "" : "; ") + Part;

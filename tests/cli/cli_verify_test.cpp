@@ -328,6 +328,29 @@ TEST(Verify, ACopyThatDiffersInALargerEpromIsNamedWithItsBytes) {
     EXPECT_EQ(Half.Out, ImagePath + ": chip LO (r_lo.bin) differs: wrong size\n");
 }
 
+// A chip followed by fill is identical only where the socket holds its upper address line low:
+// --brief says so as the log does, beside a chip that differs too.
+TEST(Verify, BriefCarriesTheCautionOfAChipFollowedByFill) {
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::string ImagePath = test::WriteImage(Dir, "a.img", Image);
+    const std::vector<Bytes> Chips = HiThenFill(SplitChips(Image, 2));
+    const std::string Hi = test::WriteImage(Dir, "r_hi.bin", Chips[0]);
+    const test::CliRun Brief = test::RunCli(
+        {"--verify", "--brief", ImagePath, Hi, test::WriteImage(Dir, "r_lo.bin", Chips[1])});
+    EXPECT_EQ(Brief.Status, 0);
+    EXPECT_EQ(Brief.Out,
+              ImagePath + ": identical, chip HI (r_hi.bin) where the socket holds A17 low\n");
+
+    const test::CliRun Beside =
+        test::RunCli({"--verify", "--brief", ImagePath, Hi,
+                      test::WriteImage(Dir, "r_lo.bin", Bytes(131072, 0xFF))});
+    EXPECT_EQ(Beside.Status, 1);
+    EXPECT_EQ(Beside.Out, ImagePath +
+                              ": chip LO (r_lo.bin) differs: blank; chip HI (r_hi.bin) identical "
+                              "where the socket holds A17 low\n");
+}
+
 // Scripts read every line: a refusal is JSON with --json, and --brief names each bad chip.
 TEST(Verify, ScriptsGetARefusalAsJsonAndABriefLineThatNamesTheChip) {
     const test::TempDir Dir;
