@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "text/command_line.h"
@@ -9,6 +10,29 @@
 namespace quorvex::cli {
 
 namespace {
+
+// Whether Path names a descriptor the run was started with rather than a file (/dev/stdin,
+// /dev/fd/0, /proc/self/fd/0, /proc/1234/fd/3): the file it leads to is whatever the shell
+// opened, often redirected from an image, so a repair through it would change that image
+// unasked, as one of - would.
+bool NamesOpenDescriptor(std::string_view Path) {
+    std::vector<std::string_view> Parts;
+    for (std::size_t At = 0; At <= Path.size();) {
+        const std::size_t End = std::min(Path.find('/', At), Path.size());
+        if (const std::string_view Part = Path.substr(At, End - At); !Part.empty() && Part != ".") {
+            Parts.push_back(Part);
+        }
+        At = End + 1;
+    }
+    if (Path.empty() || Path.front() != '/' || Parts.size() < 2) {
+        return false;
+    }
+    if (Parts[0] == "dev") {
+        return Parts[1] == "fd" || Parts[1] == "stdin" || Parts[1] == "stdout" ||
+               Parts[1] == "stderr";
+    }
+    return Parts[0] == "proc" && Parts.size() >= 4 && Parts[2] == "fd";
+}
 
 // "--lanes takes 2 or 4".
 std::string MissingValue(const Option& Entry) {
@@ -121,6 +145,17 @@ std::string CheckCombination(const Request& Asked) {
     if (Asked.Action == Command::Repair && !Asked.CheckOnly &&
         std::find(Asked.Files.begin(), Asked.Files.end(), "-") != Asked.Files.end()) {
         return "- (standard input) goes with --check only: a repair needs a file";
+    }
+    const bool InPlace = (Asked.Action == Command::Repair && !Asked.CheckOnly) ||
+                         Asked.Action == Command::SetHeader ||
+                         (Asked.Action == Command::ChipSet && Asked.RepairChips);
+    const auto Descriptor =
+        std::find_if(Asked.Files.begin(), Asked.Files.end(),
+                     [](const std::string& Path) { return NamesOpenDescriptor(Path); });
+    if (InPlace && Descriptor != Asked.Files.end()) {
+        return *Descriptor +
+               " names an open descriptor, as - does: a change in place needs the "
+               "file's own name (--check and --info read it)";
     }
     // A check of images or chips writes only when it repairs.
     const bool Inspects = (Asked.Action == Command::Repair && Asked.CheckOnly) ||

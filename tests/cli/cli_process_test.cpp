@@ -288,11 +288,56 @@ TEST(CliProcess, ACheckReadsStandardInputAndPipesToTheirEnd) {
     // Cut off at the limit, the input has no size of its own to show.
     EXPECT_NE(Endless.Out.find("File size: more than 524288 bytes\n"), std::string::npos)
         << Endless.Out;
-    const ShellRun Repair = Shell("cat '" + Image + "' | \"$Q\" /dev/stdin");
-    EXPECT_EQ(Repair.Status, 2);
-    EXPECT_NE(Repair.Out.find("Cannot open file \"/dev/stdin\". Not a regular file"),
-              std::string::npos)
-        << Repair.Out;
+    // A name of standard input is no file to repair, whatever the shell opened for it: here
+    // an image with a wrong sum, which stays as it is.
+    Bytes Wrong = test::MakeImage({.Kind = Layout::TwoLane});
+    Wrong[0x100] ^= 0x01;
+    const std::string WrongImage = test::WriteImage(Dir, "wrong.img", Wrong);
+    for (const std::string& Repair :
+         {"cat '" + Image + "' | \"$Q\" /dev/stdin", "\"$Q\" /dev/stdin < '" + WrongImage + "'",
+          "\"$Q\" /proc/self/fd/0 < '" + WrongImage + "'",
+          "\"$Q\" --set-country fr /dev/fd/0 < '" + WrongImage + "'"}) {
+        const ShellRun Run = Shell(Repair);
+        EXPECT_EQ(Run.Status, 2) << Repair;
+        EXPECT_NE(Run.Out.find("names an open descriptor, as - does"), std::string::npos)
+            << Run.Out;
+    }
+    EXPECT_EQ(test::ReadImage(WrongImage), Wrong);
+}
+
+// A FIFO with no other end never holds a run up where no writer is waited for: given as an
+// image to describe or repair, a chip, a read-back or a file to swap or write, it is refused at
+// once, each run within ten seconds. (--check reads a FIFO as cat does, once a writer comes.)
+TEST(CliProcess, AFifoWithNoOtherEndIsAnsweredAtOnce) {
+    const test::TempDir Dir;
+    const Bytes Right = test::MakeImage({.Kind = Layout::TwoLane});
+    const std::string Image = test::WriteImage(Dir, "tos.img", Right);
+    const std::vector<Bytes> Chips = SplitChips(Right, 2);
+    const std::string Hi = test::WriteImage(Dir, "tos_hi.bin", Chips[0]);
+    const std::string Lo = test::WriteImage(Dir, "tos_lo.bin", Chips[1]);
+    const std::string In = Dir.File("in.fifo"), Out = Dir.File("out.fifo");
+    ASSERT_EQ(::mkfifo(In.c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo(Out.c_str(), 0666), 0);
+    const struct {
+        std::string Args;
+        std::string Line;
+    } Runs[] = {
+        {"--info '" + In + "'", "Not a regular file"},
+        {"'" + In + "'", "Not a regular file"},
+        {"--set-video PAL '" + In + "'", "Not a regular file"},
+        {"--chips '" + In + "' '" + Lo + "'", "Not a regular file"},
+        {"--verify '" + Image + "' '" + In + "' '" + Lo + "'", "Not a regular file"},
+        {"--swap '" + Image + "' '" + Out + "' --force", "Not a regular file"},
+        {"--join '" + Out + "' '" + Hi + "' '" + Lo + "' --force", "Not a regular file"},
+        {"--swap '" + In + "' '" + Dir.File("swapped.img") + "'", "Not a regular file"},
+    };
+    for (const auto& Run : Runs) {
+        const auto Started = std::chrono::steady_clock::now();
+        const ShellRun Done = Shell("timeout 10 \"$Q\" " + Run.Args);
+        EXPECT_EQ(Done.Status, 2) << Run.Args << "\n" << Done.Out;  // timeout's is 124
+        EXPECT_NE(Done.Out.find(Run.Line), std::string::npos) << Run.Args << "\n" << Done.Out;
+        EXPECT_LT(std::chrono::steady_clock::now() - Started, std::chrono::seconds(5));
+    }
 }
 
 // A pipe's size says nothing of its bytes: swap and join refuse it and write nothing, neither

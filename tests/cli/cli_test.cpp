@@ -129,6 +129,9 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
     const char* const Exclusive =
         "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify and "
         "--self-test exclude each other";
+    const std::string Descriptor =
+        " names an open descriptor, as - does: a change in place needs the file's own name "
+        "(--check and --info read it)";
     const struct {
         std::vector<std::string> Args;
         std::string Reason;
@@ -154,6 +157,11 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
         {{"--swap", "in.img"}, "--swap takes IN and OUT"},
         {{"--info"}, "no image given"},
         {{"-"}, "- (standard input) goes with --check only: a repair needs a file"},
+        // The names of a descriptor lead to whatever the shell opened: no change through them.
+        {{"/dev/stdin"}, "/dev/stdin" + Descriptor},
+        {{"x.img", "/proc/self/fd/0"}, "/proc/self/fd/0" + Descriptor},
+        {{"--set-country", "fr", "//proc/./4711/fd/3"}, "//proc/./4711/fd/3" + Descriptor},
+        {{"--chips", "--repair", "/dev/fd/3", "/dev/fd/4"}, "/dev/fd/3" + Descriptor},
         {{"--repair", "x.img"}, "--repair goes with --chips only"},
         {{"--check", "--chips", "--repair", "a", "b"}, "--check and --repair exclude each other"},
         {{"--\x1b[2J"}, "unknown option '--\\x1B[2J'"},
