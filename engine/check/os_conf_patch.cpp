@@ -57,11 +57,15 @@ std::vector<ConfChange> ChangesOfEachImage(const DecidedFile& File, const OsConf
 }
 
 // An image whose sum is wrong is left as it is, since a repair would then bless whatever made
-// it wrong; unless its os_conf says what the change asks for already, as a change that was cut
-// short leaves it, whose sums are then the change's to complete.
+// it wrong. A change cut short leaves the one exception: in an image whose os_conf says what
+// the change asks for already, a wrong sum that covers os_conf's low byte is the change's to
+// complete. No cut leaves any other sum wrong.
 bool SumWrongBeforeTheChange(const ImageContent& Content, const std::vector<ConfChange>& Changes) {
     for (const SumEntry& Sum : Content.Sums) {
-        if (Sum.Wrong() && Changes[Sum.Copy].Old != Changes[Sum.Copy].New) {
+        const ConfChange& Conf = Changes[Sum.Copy];
+        const std::int64_t Written =
+            Conf.Start + static_cast<std::int64_t>(OsConfLowByteAt(Content.Swapped));
+        if (Sum.Wrong() && (Conf.Old != Conf.New || !SumCovers(Content, Sum, Written))) {
             return true;
         }
     }
@@ -112,7 +116,14 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     }
     const std::vector<SumEntry> SumsAfter = SumsAt(Content, Changed);
     StoreSums(SumsAfter, Changed);
-    const FilePlan Plan = PlanChanges(Content, File.Bytes(), Changed);
+    std::optional<FilePlan> Planned;
+    try {
+        Planned.emplace(PlanChanges(Content, File.Bytes(), Changed));
+    } catch (const std::exception&) {
+        Inspection.ShowIn(Log);
+        throw;
+    }
+    const FilePlan& Plan = *Planned;
 
     LogChange(FileName, Change, Changes.front(), Log);
     if (Mode == RepairMode::DryRun) {

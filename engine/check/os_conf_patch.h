@@ -15,7 +15,8 @@ namespace quorvex {
 // Decides what the file in FileStream holds, from its bytes as read, quietly; a file it
 // refuses is refused with the check's lines and error, and an image with a wrong sum is left as
 // it is (SumsWrong), since a repair would then bless whatever made it wrong, unless its os_conf
-// says what Change asks for already (a change cut short), whose sums are then repaired. Then
+// says what Change asks for already and the wrong sum covers the byte that the change writes
+// (a change cut short), which is then completed. Then
 // computes every byte that changes in memory from that one decision (os_conf in each image the
 // file holds, and the sums that cover it, in the file's own byte order), logs the old and the
 // new values, the check's lines for the changed bytes, and writes them as one plan, flushed

@@ -74,19 +74,18 @@ CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, Lo
     const DecidedFile File = ReadAndDecide(FileStream, FileName, Log, As);
     const ImageContent& Content = File.Content;
     CheckedImage Checked{CheckOutcome::SumsCorrect, {}, Content};
+    // Planned before the lines, so that a repair refused says so before it says "Fixing...".
+    if (Mode != RepairMode::CheckOnly && !Content.AllRight()) {
+        Checked.Plan = PlanSumRepair(Content, File.Bytes());
+    }
     // The lines of each image of the file, the second after a line of its own.
     const bool Wrong = LogSumChecks(
         Content, Content.Sums, Log, Mode,
         Content.ImageStarts().size() > 1 ? SecondImageLine(Content, File.Bytes()) : "");
-    if (!Wrong) {
-        return Checked;
+    if (Wrong) {
+        Checked.Outcome =
+            Mode == RepairMode::CheckOnly ? CheckOutcome::SumsWrong : CheckOutcome::SumsRepaired;
     }
-    if (Mode == RepairMode::CheckOnly) {
-        Checked.Outcome = CheckOutcome::SumsWrong;
-        return Checked;
-    }
-    Checked.Plan = PlanSumRepair(Content, File.Bytes());
-    Checked.Outcome = CheckOutcome::SumsRepaired;
     return Checked;
 }
 

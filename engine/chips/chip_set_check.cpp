@@ -12,6 +12,7 @@
 #include "engine/chips/chip_set_plan.h"
 #include "engine/chips/chip_set_stream.h"
 #include "engine/chips/chips.h"
+#include "engine/image/image_content.h"
 
 namespace quorvex {
 
@@ -53,6 +54,21 @@ WritePlan InEveryCopy(WritePlan Plan, const ChipRepeats& Repeats) {
     return Plan;
 }
 
+// Whether the files make, as they are, an image whose one right sum over a region shows it
+// (an ST-Book image stored twice): they are then not read as the chip they repeat, whose lane
+// sums would be written over that sum.
+bool ReadAsTheyAre(std::span<const std::uint8_t> Image) {
+    if (!IsCheckedImageSize(static_cast<std::int64_t>(Image.size()))) {
+        return false;
+    }
+    try {
+        const ImageContent Whole = DecideContentQuietly(Image);
+        return Whole.LaneCount == 1 && Whole.AllRight();
+    } catch (const ImageError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
@@ -70,8 +86,10 @@ CheckOutcome ProcessOpenChips(std::vector<std::unique_ptr<ImageStream>> Chips,
     // are checked as that chip. A repair's plan for the image they make goes into the chips,
     // each at its own offsets, and into every copy.
     std::vector<std::vector<std::uint8_t>> Read = ReadEachChip(ChipSet.Chips(), ChipSize);
-    const std::optional<ChipRepeats> Repeats =
-        FindChipRepeats({Read.begin(), Read.end()}, ChipNames);
+    std::optional<ChipRepeats> Repeats = FindChipRepeats({Read.begin(), Read.end()}, ChipNames);
+    if (Repeats && ReadAsTheyAre(JoinChips({Read.begin(), Read.end()}))) {
+        Repeats.reset();
+    }
     if (Repeats) {
         Log.LogMessage(ChipRepeatsLine(*Repeats));
     }

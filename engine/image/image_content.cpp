@@ -182,12 +182,12 @@ std::optional<CopyDifference> CompareCopy(std::span<const std::uint8_t> First,
     return Found;
 }
 
-// The file's second 256 KB are a TOS 2.x image of its own in the file's byte order, whose two
-// lane sums are right.
-bool IsOtherImage(std::span<const std::uint8_t> Second, bool Swapped, SumReadings& Readings) {
+// The file's second 256 KB begin with the header of a TOS 2.x image in the file's byte order:
+// a second image, whatever its sums, as a change cut between its os_conf and its sums leaves
+// them wrong.
+bool IsOtherImage(std::span<const std::uint8_t> Second, bool Swapped) {
     const std::optional<OsHeader> Header = ReadOsHeader(Second);
-    return Header && Header->Swapped == Swapped && MajorVersionOf(Header->Version) == 2 &&
-           LaneSumsRight(Readings, SecondImageOffset);
+    return Header && Header->Swapped == Swapped && MajorVersionOf(Header->Version) == 2;
 }
 
 struct SecondHalfFound {
@@ -195,8 +195,7 @@ struct SecondHalfFound {
     std::optional<CopyDifference> Differs;  // a copy that is not quite the same
 };
 
-SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swapped,
-                                   SumReadings& Readings) {
+SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swapped) {
     const auto Half = static_cast<std::size_t>(Size256K);
     const std::span<const std::uint8_t> First = File.first(Half), Second = File.subspan(Half);
     if (const std::optional<CopyDifference> Copy = CompareCopy(First, Second)) {
@@ -205,7 +204,7 @@ SecondHalfFound ClassifySecondHalf(std::span<const std::uint8_t> File, bool Swap
     if (IsFill(Second)) {
         return {SecondHalf::Fill, std::nullopt};
     }
-    return {IsOtherImage(Second, Swapped, Readings) ? SecondHalf::OtherImage : SecondHalf::Other,
+    return {IsOtherImage(Second, Swapped) ? SecondHalf::OtherImage : SecondHalf::Other,
             std::nullopt};
 }
 
@@ -219,22 +218,28 @@ std::string AmbiguityText(SecondHalf Rest) {
 }
 
 // Whether a 512 KB TOS 2.x file holds a 256 KB image in its first half, and what follows it.
-// Right lane sums in the first half (which an ST-Book image carries by accident once in
-// 2^32), a second half that repeats the first but for a few bytes, or one that is a TOS 2.x
-// image with right sums of its own show a 256 KB image; such an image is never given the
-// ST-Book sum. Else a right ST-Book sum shows an ST-Book image. What is left is either.
+// Right sums are the strongest evidence, and no reading writes over sums that another finds
+// right. A 256 KB image with right lane sums in either half (which an ST-Book image carries by
+// accident once in 2^32) shows that reading: a change or a repair cut between the two images
+// always leaves one of them right. Else a right ST-Book sum shows an ST-Book image, even one
+// stored twice. Else a second half that repeats the first but for a few bytes, or that begins
+// with a TOS 2.x header, shows a 256 KB image whose sums are wrong. What is left is either.
 std::optional<SecondHalfFound> Find256KImage(std::span<const std::uint8_t> File, bool Swapped,
                                              Reading As, SumReadings& Readings) {
     if (As == Reading::AsStBook) {
         return std::nullopt;
     }
-    const SecondHalfFound Found = ClassifySecondHalf(File, Swapped, Readings);
-    if (As == Reading::As256K || Found.Rest == SecondHalf::Copy ||
-        Found.Rest == SecondHalf::OtherImage || LaneSumsRight(Readings, 0)) {
+    const SecondHalfFound Found = ClassifySecondHalf(File, Swapped);
+    const bool TwoImages = Found.Rest == SecondHalf::Copy || Found.Rest == SecondHalf::OtherImage;
+    if (As == Reading::As256K || LaneSumsRight(Readings, 0) ||
+        (TwoImages && LaneSumsRight(Readings, SecondImageOffset))) {
         return Found;
     }
     if (AllRight(Readings.Of(0, Size256K, 1))) {
         return std::nullopt;
+    }
+    if (TwoImages) {
+        return Found;
     }
     throw ImageError(AmbiguityText(Found.Rest), Finding::TwoReadings);
 }
@@ -273,6 +278,44 @@ std::vector<SumEntry> MapSums(const ImageContent& Content, SumReadings& Readings
         AddImageSums(Content, Readings, Starts[Copy], Copy, Sums);
     }
     return Sums;
+}
+
+// The right sums of the reading of a 512 KB TOS 2.x file that As set aside.
+std::vector<SumEntry> SetAsideSums(const ImageContent& Content, std::span<const std::uint8_t> File,
+                                   Reading As, SumReadings& Readings) {
+    ImageContent Other = Content;
+    Other.CheckSize = Size256K;
+    if (As == Reading::As256K) {
+        Other.LaneCount = 1;
+        Other.FollowedBy = std::nullopt;
+    } else {
+        Other.LaneCount = Image256KRoute().LaneCount;
+        Other.FollowedBy = ClassifySecondHalf(File, Content.Swapped).Rest;
+    }
+    std::vector<SumEntry> Right;
+    for (const SumEntry& Sum : MapSums(Other, Readings)) {
+        if (!Sum.Wrong()) {
+            Right.push_back(Sum);
+        }
+    }
+    return Right;
+}
+
+// Refuses New when it makes wrong a sum that the reading set aside holds right.
+void RequireSetAsideKept(const ImageContent& Content, std::span<const std::uint8_t> New) {
+    SumReadings Readings(New, Content.Swapped);
+    for (const SumEntry& Sum : Content.SetAside) {
+        const SumReading After = Readings.Of(Sum.Start, Size256K, Sum.LaneCount)[Sum.Lane];
+        if (After.Stored != After.Calculated) {
+            throw ImageError(
+                Sum.LaneCount == 1
+                    ? "The ST-Book sum over the file's first 256 KB is right, and reading it as "
+                      "a 256 KB TOS 2.x image would write over it, so nothing is written."
+                    : "The lane sums of a 256 KB TOS 2.x image are right in the file, and "
+                      "reading it as an ST-Book image would write over them, so nothing is "
+                      "written.");
+        }
+    }
 }
 
 }  // namespace
@@ -326,6 +369,9 @@ ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Rea
     Content.LaneCount = Row.LaneCount;
     Content.CheckSize = Row.CheckSize;
     Content.Sums = MapSums(Content, Readings);
+    if (As != Reading::FromBytes && Content.MajorVersion == 2 && Content.FileSize == Size512K) {
+        Content.SetAside = SetAsideSums(Content, File, As, Readings);
+    }
     return Content;
 }
 
@@ -343,8 +389,20 @@ std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::u
     return MapSums(Content, Readings);
 }
 
+bool SumCovers(const ImageContent& Content, const SumEntry& Sum, std::int64_t At) {
+    const std::int64_t Into = At - Sum.Start;
+    if (Into < 0 || Into >= Content.CheckSize - 2) {
+        return false;
+    }
+    return Sum.LaneCount == 1 ||
+           (Into % static_cast<std::int64_t>(Sum.LaneCount) ==
+                static_cast<std::int64_t>(Sum.Lane) &&
+            Into < Content.CheckSize - static_cast<std::int64_t>(2 * Sum.LaneCount));
+}
+
 FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,
                      std::span<const std::uint8_t> New) {
+    RequireSetAsideKept(Content, New);
     FilePlan Plan;
     for (const std::int64_t Start : Content.ImageStarts()) {
         if (Start + static_cast<std::int64_t>(OsHeaderSize) <= Content.FileSize) {

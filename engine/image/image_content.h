@@ -7,7 +7,8 @@
 // its first 256 KB, or a 256 KB TOS 2.x image that fills a 512 KB EPROM pair or cartridge:
 // stored twice, followed by fill, by another TOS 2.x image or by other data. The bytes tell the
 // two apart, never the size alone: a repair on the wrong reading would write the ST-Book sum
-// over the real image's lane sums.
+// over the real image's lane sums. Every state that a cut change or repair leaves is read as
+// the file it was, so that the same command run again completes it.
 #pragma once
 
 #include <array>
@@ -35,7 +36,7 @@ enum class Reading {
 enum class SecondHalf {
     Copy,        // the same image again, but for its sums and perhaps a few bytes
     Fill,        // one byte, 00 or FF, throughout
-    OtherImage,  // another TOS 2.x image, whose own lane sums are right
+    OtherImage,  // another TOS 2.x image, whatever its sums
     Other,       // anything else
 };
 
@@ -76,6 +77,10 @@ struct ImageContent {
     std::optional<SecondHalf> FollowedBy;
     std::optional<CopyDifference> CopyDiffers;  // a copy that is not quite the same
     std::vector<SumEntry> Sums;                 // every sum, in the order of the check's lines
+    // Where a Reading other than FromBytes took the file: the sums of the reading it set aside
+    // that the bytes show right (both readings check 256 KB an image). No write may make one
+    // of them wrong.
+    std::vector<SumEntry> SetAside;
 
     // Where the images that are checked start: 0, and 262144 for a copy or a second image.
     std::vector<std::int64_t> ImageStarts() const;
@@ -101,8 +106,12 @@ ImageContent DecideContentQuietly(std::span<const std::uint8_t> File,
 // The sums of File (the decided file's bytes, changed or not) at the places that Content found.
 std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::uint8_t> File);
 
+// Whether Sum of Content covers the file's byte at At.
+bool SumCovers(const ImageContent& Content, const SumEntry& Sum, std::int64_t At);
+
 // The regions of the decided file that change from Old to New, as one plan: for each image its
-// header's os_conf, then the block that holds its sums.
+// header's os_conf, then the block that holds its sums. Raises ImageError, and plans nothing,
+// when New makes wrong a sum of the reading that the user set aside (SetAside).
 FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,
                      std::span<const std::uint8_t> New);
 

@@ -33,6 +33,11 @@ constexpr std::uint8_t MinorVersionOf(std::uint16_t Version) {
 // The bytes of the file that hold os_conf; a change of country or video only ever changes the
 // word's low byte, which is one byte of the file.
 inline constexpr std::size_t OsConfAt = 0x1C;
+// Where in a header stands os_conf's low byte, the one that a change writes: a byte-swapped
+// file holds it first.
+constexpr std::size_t OsConfLowByteAt(bool Swapped) {
+    return Swapped ? OsConfAt : OsConfAt + 1;
+}
 // How many bytes of the file's start ReadOsHeader needs.
 inline constexpr std::size_t OsHeaderSize = 0x1E;
 

@@ -199,6 +199,17 @@ std::vector<Interruptible> InterruptibleCommands() {
         return Twice(
             test::MakeImage({.Kind = Layout::TwoLane, .WrongSums = WrongSums, .Header = German}));
     };
+    const auto TwoImages = [&](bool Swapped) {
+        Bytes File = test::MakeImage(
+            {.Kind = Layout::TwoLane, .Minor = 6, .Swapped = Swapped, .Header = German});
+        const Bytes Second = test::MakeImage({.Kind = Layout::TwoLane,
+                                              .Minor = 5,
+                                              .Swapped = Swapped,
+                                              .Header = German,
+                                              .Seed = 11});
+        File.insert(File.end(), Second.begin(), Second.end());
+        return File;
+    };
     auto DoubledSums = LaneSums(test::Size256K, 2);
     for (const auto& [High, Low] : LaneSums(test::Size512K, 2)) {
         DoubledSums.emplace_back(High, Low);
@@ -227,6 +238,15 @@ std::vector<Interruptible> InterruptibleCommands() {
          {"--set-country", "fr"},
          {{"tos206.img", Doubled(0)}},
          {{"tos206.img", DoubledSums}}},
+        // Cut at the second image's sums, the rerun reads its header as a second image's.
+        {"a country of two TOS 2.x images",
+         {"--set-country", "fr"},
+         {{"two.img", TwoImages(false)}},
+         {{"two.img", DoubledSums}}},
+        {"the video of two byte-swapped TOS 2.x images",
+         {"--set-video", "NTSC"},
+         {{"two.img", TwoImages(true)}},
+         {{"two.img", DoubledSums}}},
         Chips,
     };
 }

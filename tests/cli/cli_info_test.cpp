@@ -531,9 +531,18 @@ TEST(CliAs, SettlesAFileThatTwoReadingsFit) {
     EXPECT_EQ(RunCli({"--as", "256k", Path}).Status, 0);
     const Bytes As256K = test::ReadImage(Path);
     EXPECT_EQ(test::DiffOffsets(Unclear, As256K), (std::vector<std::size_t>{262140, 262142}));
+    // The odd lane's sum is right, and the ST-Book sum would go over its low byte.
     test::WriteBytes(Path, Unclear);
+    const CliRun OverALaneSum = RunCli({"--as", "st-book", Path});
+    EXPECT_EQ(OverALaneSum.Status, 2);
+    EXPECT_NE(OverALaneSum.Out.find("reading it as an ST-Book image would write over them"),
+              std::string::npos)
+        << OverALaneSum.Out;
+    EXPECT_EQ(test::ReadImage(Path), Unclear);
+    const Bytes Book = test::MakeImage({.Kind = Layout::StBook, .WrongSums = 1});
+    test::WriteBytes(Path, Book);
     EXPECT_EQ(RunCli({"--as", "st-book", Path}).Status, 0);
-    EXPECT_EQ(test::DiffOffsets(Unclear, test::ReadImage(Path)).back(), 262143u);
+    EXPECT_EQ(test::DiffOffsets(Book, test::ReadImage(Path)).back(), 262143u);
     EXPECT_EQ(RunCli({"--as", "book", Path}).Status, 2);
     EXPECT_EQ(RunCli({"--chips", "--as", "256k", Path, Path}).Status, 2);
 }

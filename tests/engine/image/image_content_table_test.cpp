@@ -31,7 +31,16 @@ namespace {
 
 using test::Bytes;
 
-enum class Kind { Twice, TwicePatchedOnce, FillFF, Fill00, OtherImage, StBook, Unclear };
+enum class Kind {
+    Twice,
+    TwicePatchedOnce,
+    FillFF,
+    Fill00,
+    OtherImage,
+    StBook,
+    StBookTwice,
+    Unclear
+};
 
 // What the model takes the file to hold, from how it was built.
 enum class Truth { Image256K, StBook, Refused };
@@ -121,8 +130,9 @@ Built Build(Kind Made, std::mt19937& Random) {
             Out.File = Joined(First, Bytes(test::Size256K, Made == Kind::FillFF ? 0xFF : 0x00));
             Out.Reading = Wrong ? Truth::Refused : Truth::Image256K;
             break;
-        case Kind::OtherImage:
-            Out.File = Joined(First, Half(Random, false, static_cast<std::uint16_t>(Conf ^ 2)));
+        case Kind::OtherImage:  // whose own sums may be wrong too
+            Out.File = Joined(
+                First, Half(Random, Random() % 2 == 0, static_cast<std::uint16_t>(Conf ^ 2)));
             break;
         case Kind::StBook:
             Out.File = test::MakeImage({.Kind = test::Layout::StBook,
@@ -132,6 +142,19 @@ Built Build(Kind Made, std::mt19937& Random) {
                                         .Seed = static_cast<std::uint32_t>(Random() | 1u)});
             Out.Reading = Wrong ? Truth::Refused : Truth::StBook;
             break;
+        case Kind::StBookTwice: {
+            // A 256 KB image given the ST-Book sum, then stored twice: the ST-Book image that
+            // its right sum shows. With that sum wrong as well, the copy shows a 256 KB image.
+            Bytes Book = Half(Random, true, Conf);
+            if (!Wrong) {
+                const std::uint16_t Sum = Crc16Fast(Book, test::Size256K - 2);
+                Book[262142] = static_cast<std::uint8_t>(Sum >> 8);
+                Book[262143] = static_cast<std::uint8_t>(Sum);
+            }
+            Out.File = Joined(Book, Book);
+            Out.Reading = Wrong ? Truth::Image256K : Truth::StBook;
+            break;
+        }
         case Kind::Unclear:
             Out.File = Joined(Half(Random, true, Conf),
                               test::MakeRaw(test::Size256K, {0x12, 0x34, 0x56, 0x78}));
@@ -147,7 +170,7 @@ Built Build(Kind Made, std::mt19937& Random) {
 // Where the images of a file that the model takes as held start.
 std::vector<std::size_t> Starts(const Built& File) {
     if (File.Made == Kind::Twice || File.Made == Kind::TwicePatchedOnce ||
-        File.Made == Kind::OtherImage) {
+        File.Made == Kind::OtherImage || File.Made == Kind::StBookTwice) {
         return {0, 262144};
     }
     return {0};
@@ -356,7 +379,7 @@ TEST_P(DecisionTable, EveryRunWritesRightSumsUnderTheFilesOwnReadingOrNothing) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, DecisionTable,
                          testing::Values(Kind::Twice, Kind::TwicePatchedOnce, Kind::FillFF,
                                          Kind::Fill00, Kind::OtherImage, Kind::StBook,
-                                         Kind::Unclear));
+                                         Kind::StBookTwice, Kind::Unclear));
 
 }  // namespace
 }  // namespace quorvex

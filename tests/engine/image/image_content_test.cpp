@@ -219,6 +219,108 @@ TEST(Image256KIn512K, TheSecondHalfIsEvidenceAndEachImageKeepsItsOwnSums) {
     }
 }
 
+// Right sums are the strongest evidence: an image stored twice with an ST-Book sum that is right
+// and lane sums that are not is an ST-Book image, whose sum is not written over; a second half
+// that begins with a TOS 2.x header is a second image whatever its sums, as a change cut between
+// its os_conf and its sums leaves it.
+TEST(Image256KIn512K, RightSumsWinAndASecondHeaderIsASecondImage) {
+    const Bytes BookSummed = WithStBookSum(Image206());
+    const auto Other = [](unsigned WrongSums) {
+        return test::MakeImage(
+            {.Kind = Layout::TwoLane, .Minor = 5, .WrongSums = WrongSums, .Seed = 7});
+    };
+    constexpr const char* StBookRoute =
+        "ST-Book TOS version 2.06 detected with size 524288. Using CRC check with CHECKSIZE = "
+        "256 KB.";
+    constexpr const char* TwoImages =
+        "The file holds a 256 KB image followed by another TOS 2.x image.";
+    const struct {
+        const char* Name;
+        Bytes File;
+        const char* Line;
+        CheckOutcome Outcome;
+        std::vector<std::size_t> Written;  // by the repair
+    } Rows[] = {
+        {"an ST-Book-summed image stored twice",
+         Followed(BookSummed, BookSummed),
+         StBookRoute,
+         CheckOutcome::SumsCorrect,
+         {}},
+        {"another image, both wrong",
+         Followed(Image206(0b01), Other(0b10)),
+         TwoImages,
+         CheckOutcome::SumsRepaired,
+         {262140, 262142, 524285, 524287}},
+        {"another image, its own sums wrong",
+         Followed(Image206(), Other(0b01)),
+         TwoImages,
+         CheckOutcome::SumsRepaired,
+         {524284, 524286}},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const Outcome Result = Check(Row.File);
+        EXPECT_EQ(Result.Error, "");
+        EXPECT_TRUE(Logged(Result, Row.Line));
+        EXPECT_EQ(Result.Outcome, Row.Outcome);
+        EXPECT_EQ(test::DiffOffsets(Row.File, Result.File), Row.Written);
+    }
+}
+
+// --as says how to read a file that both readings fit; where the bytes show sums right under the
+// reading it sets aside, a write that goes over them is refused, and the dry run says so too.
+TEST(Image256KIn512K, AReadingGivenByHandNeverWritesOverSumsThatAreRight) {
+    const Bytes Book = test::MakeImage({.Kind = Layout::StBook, .Minor = 6});
+    const Bytes FollowedByFill = Followed(Image206(), Fill(0xFF));
+    // It says France already, so that read as an ST-Book image it is a change cut short.
+    const Bytes French = Followed(
+        test::MakeImage(
+            {.Kind = Layout::TwoLane, .Minor = 6, .Header = test::HeaderFields{.Conf = 0x0005}}),
+        Fill(0xFF));
+    const Bytes OddLaneRight = Followed(Image206(0b01), Fill(0xFF));
+    constexpr const char* OverStBook =
+        "The ST-Book sum over the file's first 256 KB is right, and reading it as a 256 KB TOS "
+        "2.x image would write over it, so nothing is written.";
+    constexpr const char* OverLanes =
+        "The lane sums of a 256 KB TOS 2.x image are right in the file, and reading it as an "
+        "ST-Book image would write over them, so nothing is written.";
+    const OsConfChange France{.Country = 2, .Pal = std::nullopt};
+    const struct {
+        const char* Name;
+        Bytes File;
+        Reading As;
+        bool Change;  // a change of country, else a repair
+        const char* Error;
+    } Rows[] = {
+        {"a right ST-Book sum repaired as 256k", Book, Reading::As256K, false, OverStBook},
+        {"right lane sums changed as st-book", French, Reading::AsStBook, true, OverLanes},
+        {"one right lane sum repaired as st-book", OddLaneRight, Reading::AsStBook, false,
+         OverLanes},
+        {"right lane sums checked as st-book", FollowedByFill, Reading::AsStBook, false, ""},
+    };
+    for (const auto& Row : Rows) {
+        for (const RepairMode Mode : {RepairMode::DryRun, RepairMode::Repair}) {
+            SCOPED_TRACE(testing::Message()
+                         << Row.Name << (Mode == RepairMode::DryRun ? ", dry" : ""));
+            MemoryStream Stream(Row.File);
+            test::RecordingLog Log;
+            const std::string Error =
+                test::ErrorMessage([&] {
+                    if (Row.Change) {
+                        ChangeOsConf(Stream, "a.img", France, Log, Mode, Row.As);
+                    } else {
+                        ProcessImage(Stream, "a.img", Log,
+                                     *Row.Error == '\0' ? RepairMode::CheckOnly : Mode, Row.As);
+                    }
+                }).value_or("");
+            EXPECT_EQ(Error, Row.Error);
+            EXPECT_EQ(Stream.Content(), Row.File);
+            EXPECT_EQ(std::find(Log.Lines.begin(), Log.Lines.end(), "CRC mismatch! Fixing..."),
+                      Log.Lines.end());
+        }
+    }
+}
+
 // A copy is told by the count of the bytes it differs in outside the sum block, wherever they
 // stand: up to 64 of them, however spread, and the first of them is named.
 TEST(Image256KIn512K, ACopyDiffersInAtMost64BytesBesidesItsSums) {
@@ -243,7 +345,8 @@ TEST(Image256KIn512K, ACopyDiffersInAtMost64BytesBesidesItsSums) {
         {"64 bytes, one in every 4000", Spread(64, 4000), SecondHalf::Copy,
          CopyDifference{64, 262244}},
         {"64 bytes side by side", Spread(64, 1), SecondHalf::Copy, CopyDifference{64, 262244}},
-        {"65 bytes, one in every 4000", Spread(65, 4000), SecondHalf::Other, std::nullopt},
+        // No copy, but still a TOS 2.x image of its own by its header.
+        {"65 bytes, one in every 4000", Spread(65, 4000), SecondHalf::OtherImage, std::nullopt},
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
