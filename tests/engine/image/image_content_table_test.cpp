@@ -147,7 +147,7 @@ Built Build(Kind Made, std::mt19937& Random) {
             // its right sum shows. With that sum wrong as well, the copy shows a 256 KB image.
             Bytes Book = Half(Random, true, Conf);
             if (!Wrong) {
-                const std::uint16_t Sum = Crc16Fast(Book, test::Size256K - 2);
+                const std::uint16_t Sum = Crc16(Book, test::Size256K - 2);
                 Book[262142] = static_cast<std::uint8_t>(Sum >> 8);
                 Book[262143] = static_cast<std::uint8_t>(Sum);
             }
