@@ -115,6 +115,8 @@ std::string CheckFileCount(const Request& Asked) {
             return Count == 2 || Count == 3 || Count == 5 || Count == 7
                        ? ""
                        : "--verify takes IMAGE and 1, 2, 4 or 6 files read back";
+        case Command::Diff:
+            return Count == 2 ? "" : "--diff takes OLD and NEW";
         case Command::Repair:
         case Command::Info:
         case Command::SetHeader:

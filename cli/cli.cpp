@@ -8,6 +8,7 @@
 
 #include "cli/arguments.h"
 #include "cli/chip_commands.h"
+#include "cli/diff_command.h"
 #include "cli/help_text.h"
 #include "cli/next_steps.h"
 #include "cli/ordered_work.h"
@@ -253,6 +254,32 @@ void TestCrcPasses(const Session& The) {
     The.Results.Count(RunSelfTest(The.Log) ? Verdict::Correct : Verdict::Wrong);
 }
 
+// With --json a refusal is a JSON object too, as a verify's is.
+void DiffTwoFiles(const Session& The) {
+    const std::string& Old = The.Asked.Files[0];
+    const std::string& New = The.Asked.Files[1];
+    ImageDiff Diff;
+    DiscardingLog Unprinted;
+    const GuardedOutcome Result =
+        RunGuarded(The.Asked.Json ? static_cast<LogSink&>(Unprinted) : The.Log, [&] {
+            Diff = DiffFiles(Old, New, The.Asked.Lanes);
+            return Diff.Same() ? CheckOutcome::SumsCorrect : CheckOutcome::ChipsDiffer;
+        });
+    if (!Result.Outcome) {
+        if (The.Asked.Json) {
+            The.Log.LogMessage(VerifyRefusalJson(Old, Result.Error.Message));
+        }
+    } else if (The.Asked.Json) {
+        The.Log.LogMessage(ImageDiffJson(Diff, Old, New));
+    } else {
+        for (const std::string& Line : ImageDiffLines(Diff, Old, New)) {
+            The.Log.LogMessage(Line);
+        }
+    }
+    The.Results.Record({Old + " -> " + New, {Old, New}}, OutcomeOf(Result),
+                       Result.Outcome ? ImageDiffBrief(Diff) : std::string());
+}
+
 void RunCommand(const Session& The) {
     switch (The.Asked.Action) {
         case Command::Repair:
@@ -271,6 +298,8 @@ void RunCommand(const Session& The) {
             return SwapImage(The);
         case Command::Verify:
             return VerifyChips(The);
+        case Command::Diff:
+            return DiffTwoFiles(The);
         case Command::SelfTest:
             return TestCrcPasses(The);
     }

@@ -108,9 +108,11 @@ const Option Table[] = {
              "--check (TOS 1.x has no sum); an IMAGE of - is read from standard input"},
     {.Name = "--json",
      .Flag = &Request::Json,
-     .GoesWith = Commands({Info, Verify}),
+     .GoesWith = Commands({Info, Verify, Diff}),
      .Does = "with --info: one JSON object per image, one per line; with --verify: one per "
-             "chip, or one {\"file\", \"error\"} when the chips cannot be compared"},
+             "chip, or one {\"file\", \"error\"} when the chips cannot be compared; with "
+             "--diff: one {\"old\", \"new\", \"same\", \"runs\", \"header\", \"sums\", "
+             "\"chips\", \"bits\"}"},
     {.Name = "--set-country",
      .Argument = "COUNTRY",
      .Parse = ParseCountryValue,
@@ -140,9 +142,10 @@ const Option Table[] = {
      .Argument = "2|4",
      .Parse = ParseLanes,
      .Values = LaneCounts,
-     .GoesWith = Commands({Split}),
+     .GoesWith = Commands({Split, Diff}),
      .Does = "split into 2 or 4 chips an image whose one sum covers a region (TOS 4.x, "
-             "ST-Book); TOS 2.x and 3.x images have their own"},
+             "ST-Book), or with --diff compare those chips; TOS 2.x and 3.x images have their "
+             "own"},
     {.Name = "--chip-size",
      .Argument = "SIZE",
      .Parse = ParseChipSize,
@@ -163,8 +166,16 @@ const Option Table[] = {
      .Does = "compare chips read back from EPROMs (1, 2, 4 or 6 files, in lane order) with the "
              "chips IMAGE makes, byte for byte, and diagnose each chip that differs (one that "
              "holds its chip repeated, \"burnt for a 27C020: the 128 KB chip twice\", is "
-             "identical); writes nothing; exit 1 when one differs or a sum of IMAGE itself is "
+             "identical; of one whose copies differ, each copy that differs is named with its "
+             "bytes); writes nothing; exit 1 when one differs or a sum of IMAGE itself is "
              "wrong, which a line names"},
+    {.Name = "--diff",
+     .Job = Diff,
+     .Does = "compare OLD with NEW, two images or two read-backs of one chip: the runs of bytes "
+             "that differ, the header fields and the sums that differ, and which chip files of "
+             "the split differ (\"burn chip HI again; chip LO is unchanged\"); of two read-backs, "
+             "each bit that reads differently; writes nothing; exit 0 when they are the same, 1 "
+             "when they differ"},
     {.Name = "--as",
      .Argument = "256k|st-book",
      .Parse = ParseReading,

@@ -11,7 +11,7 @@
 
 namespace quorvex::cli {
 
-enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, Verify, SelfTest };
+enum class Command { Repair, Info, SetHeader, ChipSet, Split, Join, Swap, Verify, Diff, SelfTest };
 
 struct Option;
 

@@ -190,7 +190,8 @@ class RecordReader {
             if (Record.Start < Reached) {
                 const std::size_t Later = std::max(Record.Line, Before->Line);
                 const std::size_t Earlier = std::min(Record.Line, Before->Line);
-                Refuse(Later, Format("its bytes overlap those of line %zu at 0x%05llX", Earlier,
+                Refuse(Later, Format("its bytes overlap those of line %llu at 0x%05llX",
+                                     static_cast<unsigned long long>(Earlier),
                                      static_cast<unsigned long long>(Record.Start)));
             }
             Before = &Record;
@@ -201,7 +202,8 @@ class RecordReader {
 
   private:
     [[noreturn]] void Refuse(std::size_t Line, const std::string& Why) const {
-        throw ImageError(Format("Line %zu of ", Line) + Name_ + ": " + Why + ".");
+        throw ImageError(Format("Line %llu of ", static_cast<unsigned long long>(Line)) + Name_ +
+                         ": " + Why + ".");
     }
     [[noreturn]] void NoRecord() const {
         Refuse(Line_, std::string("it is no ") +

@@ -404,9 +404,10 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
         {{"--set-country", "de"}, "no image given"},
         {{"--check", "--set-country", "de", Path}, "--check goes with images or --chips only"},
         {{"--info", "--set-video", "PAL", Path},
-         "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify and "
+         "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify, --diff "
+         "and "
          "--self-test exclude each other"},
-        {{"--json", Path}, "--json goes with --info or --verify only"},
+        {{"--json", Path}, "--json goes with --info, --verify or --diff only"},
     };
     for (const auto& Case : Usage) {
         const CliRun Run = RunCli(Case.Args);

@@ -127,7 +127,8 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
 
     // A usage error is its reason and a pointer to --help, each one line, and nothing else.
     const char* const Exclusive =
-        "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify and "
+        "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify, --diff "
+        "and "
         "--self-test exclude each other";
     const std::string Descriptor =
         " names an open descriptor, as - does: a change in place needs the file's own name "
@@ -143,7 +144,7 @@ TEST_F(CliTest, SelfTestHelpVersionAndUsageErrors) {
         {{"--split"}, "no image given"},
         {{"--split", "--lanes", "3", "x.img"}, "--lanes takes 2 or 4"},
         {{"--split", "x.img", "--lanes"}, "--lanes takes 2 or 4"},
-        {{"--lanes", "2", "x.img"}, "--lanes goes with --split only"},
+        {{"--lanes", "2", "x.img"}, "--lanes goes with --split or --diff only"},
         {{"--force", "x.img"}, "--force goes with --split, --join or --swap only"},
         {{"--check", "--split", "x.img"}, "--check goes with images or --chips only"},
         {{"--split", "--join", "out.img", "a.bin", "b.bin"}, Exclusive},

@@ -281,18 +281,19 @@ TEST(Verify, ACopyThatDiffersInALargerEpromIsNamedWithItsBytes) {
             for (std::size_t K = 0; K < Copies; ++K) {
                 Lo.insert(Lo.end(), Chips[1].begin(), Chips[1].end());
             }
-            const std::size_t First = Bad * Size + 0x10, Second = Bad * Size + 0x123;
+            const auto First = static_cast<unsigned>(Bad * Size + 0x10);
+            const auto Second = static_cast<unsigned>(Bad * Size + 0x123);
             Lo[First] ^= 0x01;
             Lo[Second] ^= 0x80;
             const std::vector<std::string> Args{"--verify", ImagePath, Hi,
                                                 test::WriteImage(Dir, "r_lo.bin", Lo)};
             const std::string Named =
-                Format("copy %d of %d differs in 2 bytes, at 0x%05zX and 0x%05zX",
+                Format("copy %d of %d differs in 2 bytes, at 0x%05X and 0x%05X",
                        static_cast<int>(Bad + 1), static_cast<int>(Copies), First, Second);
             const test::CliRun Log = test::RunCli(Args);
             EXPECT_EQ(Log.Status, 1);
             EXPECT_NE(Log.Out.find(Format("Chip LO, r_lo.bin: 2 bytes differ; the first at "
-                                          "0x%05zX (image 0x00021): expected ",
+                                          "0x%05X (image 0x00021): expected ",
                                           First)),
                       std::string::npos)
                 << Log.Out;
