@@ -33,16 +33,21 @@ constexpr std::array<std::uint8_t, 256> DigitValues = [] {
     return Values;
 }();
 
-// One record's line as it is made: its bytes in hexadecimal after the record's mark, and the
-// sum of those bytes for its checksum.
-class RecordLine {
+// Records written at a cursor into a buffer made large enough for all of them first: a
+// record's bytes in hexadecimal after its mark, and the sum of those bytes for its checksum.
+class RecordWriter {
   public:
-    RecordLine(Bytes& Out, std::string_view Mark) : Out_(Out) {
-        Out_.insert(Out_.end(), Mark.begin(), Mark.end());
+    // Records of at most BytesPerRecord data bytes each, Count of them at most.
+    explicit RecordWriter(std::size_t Count)
+        : Out_(Count * (2 * (BytesPerRecord + 6) + 4)), At_(Out_.data()) {}
+
+    void Begin(std::string_view Mark) {
+        At_ = std::copy(Mark.begin(), Mark.end(), At_);
+        Sum_ = 0;
     }
     void Byte(std::uint8_t Value) {
-        Out_.push_back(static_cast<std::uint8_t>(HexDigits[Value >> 4]));
-        Out_.push_back(static_cast<std::uint8_t>(HexDigits[Value & 15]));
+        *At_++ = static_cast<std::uint8_t>(HexDigits[Value >> 4]);
+        *At_++ = static_cast<std::uint8_t>(HexDigits[Value & 15]);
         Sum_ = static_cast<std::uint8_t>(Sum_ + Value);
     }
     // The address's Width bytes, high byte first.
@@ -59,29 +64,38 @@ class RecordLine {
     // Intel HEX ends a record with the two's complement of its sum, S-records with the one's.
     void End(bool TwosComplement) {
         const auto Check = static_cast<std::uint8_t>(TwosComplement ? 0x100 - Sum_ : ~Sum_);
-        Out_.push_back(static_cast<std::uint8_t>(HexDigits[Check >> 4]));
-        Out_.push_back(static_cast<std::uint8_t>(HexDigits[Check & 15]));
-        Out_.push_back('\r');
-        Out_.push_back('\n');
+        *At_++ = static_cast<std::uint8_t>(HexDigits[Check >> 4]);
+        *At_++ = static_cast<std::uint8_t>(HexDigits[Check & 15]);
+        *At_++ = '\r';
+        *At_++ = '\n';
+    }
+    Bytes Finish() {
+        Out_.resize(static_cast<std::size_t>(At_ - Out_.data()));
+        return std::move(Out_);
     }
 
   private:
-    Bytes& Out_;
+    Bytes Out_;
+    std::uint8_t* At_;
     std::uint8_t Sum_ = 0;
 };
 
-void IntelRecord(Bytes& Out, std::uint8_t Type, std::int64_t Address, View Data) {
-    RecordLine Line(Out, ":");
-    Line.Byte(static_cast<std::uint8_t>(Data.size()));
-    Line.Address(Address & 0xFFFF, 2);
-    Line.Byte(Type);
-    Line.Data(Data);
-    Line.End(true);
+// The records of a chip of Size bytes, with room for the few that are not data.
+std::size_t RecordsFor(std::size_t Size) {
+    return (Size + BytesPerRecord - 1) / BytesPerRecord * 2 + 4;
+}
+
+void IntelRecord(RecordWriter& Out, std::uint8_t Type, std::int64_t Address, View Data) {
+    Out.Begin(":");
+    Out.Byte(static_cast<std::uint8_t>(Data.size()));
+    Out.Address(Address & 0xFFFF, 2);
+    Out.Byte(Type);
+    Out.Data(Data);
+    Out.End(true);
 }
 
 Bytes IntelHexFile(View Chip) {
-    Bytes Out;
-    Out.reserve(Chip.size() / BytesPerRecord * 45 + 64);
+    RecordWriter Out(RecordsFor(Chip.size()));
     const auto Size = static_cast<std::int64_t>(Chip.size());
     for (std::int64_t Start = 0; Start < Size; Start += static_cast<std::int64_t>(BytesPerRecord)) {
         if (Start % Block64K == 0 && Start != 0) {
@@ -95,7 +109,7 @@ Bytes IntelHexFile(View Chip) {
         IntelRecord(Out, 0x00, Start, Chip.subspan(static_cast<std::size_t>(Start), Length));
     }
     IntelRecord(Out, 0x01, 0, {});
-    return Out;
+    return Out.Finish();
 }
 
 // The bytes of an S-record's address: 2, 3 or 4, the fewest that reach the chip's end.
@@ -103,18 +117,17 @@ int SRecordAddressWidth(std::int64_t Size) {
     return Size <= Block64K ? 2 : Size <= Block16M ? 3 : 4;
 }
 
-void SRecord(Bytes& Out, char Type, std::int64_t Address, int Width, View Data) {
+void SRecord(RecordWriter& Out, char Type, std::int64_t Address, int Width, View Data) {
     const char Mark[] = {'S', Type};
-    RecordLine Line(Out, {Mark, 2});
-    Line.Byte(static_cast<std::uint8_t>(Data.size() + static_cast<std::size_t>(Width) + 1));
-    Line.Address(Address, Width);
-    Line.Data(Data);
-    Line.End(false);
+    Out.Begin({Mark, 2});
+    Out.Byte(static_cast<std::uint8_t>(Data.size() + static_cast<std::size_t>(Width) + 1));
+    Out.Address(Address, Width);
+    Out.Data(Data);
+    Out.End(false);
 }
 
 Bytes SRecordFile(View Chip) {
-    Bytes Out;
-    Out.reserve(Chip.size() / BytesPerRecord * 48 + 64);
+    RecordWriter Out(RecordsFor(Chip.size()));
     const auto Size = static_cast<std::int64_t>(Chip.size());
     const int Width = SRecordAddressWidth(Size);
     // The data record and the end record of each width: S1 and S9, S2 and S8, S3 and S7.
@@ -132,7 +145,7 @@ Bytes SRecordFile(View Chip) {
         SRecord(Out, '5', Records, 2, {});
     }
     SRecord(Out, Ending, 0, Width, {});
-    return Out;
+    return Out.Finish();
 }
 
 bool IsBlank(std::uint8_t Char) {
