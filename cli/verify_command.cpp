@@ -20,7 +20,7 @@ VerifyReport VerifyChipFiles(const std::string& ImagePath,
     const std::vector<std::uint8_t> Image = ReadWholeFile(ImagePath);
     std::vector<std::vector<std::uint8_t>> Chips;
     for (const std::string& Path : ChipPaths) {
-        Chips.push_back(ReadWholeFile(Path));
+        Chips.push_back(ReadChipFileAt(Path));
     }
     return VerifyReadBack(Image, FileNameOnly(ImagePath), {Chips.begin(), Chips.end()},
                           FileNamesOnly(ChipPaths), Json, Log);

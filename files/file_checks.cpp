@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/base/errors.h"
+#include "engine/base/memory_stream.h"
 #include "engine/check/os_conf_patch.h"
 #include "engine/check/process.h"
 #include "engine/chips/chip_set_check.h"
@@ -45,10 +47,20 @@ class ChipPathSet final : public ChipSetSource {
     std::vector<std::uint8_t> ReadJoined(LogSink& Log) override {
         return ReadJoinedChips(Paths_, Log);
     }
+    // A check reads a programmer file as the chip its records hold. A repair, which writes
+    // chips in place, takes binary chips only: it reads each file's bytes once, as they stand,
+    // and text makes no image it would write.
     std::vector<std::unique_ptr<ImageStream>> Open(RepairMode Mode) override {
         std::vector<std::unique_ptr<ImageStream>> Chips;
         for (const std::string& Path : Paths_) {
             Chips.push_back(OpenImageFile(Path, OpenModeFor(Mode)));
+            if (Mode != RepairMode::CheckOnly || !MayHoldRecords(*Chips.back())) {
+                continue;
+            }
+            if (ChipFileBytes Chip = ReadChipFile(*Chips.back(), Path);
+                Chip.Format != ChipFileFormat::Binary) {
+                Chips.back() = std::make_unique<MemoryStream>(std::move(Chip.Bytes));
+            }
         }
         return Chips;
     }
@@ -57,6 +69,26 @@ class ChipPathSet final : public ChipSetSource {
     const std::vector<std::string>& Paths_;
 };
 
+// A repair whose chips made no image that it would write, refused for what it is where a chip
+// file is a programmer file.
+void RequireNoRecordsToRepair(const std::vector<std::string>& ChipPaths, RepairMode Mode) {
+    if (Mode == RepairMode::CheckOnly) {
+        return;
+    }
+    for (const std::string& Path : ChipPaths) {
+        const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
+        if (!MayHoldRecords(*File)) {
+            continue;
+        }
+        if (const ChipFileFormat Format = ReadChipFile(*File, Path).Format;
+            Format != ChipFileFormat::Binary) {
+            throw ImageError(FileNameOnly(Path) + " holds " + ChipFileFormatName(Format) +
+                             ", whose records a repair does not write: repair the image and "
+                             "split it again.");
+        }
+    }
+}
+
 }  // namespace
 
 CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& Log,
@@ -64,7 +96,12 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
     RequireDistinctFiles(ChipPaths);
     RequireOrderOfNames(ChipPaths);
     ChipPathSet Chips(ChipPaths);
-    return ProcessChips(Chips, FileNamesOnly(ChipPaths), Log, Mode);
+    try {
+        return ProcessChips(Chips, FileNamesOnly(ChipPaths), Log, Mode);
+    } catch (const ImageError&) {
+        RequireNoRecordsToRepair(ChipPaths, Mode);
+        throw;
+    }
 }
 
 ImageInfo DescribeImageFile(const std::string& Path, Reading As) {

@@ -8,6 +8,7 @@
 
 #include "engine/base/image_stream.h"
 #include "engine/base/log_sink.h"
+#include "engine/chips/programmer_files.h"
 
 namespace quorvex {
 
@@ -23,9 +24,26 @@ std::vector<std::uint8_t> ReadWhole(ImageStream& File, std::int64_t Size, const 
 // The file at Path, opened read-only as an image for an inspection, read whole.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& Path);
 
+// Whether File opens as a programmer file does, with a record: only such a file is read whole
+// to be told by its content.
+bool MayHoldRecords(ImageStream& File);
+
+// The chip's bytes in File, the chip file at Path, read whole: the file's own bytes, or those
+// that the records of an Intel HEX or S-record file hold, told by its content. Format says
+// which the file is.
+struct ChipFileBytes {
+    std::vector<std::uint8_t> Bytes;
+    ChipFileFormat Format;
+};
+ChipFileBytes ReadChipFile(ImageStream& File, const std::string& Path);
+
+// The same of the file at Path, opened read-only.
+std::vector<std::uint8_t> ReadChipFileAt(const std::string& Path);
+
 // The image that the chip files at ChipPaths (in lane order, all of one size) make, each read
-// whole under a shared lock, read as the chip they repeat when each repeats one (a line logged
-// says so); raises ImageError when they do not make one in the machine's byte order.
+// whole under a shared lock (a programmer file as the chip its records hold), read as the chip
+// they repeat when each repeats one (a line logged says so); raises ImageError when they do not
+// make one in the machine's byte order.
 std::vector<std::uint8_t> ReadJoinedChips(const std::vector<std::string>& ChipPaths, LogSink& Log);
 
 }  // namespace quorvex

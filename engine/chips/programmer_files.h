@@ -31,6 +31,9 @@ const char* ChipFileExtension(ChipFileFormat Format);
 // "binary", "Intel HEX", "Motorola S-records": as a line names what a file holds.
 const char* ChipFileFormatName(ChipFileFormat Format);
 
+// The most bytes that a chip file holds: a 27C322's 4 MB.
+inline constexpr std::int64_t MostChipBytes = std::int64_t{4} << 20;
+
 // The bytes per data record of the text formats: the sixteen that every programmer reads.
 inline constexpr std::size_t BytesPerRecord = 16;
 
