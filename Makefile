@@ -14,8 +14,12 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-run: build
-	./build/bin/quorvex
+# The window and only what it needs, no test; where there is no display, the last line says how
+# to start it after all.
+run: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target quorvex
+	@bash scripts/run-window ./build/bin/quorvex
 
 test: build
 	ctest --preset default -j $(JOBS)
