@@ -102,29 +102,39 @@ void CheckImagesInTurn(const Session& The, RepairMode Mode) {
     }
 }
 
-// A command that only reads its files works on them side by side: Work(File) on a thread for
-// each core, at most eight, and Tell(File, Result) on the calling thread in the files' order,
-// so that what is told is what taking them one after the other tells. Standard input, which
-// Work leaves alone (Result empty), is read in its turn by Tell.
+// A command that only reads its files works on them side by side: Work(File, Short) on a
+// thread for each processor, at most eight, and Tell(File, Result) on the calling thread in the
+// files' order, so that what is told is what taking them one after the other tells. Work throws
+// when a file cannot be had for want of descriptors or memory and Short allows it; the file is
+// then taken again when fewer run. Standard input, which Work leaves alone (Result empty), is
+// read in its turn by Tell. The lines go out in large blocks, and before each wait for a file.
 template <typename Result, typename WorkOnFile, typename TellOfFile>
-void EachFileSideBySide(const std::vector<std::string>& Files, const WorkOnFile& Work,
-                        const TellOfFile& Tell) {
+void EachFileSideBySide(const Session& The, const WorkOnFile& Work, const TellOfFile& Tell) {
+    const std::vector<std::string>& Files = The.Asked.Files;
     std::vector<std::optional<Result>> Results(Files.size());
     const unsigned Workers = WorkersFor(Files.size());
     // A few files ahead of the one told for each thread: enough that one slow file does not
     // keep the others waiting.
     constexpr std::size_t AheadPerWorker = 16;
+    const Tally::Blocks InBlocks(The.Results);
     WorkInOrder(
         Files.size(), Workers, AheadPerWorker * Workers,
-        [&](std::size_t K) {
-            if (Files[K] != "-") {
-                Results[K].emplace(Work(Files[K]));
+        [&](std::size_t K, bool Alone) {
+            if (Files[K] == "-") {
+                return WorkDone::Done;
             }
+            try {
+                Results[K].emplace(Work(Files[K], Alone ? WhenShort::Refuse : WhenShort::Throw));
+            } catch (const ResourceShortageError&) {
+                return WorkDone::Short;
+            }
+            return WorkDone::Done;
         },
         [&](std::size_t K) {
             Tell(Files[K], Results[K]);
             Results[K].reset();
-        });
+        },
+        [&] { The.Out.Flush(); });
 }
 
 // A check's lines kept until its turn, and its outcome.
@@ -138,10 +148,10 @@ void CheckImages(const Session& The) {
         return CheckImagesInTurn(The, The.Repairing());
     }
     EachFileSideBySide<ImageCheck>(
-        The.Asked.Files,
-        [&](const std::string& Image) {
+        The,
+        [&](const std::string& Image, WhenShort Short) {
             ImageCheck Check;
-            Check.Found = CheckImageFile(The, Image, Check.Lines, RepairMode::CheckOnly);
+            Check.Found = InspectFile(Image, Check.Lines, The.Asked.As, Short);
             return Check;
         },
         [&](const std::string& Image, const std::optional<ImageCheck>& Check) {
@@ -155,15 +165,16 @@ void CheckImages(const Session& The) {
 
 void DescribeImages(const Session& The) {
     const bool Told = !The.Asked.Brief && !The.Asked.Quiet;
-    const auto Describe = [&](const std::string& Image) {
-        return DescribeImageFile(Image, The.Asked.As);
-    };
     EachFileSideBySide<ImageInfo>(
-        The.Asked.Files, Describe,
+        The,
+        [&](const std::string& Image, WhenShort Short) {
+            return DescribeImageFile(Image, The.Asked.As, Short);
+        },
         [&](const std::string& Image, const std::optional<ImageInfo>& Described) {
             std::optional<ImageInfo> FromStandardInput;
             const ImageInfo& Info =
-                Described ? *Described : FromStandardInput.emplace(Describe(Image));
+                Described ? *Described
+                          : FromStandardInput.emplace(DescribeImageFile(Image, The.Asked.As));
             if (Told) {
                 The.Out.Write(The.Asked.Json ? ImageInfoJson(Info) + "\n" : InfoBlock(Info));
             }

@@ -32,7 +32,9 @@ void Tally::Record(const Subject& Task, const Outcome& Found, const std::string&
                                                  : Brief;
         Out_.Write(EscapeControls(Task.Name) + ": " + EscapeControls(Told) + "\n");
     }
-    Out_.Flush();
+    if (Refused || !InBlocks_) {
+        Out_.Flush();
+    }
     if (Refused) {
         Err_ << "quorvex-cli: " << EscapeControls(Task.Name) << ": " << EscapeControls(Reason)
              << '\n';
@@ -51,6 +53,7 @@ void Tally::Summarize() const {
         }
     }
     if (Tasks > 1 && How_ != Telling::Quiet) {
+        Out_.Flush();  // the summary comes after every task's lines
         Err_ << "quorvex-cli: " << Tasks << " files: " << Counts << '\n';
     }
 }

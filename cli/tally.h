@@ -34,14 +34,28 @@ class Tally {
     Tally(WatchedOutput& Out, std::ostream& Err, Telling How) : Out_(Out), Err_(Err), How_(How) {}
 
     // Flushes the task's lines, so that a run that is killed keeps the lines of every task it
-    // finished. A refused task is named on standard error, since an error before its first line
-    // reads as the previous task's. Brief, when given, is what --brief tells of a task that was
-    // not refused instead of its verdict.
+    // finished (in blocks, only those before a refusal). A refused task is named on standard
+    // error, since an error before its first line reads as the previous task's. Brief, when
+    // given, is what --brief tells of a task that was not refused instead of its verdict.
     void Record(const Subject& Task, const Outcome& Found, const std::string& Brief = {});
 
     // Counts a task that names no file and tells itself in its own lines, --brief or not: the
     // self-test.
     void Count(Verdict Found) { ++Counts_[static_cast<std::size_t>(Found)]; }
+
+    // While one lives, the tasks' lines go out in the output's large blocks and not after each
+    // task: a batch of checks is told at the speed of its reading, and whoever runs it flushes
+    // before each wait.
+    class Blocks {
+      public:
+        explicit Blocks(Tally& Told) : Told_(Told) { Told_.InBlocks_ = true; }
+        ~Blocks() { Told_.InBlocks_ = false; }
+        Blocks(const Blocks&) = delete;
+        Blocks& operator=(const Blocks&) = delete;
+
+      private:
+        Tally& Told_;
+    };
 
     // "quorvex-cli: 30 files: 26 correct, 2 repaired, 1 wrong, 1 refused" on standard error
     // when more than one task ran and anything is told.
@@ -55,6 +69,7 @@ class Tally {
     WatchedOutput& Out_;
     std::ostream& Err_;
     Telling How_;
+    bool InBlocks_ = false;
     std::array<int, VerdictCount> Counts_{};  // one for each Verdict
 };
 

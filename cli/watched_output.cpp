@@ -5,21 +5,32 @@
 
 namespace quorvex::cli {
 
-// errno is cleared before each write, so that the value after a failure is the failure's own.
 void WatchedOutput::Write(std::string_view Text) {
     if (Out_) {
-        errno = 0;
-        Out_ << Text;
-        NoteFailure();
+        Gathered_ += Text;
+        if (Gathered_.size() >= BlockSize) {
+            Send();
+        }
     }
 }
 
 void WatchedOutput::Flush() {
+    Send();
     if (Out_) {
         errno = 0;
         Out_.flush();
         NoteFailure();
     }
+}
+
+// errno is cleared before each write, so that the value after a failure is the failure's own.
+void WatchedOutput::Send() {
+    if (Out_ && !Gathered_.empty()) {
+        errno = 0;
+        Out_.write(Gathered_.data(), static_cast<std::streamsize>(Gathered_.size()));
+        NoteFailure();
+    }
+    Gathered_.clear();
 }
 
 std::string WatchedOutput::FailureLine() const {

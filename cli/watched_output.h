@@ -3,6 +3,7 @@
 // silence.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ class WatchedOutput {
   public:
     explicit WatchedOutput(std::ostream& Out) : Out_(Out) {}
 
-    // Nothing more is written once a write has failed.
+    // Text is gathered into blocks of BlockSize, each given to the stream in one write, and
+    // whatever is gathered at a Flush. Nothing more is written once a write has failed.
     void Write(std::string_view Text);
     void Flush();
     bool Failed() const { return !Out_; }
@@ -22,9 +24,14 @@ class WatchedOutput {
     std::string FailureLine() const;
 
   private:
+    // A batch's lines in writes of this size, which a pipe takes whole.
+    static constexpr std::size_t BlockSize = std::size_t{64} << 10;
+
+    void Send();
     void NoteFailure();
 
     std::ostream& Out_;
+    std::string Gathered_;
     int Error_ = 0;  // errno of the first failure, 0 when the stream gave none
 };
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "engine/base/errors.h"
@@ -10,6 +11,7 @@
 #include "engine/check/process.h"
 #include "engine/chips/chip_set_check.h"
 #include "files/file_set.h"
+#include "files/held_image.h"
 #include "files/image_file.h"
 #include "files/whole_file.h"
 
@@ -35,6 +37,59 @@ CheckOutcome ProcessFile(const std::string& FileName, LogSink& Log, RepairMode M
 GuardedOutcome ProcessFileGuarded(const std::string& FileName, LogSink& Log, RepairMode Mode,
                                   Reading As) {
     return RunGuarded(Log, [&] { return ProcessFile(FileName, Log, Mode, As); });
+}
+
+namespace {
+
+// Open(), or null with its failure in Failure, to be told in the check's place; a shortage is
+// thrown instead when Short says so.
+template <typename Opening>
+std::unique_ptr<ImageStream> OpenOrKeepFailure(const Opening& Open, WhenShort Short,
+                                               std::exception_ptr& Failure) {
+    try {
+        return Open();
+    } catch (const ResourceShortageError&) {
+        if (Short == WhenShort::Throw) {
+            throw;
+        }
+        Failure = std::current_exception();
+    } catch (const std::bad_alloc&) {
+        if (Short == WhenShort::Throw) {
+            throw;
+        }
+        Failure = std::current_exception();
+    } catch (...) {
+        Failure = std::current_exception();
+    }
+    return nullptr;
+}
+
+std::optional<Finding> KindOfRefusedStream(ImageStream& File) {
+    std::vector<std::uint8_t> Start(RefusalStartSize);
+    Start.resize(ReadFromStart(File, Start));
+    return KindOfRefused(Start, File.Size());
+}
+
+}  // namespace
+
+Outcome InspectFile(const std::string& Path, LogSink& Log, Reading As, WhenShort Short) {
+    std::exception_ptr Failure;
+    const auto File = OpenOrKeepFailure([&] { return OpenImageToInspect(Path); }, Short, Failure);
+    Outcome Found = OutcomeOf(RunGuarded(Log,
+                                         [&] {
+                                             if (Failure) {
+                                                 std::rethrow_exception(Failure);
+                                             }
+                                             return ProcessImage(*File, FileNameOnly(Path), Log,
+                                                                 RepairMode::CheckOnly, As);
+                                         }),
+                              RepairMode::CheckOnly);
+    if (Found.Found == Verdict::Refused && !Found.Why.Kind) {
+        // A regular file's start is held still; what else reads (a FIFO) is of no kind.
+        auto* const Held = dynamic_cast<HeldImage*>(File.get());
+        Found.Why.Kind = Held != nullptr ? KindOfRefusedStream(*Held) : KindOfRefusedFile(Path);
+    }
+    return Found;
 }
 
 namespace {
@@ -104,24 +159,29 @@ CheckOutcome ProcessChipSet(const std::vector<std::string>& ChipPaths, LogSink& 
     }
 }
 
-ImageInfo DescribeImageFile(const std::string& Path, Reading As) {
+ImageInfo DescribeImageFile(const std::string& Path, Reading As, WhenShort Short) {
     const bool Standard = Path == "-";
     const std::string Shown = Standard ? std::string(StandardInputName) : Path;
-    std::unique_ptr<ImageStream> File;
-    try {
-        File = Standard ? ReadStandardInput() : OpenImageFile(Path, OpenMode::ReadOnly);
-    } catch (const std::exception& Error) {
-        return RefusedImageInfo(Shown, Error);
+    std::exception_ptr Failure;
+    const auto File = OpenOrKeepFailure(
+        [&] {
+            return Standard ? ReadStandardInput()
+                            : HoldForInspection(*OpenImageFile(Path, OpenMode::ReadOnly));
+        },
+        Short, Failure);
+    if (Failure) {
+        try {
+            std::rethrow_exception(Failure);
+        } catch (const std::exception& Error) {
+            return RefusedImageInfo(Shown, Error);
+        }
     }
     return DescribeImageStream(Shown, *File, As);
 }
 
 std::optional<Finding> KindOfRefusedFile(const std::string& Path) {
     try {
-        const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
-        std::vector<std::uint8_t> Start(RefusalStartSize);
-        Start.resize(ReadFromStart(*File, Start));
-        return KindOfRefused(Start, File->Size());
+        return KindOfRefusedStream(*OpenImageFile(Path, OpenMode::ReadOnly));
     } catch (const std::exception&) {
         return std::nullopt;  // the refusal said why already
     }

@@ -18,6 +18,7 @@
 #include "engine/base/memory_stream.h"
 #include "files/file_identity_posix.h"
 #include "files/file_lock_posix.h"
+#include "files/held_image.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"
 #include "os/io_posix.h"
@@ -35,11 +36,12 @@ using posix::SystemText;
 
 class PosixImageFile : public ImageStream {
   public:
-    PosixImageFile(int Descriptor, const struct stat& Opened, std::string Path)
+    PosixImageFile(int Descriptor, const struct stat& Opened, std::string Path, bool Writing)
         : Descriptor_(Descriptor),
           Path_(std::move(Path)),
           Opened_(Opened),
-          Stamped_(Opened.st_ctim) {}
+          Stamped_(Opened.st_ctim),
+          Writing_(Writing) {}
     // A signal that came while the file was being changed acts now, with every write flushed.
     ~PosixImageFile() override {
         System().Close(Descriptor_);
@@ -50,7 +52,12 @@ class PosixImageFile : public ImageStream {
     PosixImageFile(const PosixImageFile&) = delete;
     PosixImageFile& operator=(const PosixImageFile&) = delete;
 
+    // A file opened to be read is read as it was opened; one to be written is asked again, as
+    // what is written must fit the file as it is.
     std::int64_t Size() override {
+        if (!Writing_) {
+            return static_cast<std::int64_t>(Opened_.st_size);
+        }
         struct stat Status {};
         if (System().FStat(Descriptor_, &Status) != 0) {
             throw Exception(TrimSystemText(SystemText(errno)));
@@ -159,6 +166,7 @@ class PosixImageFile : public ImageStream {
     struct stat Opened_;       // the file as it was opened, before it was read
     struct timespec Stamped_;  // its change time at the read or after this run's last write
     int StampError_ = 0;
+    bool Writing_;
     bool Changing_ = false;
 };
 
@@ -180,13 +188,21 @@ class OpenDescriptor {
     int Descriptor_;
 };
 
+// The failure of an open: one for want of descriptors or memory is the run's, not the file's.
+[[noreturn]] void RefuseOpen(const std::string& Path, int Error) {
+    if (Error == EMFILE || Error == ENFILE || Error == ENOMEM) {
+        throw ResourceShortageError(Path, SystemText(Error));
+    }
+    throw FileOpenError(Path, SystemText(Error));
+}
+
 // O_NONBLOCK keeps a FIFO from hanging the open; it changes nothing for regular files.
 int OpenExisting(const std::string& Path, bool Writing) {
     const int Flags = (Writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int Descriptor =
         posix::AboveStandardDescriptors(System().OpenAt(AT_FDCWD, Path.c_str(), Flags, 0));
     if (Descriptor < 0) {
-        throw FileOpenError(Path, SystemText(errno));
+        RefuseOpen(Path, errno);
     }
     return Descriptor;
 }
@@ -239,7 +255,7 @@ std::unique_ptr<ImageStream> AdoptImageFile(OpenDescriptor& File, const struct s
     if (const int Error = LockWholeFile(File.Get(), Writing); Error != 0) {
         throw FileOpenError(Path, IsLockClash(Error) ? InUseText : SystemText(Error));
     }
-    return std::make_unique<PosixImageFile>(File.Release(), Status, Path);
+    return std::make_unique<PosixImageFile>(File.Release(), Status, Path, Writing);
 }
 
 }  // namespace
@@ -254,7 +270,7 @@ std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
     OpenDescriptor File(OpenExisting(Path, false));
     const struct stat Status = StatusOf(File.Get(), Path);
     if (S_ISREG(Status.st_mode) || S_ISDIR(Status.st_mode)) {
-        return AdoptImageFile(File, Status, Path, false);
+        return HoldForInspection(*AdoptImageFile(File, Status, Path, false));
     }
     if (S_ISFIFO(Status.st_mode)) {
         // Opened without waiting, a FIFO reads as ended until a writer comes: as a reader that
@@ -262,7 +278,7 @@ std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
         OpenDescriptor Waiting(posix::AboveStandardDescriptors(
             System().OpenAt(AT_FDCWD, Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0)));
         if (Waiting.Get() < 0) {
-            throw FileOpenError(Path, SystemText(errno));
+            RefuseOpen(Path, errno);
         }
         return ReadToEnd(Waiting.Get(), Path);
     }

@@ -8,6 +8,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/memory_stream.h"
 #include "files/file_identity_win32.h"
+#include "files/held_image.h"
 #include "files/image_file.h"
 #include "os/image_memory.h"
 #include "os/system_win32.h"
@@ -116,13 +117,25 @@ bool IsDirectory(HANDLE File) {
            (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The failure of the open just made: one for want of handles or memory is the run's, not the
+// file's.
+[[noreturn]] void RefuseOpen(const std::string& Path) {
+    const DWORD Error = GetLastError();
+    const std::string Text = win32::SystemText(Error);
+    if (Error == ERROR_TOO_MANY_OPEN_FILES || Error == ERROR_NOT_ENOUGH_MEMORY ||
+        Error == ERROR_OUTOFMEMORY || Error == ERROR_NO_SYSTEM_RESOURCES) {
+        throw ResourceShortageError(Path, Text);
+    }
+    throw FileOpenError(Path, Text);
+}
+
 HANDLE OpenExisting(const std::string& Path, bool Writing) {
     const DWORD Access = Writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD Share = Writing ? 0 : FILE_SHARE_READ;
     const HANDLE File = System().Open(win32::Utf8ToWide(Path).c_str(), Access, Share, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL);
     if (File == INVALID_HANDLE_VALUE) {
-        throw FileOpenError(Path, win32::LastSystemText());
+        RefuseOpen(Path);
     }
     // Windows refuses directories without backup semantics already; this keeps it so.
     if (IsDirectory(File)) {
@@ -159,7 +172,7 @@ std::unique_ptr<ImageStream> OpenImageFile(const std::string& Path, OpenMode Mod
 std::unique_ptr<ImageStream> OpenImageToInspect(const std::string& Path) {
     const HANDLE File = OpenExisting(Path, false);
     if (System().Type(File) == FILE_TYPE_DISK) {
-        return std::make_unique<Win32ImageFile>(File);
+        return HoldForInspection(*std::make_unique<Win32ImageFile>(File));
     }
     try {
         auto Read = ReadToEnd(File, Path);

@@ -83,6 +83,13 @@ class FileOpenError : public Exception {
     FileOpenError(const std::string& Path, const std::string& SystemText);
 };
 
+// A file that could not be opened for want of what the system lends a process (descriptors,
+// memory), not for anything of the file: a run that opens fewer files at once may open it.
+class ResourceShortageError : public FileOpenError {
+  public:
+    using FileOpenError::FileOpenError;
+};
+
 class FileCreateError : public Exception {
   public:
     FileCreateError(const std::string& Path, const std::string& SystemText);

@@ -1,5 +1,7 @@
 #include "engine/base/image_stream.h"
 
+#include "engine/base/errors.h"
+
 namespace quorvex {
 
 std::size_t ReadFullAt(ImageStream& File, std::int64_t Offset, std::span<std::uint8_t> Buffer) {
@@ -13,6 +15,14 @@ std::size_t ReadFullAt(ImageStream& File, std::int64_t Offset, std::span<std::ui
         Delivered += Count;
     }
     return Delivered;
+}
+
+ImageMemory ImageStream::ReadImage(std::size_t Size) {
+    ImageMemory Bytes = AllocateImage(Size);
+    if (ReadFromStart(*this, {Bytes.get(), Size}) != Size) {
+        throw ImageError(ShortReadText);
+    }
+    return Bytes;
 }
 
 }  // namespace quorvex

@@ -56,6 +56,10 @@ class ImageStream {
     virtual ImageMemory AllocateImage(std::size_t Size) {
         return ImageMemory(new std::uint8_t[Size]);
     }
+    // The stream's first Size bytes (Size > 0) in memory of their own, read into AllocateImage's
+    // memory; a stream that holds them read already hands its memory over instead of copying
+    // it. Raises ImageError(ShortReadText) when the stream delivers fewer.
+    virtual ImageMemory ReadImage(std::size_t Size);
 };
 
 // A stream over one that its lender keeps: whoever it is given to owns and closes the loan, and

@@ -17,14 +17,6 @@ namespace quorvex {
 
 namespace {
 
-ImageBuffer ReadImage(ImageStream& FileStream, std::int32_t FileSize) {
-    ImageBuffer Buffer(FileStream, static_cast<std::size_t>(FileSize));
-    if (ReadFromStart(FileStream, Buffer.Data()) != Buffer.Data().size()) {
-        throw ImageError(ShortReadText);
-    }
-    return Buffer;
-}
-
 // The line before the lines of the image in a file's second 256 KB.
 std::string SecondImageLine(const ImageContent& Content, std::span<const std::uint8_t> File) {
     if (Content.FollowedBy == SecondHalf::Copy) {
@@ -51,7 +43,7 @@ DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, 
         RequireWholeDump(std::span(Start).first(ReadFromStart(FileStream, Start)), FileSize);
     }
     RequireImageSize(FileSize);
-    ImageBuffer Buffer = ReadImage(FileStream, FileSize);
+    ImageBuffer Buffer(FileStream, static_cast<std::size_t>(FileSize));
     ImageContent Content = DecideContent(Buffer.Data(), Log, As);
     return {std::move(Buffer), std::move(Content)};
 }

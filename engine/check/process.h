@@ -14,11 +14,12 @@
 
 namespace quorvex {
 
-// The image buffer: exactly the file's bytes, filled by the read alone (it is not zeroed first).
+// The image buffer: exactly the file's first Size bytes, filled by the read alone (it is not
+// zeroed first); a file that holds fewer is refused as a short read.
 class ImageBuffer {
   public:
     ImageBuffer(ImageStream& FileStream, std::size_t Size)
-        : Size_(Size), Bytes_(FileStream.AllocateImage(Size_)) {}
+        : Size_(Size), Bytes_(FileStream.ReadImage(Size_)) {}
     std::span<std::uint8_t> Data() const { return {Bytes_.get(), Size_}; }
 
   private:

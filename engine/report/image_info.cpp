@@ -2,6 +2,7 @@
 #include "engine/base/byte_order.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "engine/base/checked.h"
@@ -153,15 +154,16 @@ ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File, Readin
         Info.Size = Size;
         // An image of the check's two sizes, or of a published release's, is read whole; of any
         // other file the start is enough to tell what it holds.
-        const bool Whole = IsCheckedImageSize(Size) || IsPublishedSize(Size);
-        std::vector<std::uint8_t> Content(
-            static_cast<std::size_t>(Whole ? Size : std::clamp<std::int64_t>(Size, 0, StartSize)));
-        const std::size_t Delivered = ReadFromStart(File, Content);
-        if (Whole && Delivered != Content.size()) {
-            throw ImageError(ShortReadText);
+        if (IsCheckedImageSize(Size) || IsPublishedSize(Size)) {
+            const auto Length = static_cast<std::size_t>(Size);
+            const ImageMemory Image = File.ReadImage(Length);
+            Describe(Info, {Image.get(), Length}, Size, As);
+            return Info;
         }
-        Content.resize(Delivered);
-        Describe(Info, Content, Size, As);
+        std::array<std::uint8_t, StartSize> Buffer{};
+        const std::span<std::uint8_t> Start = std::span(Buffer).first(
+            static_cast<std::size_t>(std::clamp<std::int64_t>(Size, 0, StartSize)));
+        Describe(Info, Start.first(ReadFromStart(File, Start)), Size, As);
     } catch (const std::exception& Error) {
         Refuse(Info, Error);
     }

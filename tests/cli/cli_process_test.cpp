@@ -47,6 +47,8 @@ struct ChildSetup {
     rlim_t FileSizeLimit = RLIM_INFINITY;
     // When given, standard output goes to this file and standard error into the pipe.
     const char* StandardOutputTo = nullptr;
+    rlim_t DescriptorLimit = RLIM_INFINITY;    // ulimit -n
+    rlim_t AddressSpaceLimit = RLIM_INFINITY;  // ulimit -v, in bytes
 };
 
 // Starts quorvex-cli with Args; its standard output goes into a pipe, or when it is closed its
@@ -90,6 +92,12 @@ Spawned Spawn(const std::vector<std::string>& Args, const ChildSetup& Setup = {}
         }
         const rlimit Limit{Setup.FileSizeLimit, Setup.FileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &Limit);
+        if (Setup.DescriptorLimit != RLIM_INFINITY) {
+            const rlimit Descriptors{Setup.DescriptorLimit, Setup.DescriptorLimit};
+            ::setrlimit(RLIMIT_NOFILE, &Descriptors);
+        }
+        const rlimit AddressSpace{Setup.AddressSpaceLimit, Setup.AddressSpaceLimit};
+        ::setrlimit(RLIMIT_AS, &AddressSpace);
         std::vector<char*> Argv{const_cast<char*>(QUORVEX_CLI_PATH)};
         for (const std::string& Arg : Args) {
             Argv.push_back(const_cast<char*>(Arg.c_str()));
@@ -202,6 +210,52 @@ TEST(CliProcess, AFileNamedWithControlCharactersCannotDriveTheTerminal) {
               std::string::npos)
         << Output;
     EXPECT_EQ(Output.find_first_of("\x1b\x07"), std::string::npos);
+}
+
+// Under limits that leave fewer descriptors, or less address space, than a thread for each
+// processor would take, a batch of checks gives every file its verdict and the lines that the
+// file taken alone gives, on threads fewer or one (it used to end in "terminate called after
+// throwing an instance of 'std::system_error'", and 82 of 100 files "Too many open files").
+TEST(CliProcess, ABatchUnderLimitsGivesEveryVerdict) {
+    const Layout Kinds[] = {Layout::Tos4, Layout::StBook, Layout::TwoLane, Layout::FourLane};
+    const test::TempDir Dir;
+    std::vector<std::string> Paths;
+    std::vector<std::string> Alone;
+    for (int I = 0; I < 100; ++I) {
+        Paths.push_back(test::WriteImage(
+            Dir, "rom" + std::to_string(I) + ".img",
+            test::MakeImage({.Kind = Kinds[I % 4], .WrongSums = I % 8 == 0 ? 1U : 0U})));
+        Alone.push_back(test::RunCli({"--check", Paths.back()}).Out);
+    }
+    const struct {
+        rlim_t Descriptors, AddressSpace;
+        int Files;
+        const char* Summary;
+    } Rows[] = {
+        {9, RLIM_INFINITY, 100, "quorvex-cli: 100 files: 87 correct, 13 wrong\n"},
+        {RLIM_INFINITY, rlim_t{64000} << 10, 40, "quorvex-cli: 40 files: 35 correct, 5 wrong\n"}};
+    for (const auto& Row : Rows) {
+        if (QUORVEX_CLI_SANITIZED && Row.AddressSpace != RLIM_INFINITY) {
+            continue;  // the sanitizers' shadow memory takes more than the limit
+        }
+        const std::string Out = test::WriteImage(Dir, "out" + std::to_string(Row.Files), {});
+        std::vector<std::string> Args{"--check"};
+        Args.insert(Args.end(), Paths.begin(), Paths.begin() + Row.Files);
+        const Spawned Child = Spawn(Args, {.StandardOutputTo = Out.c_str(),
+                                           .DescriptorLimit = Row.Descriptors,
+                                           .AddressSpaceLimit = Row.AddressSpace});
+        const std::string Errors = test::ReadToEnd(Child.Output);
+        const int Status = Wait(Child.Pid);
+        ASSERT_TRUE(WIFEXITED(Status)) << "signal " << WTERMSIG(Status) << " " << Row.Files;
+        EXPECT_EQ(WEXITSTATUS(Status), 1) << Errors;
+        EXPECT_EQ(Errors, Row.Summary);
+        const Bytes Told = test::ReadImage(Out);
+        std::string Expected;
+        for (int I = 0; I < Row.Files; ++I) {
+            Expected += Alone[static_cast<std::size_t>(I)];
+        }
+        EXPECT_EQ(std::string(Told.begin(), Told.end()), Expected) << Row.Files;
+    }
 }
 
 // Killed at random moments, a batch leaves every image as it was or repaired, and the lines of
