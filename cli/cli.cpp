@@ -107,15 +107,17 @@ void CheckImagesInTurn(const Session& The, RepairMode Mode) {
 // files' order, so that what is told is what taking them one after the other tells. Work throws
 // when a file cannot be had for want of descriptors or memory and Short allows it; the file is
 // then taken again when fewer run. Standard input, which Work leaves alone (Result empty), is
-// read in its turn by Tell. The lines go out in large blocks, and before each wait for a file.
+// read in its turn by Tell. The lines go out in large blocks, and whenever the batch has waited
+// a moment for a file.
 template <typename Result, typename WorkOnFile, typename TellOfFile>
 void EachFileSideBySide(const Session& The, const WorkOnFile& Work, const TellOfFile& Tell) {
     const std::vector<std::string>& Files = The.Asked.Files;
     std::vector<std::optional<Result>> Results(Files.size());
     const unsigned Workers = WorkersFor(Files.size());
-    // A few files ahead of the one told for each thread: enough that one slow file does not
-    // keep the others waiting.
-    constexpr std::size_t AheadPerWorker = 16;
+    // Files ahead of the one told for each thread: enough that one slow file, or a thread that
+    // the system leaves waiting for a while, does not keep the others waiting; each holds only
+    // its lines and verdict.
+    constexpr std::size_t AheadPerWorker = 64;
     const Tally::Blocks InBlocks(The.Results);
     WorkInOrder(
         Files.size(), Workers, AheadPerWorker * Workers,

@@ -1,6 +1,7 @@
 #include "cli/ordered_work.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -17,6 +18,10 @@ namespace {
 // Beyond eight threads reading images from the page cache side by side, the memory's speed
 // and not the cores decides.
 constexpr unsigned MostWorkers = 8;
+
+// How long the calling thread waits for a task's work before it calls Idle: what it told
+// before goes out within this time of a wait, and in large blocks while the work keeps up.
+constexpr std::chrono::milliseconds IdleAfter{20};
 
 enum class TaskState : char {
     Open,   // not taken yet
@@ -79,21 +84,24 @@ class TaskBoard {
         return Live_ == 0;
     }
 
-    bool IsDone(std::size_t Task) {
-        const std::lock_guard Lock(Mutex_);
-        return States_[Task] == TaskState::Done;
-    }
-
     // Waits for Task's turn: Done (Failure its exception or null), Short, or Open when no
-    // worker is left to take it, which the calling thread then has.
-    TaskState AwaitTurn(std::size_t Task, std::exception_ptr& Failure) {
+    // worker is left to take it, which the calling thread then has. Idle, when given, is
+    // called once the wait has lasted IdleAfter.
+    TaskState AwaitTurn(std::size_t Task, std::exception_ptr& Failure,
+                        const std::function<void()>& Idle) {
         std::unique_lock Lock(Mutex_);
         Awaited_ = Task;
-        Turn_.wait(Lock, [&] {
+        const auto HasTurn = [&] {
             const TaskState State = States_[Task];
             return State == TaskState::Done || State == TaskState::Short ||
                    (State == TaskState::Open && (Live_ == 0 || Stopped_));
-        });
+        };
+        if (Idle && !Turn_.wait_for(Lock, IdleAfter, HasTurn)) {
+            Lock.unlock();
+            Idle();
+            Lock.lock();
+        }
+        Turn_.wait(Lock, HasTurn);
         Awaited_ = NoTask;
         if (States_[Task] == TaskState::Open) {
             States_[Task] = TaskState::Taken;
@@ -111,7 +119,7 @@ class TaskBoard {
             Wake = WaitingWorkers_ > 0 && InWindow();
         }
         if (Wake) {
-            Opened_.notify_all();
+            Opened_.notify_one();  // one task more may be taken
         }
     }
 
@@ -234,10 +242,7 @@ void WorkInOrder(std::size_t Count, unsigned Workers, std::size_t Ahead,
         WorkerThreads Threads(Board, Workers <= 1 ? 0 : Workers, Work);
         bool Alone = Board.NoneLive();
         for (std::size_t Task = 0; Task < Count && !Failure; ++Task) {
-            if (Idle && !Alone && !Board.IsDone(Task)) {
-                Idle();
-            }
-            if (Board.AwaitTurn(Task, Failure) != TaskState::Done) {
+            if (Board.AwaitTurn(Task, Failure, Idle) != TaskState::Done) {
                 // Once every worker has stopped, nothing runs beside the calling thread.
                 Alone = Alone || Board.NoneLive();
                 Failure = WorkOnCallingThread(Work, Task, Threads, Alone);

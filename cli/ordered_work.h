@@ -21,7 +21,7 @@ enum class WorkDone { Done, Short };
 // Work runs more than Ahead tasks before the last one finished. What Work(K) stores for
 // Finish(K) is seen by it. An exception from Work(K) is thrown here in place of Finish(K), once
 // every thread has stopped; one from Finish(K) likewise. Idle, when given, is called on the
-// calling thread before it waits for a task's work.
+// calling thread when it has waited for a task's work for a fiftieth of a second.
 //
 // Work(K, Alone) runs beside other tasks unless Alone, and may then come short (return Short or
 // throw std::bad_alloc): the thread it ran on stops, and the calling thread does the task again

@@ -169,9 +169,9 @@ TEST(WorkInOrder, ThreadsThatCannotBeStartedAreThreadsFewer) {
     }
 }
 
-// The calling thread lets Idle put out what was told before it waits: here task 0's work waits
-// for Idle, and would wait for ever if the calling thread waited first.
-TEST(WorkInOrder, IdleComesBeforeTheCallingThreadWaits) {
+// The calling thread lets Idle put out what was told when it has waited a moment: here task 0's
+// work waits for Idle, and would wait for ever if the calling thread only waited.
+TEST(WorkInOrder, IdleComesWhileTheCallingThreadWaits) {
     std::mutex Mutex;
     std::condition_variable Called;
     bool Idled = false;
