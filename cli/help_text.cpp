@@ -6,20 +6,8 @@ namespace quorvex::cli {
 
 namespace {
 
-// Before the options: how the tool is called, and what it does.
+// Before the options, after how the tool is called (UsageLines): what it does.
 constexpr std::string_view BeforeOptions =
-    "Usage: quorvex-cli [--check] [--brief|--quiet] [--dry-run] [--as R] IMAGE...\n"
-    "       quorvex-cli --info [--json] [--as R] IMAGE...\n"
-    "       quorvex-cli [--set-country COUNTRY] [--set-video PAL|NTSC] IMAGE...\n"
-    "       quorvex-cli [--check] --chips CHIP...\n"
-    "       quorvex-cli --chips --repair CHIP...\n"
-    "       quorvex-cli --split [--lanes 2|4] [--chip-size SIZE] [--force] IMAGE...\n"
-    "       quorvex-cli --join OUT CHIP... [--force]\n"
-    "       quorvex-cli --swap IN OUT [--force]\n"
-    "       quorvex-cli --verify [--json|--brief] IMAGE CHIP...\n"
-    "       quorvex-cli --diff [--json|--brief] [--lanes 2|4] OLD NEW\n"
-    "       quorvex-cli --self-test\n"
-    "       quorvex-cli --help | --version\n"
     "\n"
     "Checks the CRC-16 control sums of 256 KB and 512 KB TOS ROM images and repairs\n"
     "wrong sums in place, printing the operation log.\n"
@@ -88,8 +76,9 @@ std::string HelpText() {
     // The list of the bad ones is one line too long for the terminal: cut after its pipe.
     std::string Filter(ListTheBadOnes);
     Filter.replace(Filter.find("| ") + 1, 1, " \\\n      ");
-    return std::string(BeforeOptions) + OptionList() + "\nList the images that are wrong or " +
-           "refused:\n  " + Filter + "\n" + std::string(AfterOptions);
+    return UsageLines() + std::string(BeforeOptions) + OptionList() +
+           "\nList the images that are wrong or " + "refused:\n  " + Filter + "\n" +
+           std::string(AfterOptions);
 }
 
 }  // namespace quorvex::cli

@@ -284,7 +284,112 @@ std::string RoffDashes(std::string_view Text) {
     return Escaped;
 }
 
+// How quorvex-cli is called; each word after the tool's name as --help shows it.
+constexpr std::string_view CallFormTexts[] = {
+    "[--check] [--brief|--quiet] [--dry-run] [--as R] IMAGE...",
+    "--info [--json] [--as R] IMAGE...",
+    "[--set-country COUNTRY] [--set-video PAL|NTSC] IMAGE...",
+    "[--check] --chips CHIP...",
+    "--chips --repair CHIP...",
+    "--split [--lanes 2|4] [--chip-size SIZE] [--force] IMAGE...",
+    "--join OUT CHIP... [--force]",
+    "--swap IN OUT [--force]",
+    "--verify [--json|--brief] IMAGE CHIP...",
+    "--diff [--json|--brief] [--lanes 2|4] OLD NEW",
+    "--self-test",
+    "--help | --version",
+};
+
+// A word of a form, as roff pieces each in its font: B bold, I italics, R roman.
+using RoffPieces = std::vector<std::pair<char, std::string>>;
+
+void AddPiece(RoffPieces& Pieces, char Font, const std::string& Text) {
+    if (!Pieces.empty() && Pieces.back().first == Font) {
+        Pieces.back().second += Text;
+    } else {
+        Pieces.emplace_back(Font, Text);
+    }
+}
+
+// "[--brief|--quiet]": brackets and bars roman, an option or a choice bold, a value's word
+// ("IMAGE...", one in capitals that is no choice) in small italics.
+RoffPieces WordPieces(std::string_view Word) {
+    RoffPieces Pieces;
+    if (Word.starts_with('[')) {
+        AddPiece(Pieces, 'R', "[");
+        Word.remove_prefix(1);
+    }
+    const bool Closes = Word.ends_with(']');
+    Word.remove_suffix(Closes ? 1 : 0);
+    const bool Choices = Word.find('|') != std::string_view::npos;
+    while (!Word.empty()) {
+        const std::size_t Bar = std::min(Word.find('|'), Word.size());
+        std::string_view Part = Word.substr(0, Bar);
+        const bool Repeated = Part.ends_with("...");
+        Part.remove_suffix(Repeated ? 3 : 0);
+        if (!Choices && !Part.starts_with('-')) {
+            std::string Lower(Part);
+            std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](char Each) {
+                return Each >= 'A' && Each <= 'Z' ? static_cast<char>(Each - 'A' + 'a') : Each;
+            });
+            AddPiece(Pieces, 'I', Lower);
+        } else if (!Part.empty()) {
+            AddPiece(Pieces, 'B', RoffDashes(Part));
+        }
+        AddPiece(Pieces, 'R',
+                 std::string(Repeated ? "...\\&" : "") + (Bar < Word.size() ? "|" : ""));
+        Word.remove_prefix(std::min(Bar + 1, Word.size()));
+    }
+    AddPiece(Pieces, 'R', Closes ? "]" : "");
+    if (!Pieces.empty() && Pieces.back().second.empty()) {
+        Pieces.pop_back();
+    }
+    return Pieces;
+}
+
+// One roff line of a word's pieces: ".RB [ \-\-check ]", ".IR image ...", ".B \-\-info".
+std::string RoffLine(const RoffPieces& Pieces) {
+    if (Pieces.size() == 1 && Pieces[0].first == 'R') {
+        return Pieces[0].second;
+    }
+    std::string Line = ".";
+    Line += Pieces[0].first;
+    if (Pieces.size() > 1) {
+        Line += Pieces[1].first;
+    }
+    for (const auto& [Font, Text] : Pieces) {
+        Line += ' ' + Text;
+    }
+    return Line;
+}
+
 }  // namespace
+
+std::span<const std::string_view> CallForms() {
+    return CallFormTexts;
+}
+
+std::string UsageLines() {
+    std::string Lines;
+    for (const std::string_view Form : CallFormTexts) {
+        Lines += (Lines.empty() ? "Usage: quorvex-cli " : "       quorvex-cli ") +
+                 std::string(Form) + "\n";
+    }
+    return Lines;
+}
+
+std::string ManualSynopsis() {
+    std::string Roff;
+    for (const std::string_view Form : CallFormTexts) {
+        Roff += (Roff.empty() ? "" : ".br\n") + std::string(".B quorvex-cli\n");
+        for (std::string_view Rest = Form; !Rest.empty();) {
+            const std::size_t Blank = std::min(Rest.find(' '), Rest.size());
+            Roff += RoffLine(WordPieces(Rest.substr(0, Blank))) + "\n";
+            Rest.remove_prefix(std::min(Blank + 1, Rest.size()));
+        }
+    }
+    return Roff;
+}
 
 std::span<const Option> Options() {
     return Table;

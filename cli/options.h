@@ -67,6 +67,17 @@ std::string OptionList();
 // The head of an option's entry in the manual page, as roff: ".BR \-q \", \" \-\-quiet".
 std::string ManualHeading(const Option& Entry);
 
+// The forms of a call, as --help's usage shows them ("[--check] [--brief|--quiet] ... IMAGE..."):
+// the one list from which --help's "Usage:" lines and the manual page's synopsis are written.
+std::span<const std::string_view> CallForms();
+
+// --help's lines of the forms: "Usage: quorvex-cli ...", then each further one indented.
+std::string UsageLines();
+
+// The manual page's SYNOPSIS of the forms, as roff: an option bold, a value's word in italics,
+// the brackets and bars roman, ".br" between the forms.
+std::string ManualSynopsis();
+
 // The filter that lists a folder's images that are wrong or refused; --help, the README and the
 // manual page all give this one.
 inline constexpr std::string_view ListTheBadOnes =

@@ -49,6 +49,19 @@ std::string Unescaped(std::string Roff) {
     return Roff;
 }
 
+// The manual page's SYNOPSIS is the forms of a call that --help's usage shows, from one list.
+TEST(OptionTableTest, TheManualsSynopsisIsTheHelpsUsage) {
+    const std::string Page = ReadSource("docs/man/quorvex-cli.1.in");
+    const std::size_t Start = Page.find("\n.SH SYNOPSIS\n") + 14;
+    const std::size_t End = Page.find("\n.SH ", Start);
+    EXPECT_EQ(Page.substr(Start, End + 1 - Start), ManualSynopsis())
+        << "the manual page's synopsis should read:\n"
+        << ManualSynopsis();
+    EXPECT_TRUE(HelpText().starts_with(UsageLines()));
+    EXPECT_NE(ManualSynopsis().find(".RB [ \\-\\-as\n.IR r ]\n.IR image ...\\&\n"),
+              std::string::npos);
+}
+
 TEST(OptionTableTest, EveryFaceListsTheTablesOptions) {
     EXPECT_EQ(ManualPageHeadings(ReadSource("docs/man/quorvex-cli.1.in")), ManualHeadings());
     EXPECT_NE(HelpText().find(OptionList()), std::string::npos);
