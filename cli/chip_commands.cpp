@@ -19,28 +19,23 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Refuses, before anything is written, a name that is taken when nothing may be replaced.
-void RequireFreeNames(const std::vector<std::string>& Paths, ExistingFile IfExists) {
+// Refuses a new file of Planned that would replace one of Inputs, or, before anything is
+// written, take a name that is taken when nothing may be replaced. A file there that holds
+// exactly the bytes is this command's own from a run that was cut: the write takes it as
+// written, so that the same command run again completes what the cut left.
+void RequireNewNames(const Change& Planned, std::span<const std::string> Inputs,
+                     ExistingFile IfExists) {
+    for (const MadeFile& Made : Planned.Made) {
+        RequireNotAnInput(Made.Path, Inputs);
+    }
     if (IfExists == ExistingFile::Replace) {
         return;
     }
-    for (const std::string& Path : Paths) {
-        if (NameIsTaken(Path)) {
-            throw FileCreateError(Path, "It exists already; --force replaces it");
+    for (const MadeFile& Made : Planned.Made) {
+        if (NameIsTaken(Made.Path) && !HoldsExactly(Made.Path, Made.Bytes)) {
+            throw FileCreateError(Made.Path, "It exists already; --force replaces it");
         }
     }
-}
-
-// Refuses a new file of Planned that would replace one of Inputs, or take a name that is taken
-// when nothing may be replaced.
-void RequireNewNames(const Change& Planned, std::span<const std::string> Inputs,
-                     ExistingFile IfExists) {
-    std::vector<std::string> Paths;
-    for (const MadeFile& Made : Planned.Made) {
-        RequireNotAnInput(Made.Path, Inputs);
-        Paths.push_back(Made.Path);
-    }
-    RequireFreeNames(Paths, IfExists);
 }
 
 }  // namespace
@@ -81,11 +76,13 @@ Outcome JoinChipFiles(const std::string& OutPath, const std::vector<std::string>
             RequireDistinctFiles(ChipPaths);
             RequireOrderOfNames(ChipPaths);
             RequireNotAnInput(OutPath, ChipPaths);
-            RequireFreeNames({OutPath}, Writing.IfExists);
             return PlanJoin(ReadJoinedChips(ChipPaths, Log), ChipPaths.size(), OutPath,
                             FileNameOnly(OutPath), Writing.DryRun);
         },
-        [&](const Change& Planned) { CarryOut(Planned, {}, Writing.IfExists, Log); });
+        [&](const Change& Planned) {
+            RequireNewNames(Planned, ChipPaths, Writing.IfExists);
+            CarryOut(Planned, {}, Writing.IfExists, Log);
+        });
 }
 
 Outcome SwapFile(const std::string& InPath, const std::string& OutPath, const NewFiles& Writing,
@@ -94,7 +91,6 @@ Outcome SwapFile(const std::string& InPath, const std::string& OutPath, const Ne
         Log,
         [&] {
             RequireNotAnInput(OutPath, {&InPath, 1});
-            RequireFreeNames({OutPath}, Writing.IfExists);
             Bytes Content;
             {
                 const auto File = OpenImageFile(InPath, OpenMode::ReadOnly);
@@ -104,7 +100,10 @@ Outcome SwapFile(const std::string& InPath, const std::string& OutPath, const Ne
             }
             return PlanSwap(std::move(Content), InPath, OutPath, Writing.DryRun);
         },
-        [&](const Change& Planned) { CarryOut(Planned, {}, Writing.IfExists, Log); });
+        [&](const Change& Planned) {
+            RequireNewNames(Planned, {&InPath, 1}, Writing.IfExists);
+            CarryOut(Planned, {}, Writing.IfExists, Log);
+        });
 }
 
 }  // namespace quorvex::cli

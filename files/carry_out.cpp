@@ -20,7 +20,7 @@ void PrintNewFiles(const Change& Planned, ExistingFile IfExists, LogSink& Log) {
     CheckNewFiles(NewFilesOf(Planned), IfExists);
     for (const MadeFile& Made : Planned.Made) {
         Log.LogMessage(detail::DryRunPrefix + Made.Planned +
-                       NewFileEffect(Made.Path, Made.Bytes.size()) + Made.Remark + ".");
+                       NewFileEffect(Made.Path, Made.Bytes, IfExists) + Made.Remark + ".");
     }
 }
 

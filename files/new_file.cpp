@@ -1,7 +1,9 @@
 // The order in which a set of new files is made, the same on every system.
 #include "files/new_file.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "files/file_set.h"
 #include "files/image_file.h"
 #include "files/staged_file.h"
+#include "files/whole_file.h"
 
 namespace quorvex {
 
@@ -89,18 +92,53 @@ std::vector<std::string> OneFilePerFolder(std::span<const NewFile> Files) {
     return Paths;
 }
 
+// The files of Files that are still to be written: with Keep, one that holds exactly its bytes
+// at its name already is written.
+std::vector<NewFile> WithoutWritten(std::span<const NewFile> Files, ExistingFile IfExists) {
+    std::vector<NewFile> Left;
+    for (const NewFile& File : Files) {
+        if (IfExists == ExistingFile::Replace || !HoldsExactly(File.Path, File.Bytes)) {
+            Left.push_back(File);
+        }
+    }
+    return Left;
+}
+
 }  // namespace
 
 void CheckNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
     RequireDistinctPaths(Files);
-    for (const NewFile& File : Files) {
+    for (const NewFile& File : WithoutWritten(Files, IfExists)) {
         StageNewFile(File.Path, IfExists);  // checked and held, then let go: nothing written
     }
 }
 
-std::string NewFileEffect(const std::string& Path, std::size_t Size) {
-    return " (" + std::to_string(Size) + " bytes, " +
-           (NameIsTaken(Path) ? "replacing the file there)" : "new)");
+std::string NewFileEffect(const std::string& Path, std::span<const std::uint8_t> Bytes,
+                          ExistingFile IfExists) {
+    const bool Taken = NameIsTaken(Path);
+    const char* Effect = !Taken ? "new)"
+                         : IfExists == ExistingFile::Keep && HoldsExactly(Path, Bytes)
+                             ? "there already)"
+                             : "replacing the file there)";
+    return " (" + std::to_string(Bytes.size()) + " bytes, " + Effect;
+}
+
+bool HoldsExactly(const std::string& Path, std::span<const std::uint8_t> Bytes) {
+    const std::optional<FileIdentity> Named = IdentifyName(Path);
+    if (!Named || Named != IdentifyFile(Path)) {
+        return false;
+    }
+    try {
+        const auto File = OpenImageFile(Path, OpenMode::ReadOnly);
+        const std::int64_t Size = File->Size();
+        if (Size != static_cast<std::int64_t>(Bytes.size())) {
+            return false;
+        }
+        const std::vector<std::uint8_t> Held = ReadWhole(*File, Size, Path);
+        return std::equal(Held.begin(), Held.end(), Bytes.begin(), Bytes.end());
+    } catch (const Exception&) {
+        return false;  // what cannot be read is no file of this command's
+    }
 }
 
 void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
@@ -109,14 +147,15 @@ void WriteNewFiles(std::span<const NewFile> Files, ExistingFile IfExists) {
     for (const std::string& Path : Folders) {
         RemoveLeftOverTemporaries(Path);
     }
+    const std::vector<NewFile> Writing = WithoutWritten(Files, IfExists);
     std::vector<std::unique_ptr<StagedFile>> Staged;
-    for (const NewFile& File : Files) {
+    for (const NewFile& File : Writing) {
         Staged.push_back(StageNewFile(File.Path, IfExists));
     }
-    for (std::size_t K = 0; K < Files.size(); ++K) {
-        Staged[K]->Write(Files[K].Bytes);
+    for (std::size_t K = 0; K < Writing.size(); ++K) {
+        Staged[K]->Write(Writing[K].Bytes);
     }
-    PublishAll(Staged, Files, IfExists);
+    PublishAll(Staged, Writing, IfExists);
     for (const std::string& Path : Folders) {
         SyncFolderOf(Path);
     }

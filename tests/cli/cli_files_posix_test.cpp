@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,51 @@ TEST(CliFilesPosix, AReplacedFileKeepsItsModeAndAsRootItsOwner) {
         EXPECT_EQ(Status.st_gid, 4321u);
     }
     EXPECT_EQ(test::ReadImage(Out), test::MakeImage({.Swapped = true}));
+}
+
+// A split cut while its chips took their names left two of them and a temporary of the third:
+// the same split run again takes the two as written, writes the others and removes what the cut
+// left; its dry run says so. A chip file that holds other bytes is still refused.
+TEST(CliFilesPosix, ASplitCutWhileNamingItsChipsIsCompletedByItsRerun) {
+    const test::TempDir Dir;
+    const Bytes Image = test::MakeImage({.Kind = Layout::FourLane});
+    const std::string Path = test::WriteImage(Dir, "tos.img", Image);
+    const std::vector<Bytes> Chips = SplitChips(Image, 4);
+    const auto Cut = [&](const Bytes& Second) {
+        test::WriteImage(Dir, "tos_0.bin", Chips[0]);
+        test::WriteImage(Dir, "tos_1.bin", Second);
+        fs::remove(Dir.File("tos_2.bin"));
+        fs::remove(Dir.File("tos_3.bin"));
+        test::WriteImage(Dir, ".quorvex-c2u8t0ff", Bytes(Chips[2].begin(), Chips[2].end() - 9));
+    };
+    Cut(Chips[1]);
+    const fs::path First = Dir.File("tos_0.bin");
+    const auto Written = fs::last_write_time(First);
+    const CliRun DryRun = RunCli({"--split", "--dry-run", Path});
+    EXPECT_EQ(DryRun.Status, 0) << DryRun.Out;
+    EXPECT_NE(DryRun.Out.find("tos_1.bin (131072 bytes, there already)."), std::string::npos)
+        << DryRun.Out;
+    EXPECT_NE(DryRun.Out.find("tos_2.bin (131072 bytes, new)."), std::string::npos) << DryRun.Out;
+    const CliRun Again = RunCli({"--split", Path});
+    EXPECT_EQ(Again.Status, 0) << Again.Out << Again.Err;
+    for (std::size_t K = 0; K < 4; ++K) {
+        EXPECT_EQ(test::ReadImage(Dir.File("tos_" + std::to_string(K) + ".bin")), Chips[K]) << K;
+    }
+    EXPECT_EQ(fs::last_write_time(First), Written);
+    EXPECT_EQ(
+        test::FileNames(Dir.Path()),
+        (std::set<std::string>{"tos.img", "tos_0.bin", "tos_1.bin", "tos_2.bin", "tos_3.bin"}));
+
+    Bytes Other = Chips[1];
+    Other[7] ^= 1;
+    Cut(Other);
+    const CliRun Refused = RunCli({"--split", Path});
+    EXPECT_EQ(Refused.Status, 2);
+    EXPECT_EQ(Refused.Err, "quorvex-cli: " + Path + ": Cannot create file \"" +
+                               Dir.File("tos_1.bin") +
+                               "\". It exists already; --force replaces it\n");
+    EXPECT_EQ(test::ReadImage(Dir.File("tos_1.bin")), Other);
+    EXPECT_FALSE(fs::exists(Dir.File("tos_2.bin")));
 }
 
 }  // namespace

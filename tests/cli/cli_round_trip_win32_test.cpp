@@ -159,9 +159,14 @@ TEST(CliRoundTrip, SplitJoinAndSwapGiveBackTheImage) {
     EXPECT_EQ(test::ReadImage(Dir / L"joined.img"), MachineOrder);
     EXPECT_EQ(RunCli(L"--swap joined.img back.img", Dir), 0u);
     EXPECT_EQ(test::ReadImage(Dir / L"back.img"), Original);
-    // The chips are there now: a second split replaces none of them without --force.
+    // The chips are there now: a second split takes them as written, but replaces none that
+    // holds other bytes without --force.
+    EXPECT_EQ(RunCli(L"--split tos306.img", Dir), 0u);
+    test::WriteBytes(Dir / L"tos306_0.bin", Bytes(Chips[0].size(), 0xFF));
     EXPECT_EQ(RunCli(L"--split tos306.img", Dir), 2u);
+    EXPECT_EQ(test::ReadImage(Dir / L"tos306_0.bin"), Bytes(Chips[0].size(), 0xFF));
     EXPECT_EQ(RunCli(L"--split --force tos306.img", Dir), 0u);
+    EXPECT_EQ(test::ReadImage(Dir / L"tos306_0.bin"), Chips[0]);
     fs::remove_all(Dir);
 }
 

@@ -444,6 +444,8 @@ TEST_F(ChipsCliTest, JoinAndSwapRefuseWhatDoesNotFitAndKeepAnExistingOut) {
     Result = RunCli({"--join", Out, Chips[0], Chips[1]});
     EXPECT_EQ(Result.Status, cli::ExitFailure);
     EXPECT_EQ(Read(Out), (Bytes{0x60, 0x2E, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}));
+    // What is there now holds other bytes than either command writes.
+    test::WriteBytes(Out, Bytes{0x60, 0x2E, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 3});
     for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
              {"--join", Out, Chips[0], Chips[1]}, {"--swap", Chips[0], Out}}) {
         Result = RunCli(Args);

@@ -121,6 +121,51 @@ TEST_P(NewFilesTest, ShortWritesAreContinuedAndTheFilesFlushedBeforeTheirNamesAn
     EXPECT_TRUE(Calls.Before(Naming(Lo), "fsync folder"));
 }
 
+// A run cut while its files took their names, rerun: with Keep, a file that holds exactly its
+// bytes is taken as written and left as it is, the rest is written, and a temporary that the cut
+// left goes. Anything else at a name is still refused, a link to the same bytes too.
+TEST_P(NewFilesTest, KeepTakesAFileThatHoldsItsBytesAlreadyAsWritten) {
+    Inject([](const SystemCall&) { return 0; });
+    const std::string Bytes = "new hi";
+    const struct {
+        const char* What;
+        std::function<void()> Make;
+        std::string Effect, Message;
+    } Cases[] = {
+        {"the same bytes", [&] { test::WriteBytes(Hi, Bytes); }, "there already", ""},
+        {"other bytes of the same size", [&] { test::WriteBytes(Hi, "NEW HI"); },
+         "replacing the file there", "Cannot create file \"" + Hi + "\". File exists"},
+        {"a link to the same bytes",
+         [&] {
+             test::WriteBytes(Dir.File("elsewhere"), Bytes);
+             fs::create_symlink(Dir.File("elsewhere"), Hi);
+         },
+         "replacing the file there", "Cannot create file \"" + Hi + "\". File exists"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        fs::remove(Hi);
+        fs::remove(Lo);
+        fs::remove(Dir.File("elsewhere"));
+        Case.Make();
+        test::WriteBytes(Dir.File(".quorvex-cut0run1left"), "new l");
+        struct stat Before {};
+        ::lstat(Hi.c_str(), &Before);
+        EXPECT_EQ(NewFileEffect(Hi, AsBytes(Bytes), ExistingFile::Keep),
+                  " (6 bytes, " + Case.Effect + ")");
+        EXPECT_EQ(WriteBoth(ExistingFile::Keep), Case.Message);
+        struct stat After {};
+        ::lstat(Hi.c_str(), &After);
+        EXPECT_EQ(After.st_ino, Before.st_ino);
+        EXPECT_EQ(After.st_ctim.tv_nsec, Before.st_ctim.tv_nsec);
+        EXPECT_EQ(fs::exists(Lo), Case.Message.empty());
+        EXPECT_FALSE(fs::exists(Dir.File(".quorvex-cut0run1left")));
+    }
+    EXPECT_EQ(NewFileEffect(Hi, AsBytes(Bytes), ExistingFile::Replace),
+              " (6 bytes, replacing the file there)");
+    EXPECT_EQ(NewFileEffect(Lo, AsBytes(Bytes), ExistingFile::Keep), " (6 bytes, new)");
+}
+
 TEST_P(NewFilesTest, APublishThatFailsPartWaySaysWhichFilesAreNew) {
     Inject([this](const SystemCall& Call) {
         // Replacing, an unnamed file too takes its name by a rename from a hidden one.
