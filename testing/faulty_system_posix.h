@@ -36,6 +36,9 @@ class FaultySystemCalls : public posix::SystemCalls {
     std::size_t WriteLimit = std::numeric_limits<std::size_t>::max();
     // Whether the rename that refuses to replace is missing, as on file systems without it.
     bool WithoutRenameNoReplace = false;
+    // Whether a flush that passes waits for the disk: a test that cuts no power and makes
+    // thousands of runs need not.
+    bool FlushesReachTheDisk = true;
     std::vector<SystemCall> Log;
 
     // Whether the calls named First and Then were both made, First before Then.
@@ -91,9 +94,10 @@ class FaultySystemCalls : public posix::SystemCalls {
     int FSync(int Descriptor) override {
         struct stat Status {};
         ::fstat(Descriptor, &Status);
-        return Pass({"fsync", S_ISDIR(Status.st_mode) ? "folder" : "file"})
-                   ? SystemCalls::FSync(Descriptor)
-                   : -1;
+        if (!Pass({"fsync", S_ISDIR(Status.st_mode) ? "folder" : "file"})) {
+            return -1;
+        }
+        return FlushesReachTheDisk ? SystemCalls::FSync(Descriptor) : 0;
     }
     int FLock(int Descriptor, int Operation) override {
         return Pass({"flock", {}}) ? SystemCalls::FLock(Descriptor, Operation) : -1;

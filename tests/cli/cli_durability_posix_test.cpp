@@ -20,6 +20,7 @@
 #include "engine/chips/chips.h"
 #include "testing/image_builder.h"
 #include "testing/temp_files.h"
+#include "tests/cli/writing_commands.h"
 
 extern char** environ;
 
@@ -318,6 +319,47 @@ TEST(CliDurability, AnInterruptedRunLeavesNoFileHalfChanged) {
                 }
                 RunTraced({"-o", "/dev/null", "-e", "trace=none"}, Arguments(Dir, Command));
                 EXPECT_TRUE(FilesNow(Dir, Command) == After) << Case << ", run again";
+            }
+        }
+    }
+}
+
+// SIGKILL at each write, link and rename of every command that writes, as strace stops the
+// real program there: each file is left as it was or as the whole run leaves it, or the same
+// command run again completes it and leaves no temporary.
+TEST(CliDurability, ARunKilledAtAnyWriteOrNameIsCompletedByItsRerun) {
+    const std::vector<std::string> Killing{"pwrite64", "linkat", "renameat2", "rename"};
+    for (const test::WritingCommand& Command : test::WritingCommands()) {
+        if (Command.NamedTemporaries) {
+            continue;  // strace cannot take the unnamed files away; the in-process sweep does
+        }
+        const test::TempDir Whole, Logs;
+        test::WriteFiles(Whole, Command);
+        const std::vector<std::string> Calls =
+            TracedCalls(Logs, test::Arguments(Whole, Command), "pwrite64,linkat,renameat2,rename");
+        const test::Folder After = test::FolderNow(Whole);
+        for (const std::string& Call : Killing) {
+            const auto Count = std::count_if(
+                Calls.begin(), Calls.end(),
+                [&](const std::string& Line) { return Line.starts_with(Call + "("); });
+            for (int When = 1; When <= Count; ++When) {
+                const std::string Case =
+                    Command.Name + ", killed at " + Call + " " + std::to_string(When);
+                const test::TempDir Dir;
+                test::WriteFiles(Dir, Command);
+                const std::vector<std::string> Args = test::Arguments(Dir, Command);
+                const int Status =
+                    RunTraced({"-f", "-o", "/dev/null", "-e", "trace=" + Call, "-e",
+                               "inject=" + Call + ":signal=SIGKILL:when=" + std::to_string(When)},
+                              Args);
+                EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL) << Case;
+                const test::Folder Now = test::FolderNow(Dir);
+                if (Now == Command.Files || Now == After) {
+                    continue;
+                }
+                const int Again = RunTraced({"-o", "/dev/null", "-e", "trace=none"}, Args);
+                EXPECT_TRUE(WIFEXITED(Again) && WEXITSTATUS(Again) == 0) << Case << ", run again";
+                EXPECT_TRUE(test::FolderNow(Dir) == After) << Case << ", run again";
             }
         }
     }
