@@ -1,7 +1,9 @@
 #include "engine/crc/crc16.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <utility>
 
 #include "engine/base/checked.h"
 #include "engine/crc/crc16_forms.h"
@@ -38,10 +40,16 @@ std::uint32_t Crc16Step(std::uint32_t Register, std::uint8_t Byte) {
     return Register;
 }
 
+// The portable form, then the folding ones that this processor has, the widest last.
 std::span<const Crc16Form* const> FormsOfTheProcessor() {
-    static const Crc16Form* const Carryless = CarrylessCrc16Form();
-    static const std::array<const Crc16Form*, 2> Forms{&PortableCrc16Form, Carryless};
-    return std::span(Forms).first(Carryless != nullptr ? 2 : 1);
+    static constexpr std::size_t Most = 4;
+    static const auto [Forms, Count] = [] {
+        std::array<const Crc16Form*, Most> All{&PortableCrc16Form};
+        const std::span<const Crc16Form* const> Carryless = CarrylessCrc16Forms();
+        std::copy(Carryless.begin(), Carryless.end(), All.begin() + 1);
+        return std::pair(All, 1 + Carryless.size());
+    }();
+    return std::span(Forms).first(Count);
 }
 
 // The forms a ScopedCrc16Forms puts in place, if one lives.

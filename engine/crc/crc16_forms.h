@@ -26,8 +26,20 @@ struct Crc16Form {
 // Steps 32 registers side by side in the vectors of the baseline instruction set.
 extern const Crc16Form PortableCrc16Form;
 
-// Folds the bytes by carry-less multiplication where this processor has it, else none.
-const Crc16Form* CarrylessCrc16Form();
+// What an x86-64 processor answers of its instructions: CPUID leaf 1's ECX, leaf 7's EBX and
+// ECX, and XCR0, the registers' state that the system saves (XGETBV).
+struct X86Answers {
+    unsigned Leaf1Ecx = 0, Leaf7Ebx = 0, Leaf7Ecx = 0;
+    std::uint64_t SavedState = 0;
+};
+
+// The forms that fold the bytes by carry-less multiplication that a processor of those answers
+// runs, the widest last: 128-bit with PCLMULQDQ, 256-bit and 512-bit with VPCLMULQDQ. None on
+// any other processor.
+std::span<const Crc16Form* const> CarrylessCrc16FormsFor(const X86Answers& Answers);
+
+// The same for this processor, asked once.
+std::span<const Crc16Form* const> CarrylessCrc16Forms();
 
 // Every form this processor can run, the portable one first and the fastest last
 // (FastestCrc16Form in crc16.h).

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/base/memory_stream.h"
 #include "engine/crc/crc16.h"
+#include "engine/crc/crc16_forms.h"
 #include "testing/error_message.h"
 #include "testing/image_builder.h"
 #include "testing/recording_log.h"
@@ -132,6 +134,43 @@ TEST(Routing, ByVersionAndSize) {
             ASSERT_GE(Result.Log.size(), 7u);
             EXPECT_EQ(Result.Log[5], R.Route);
             EXPECT_EQ(Result.Log[6].substr(0, R.Next.size()), R.Next);
+        }
+    }
+}
+
+// What a processor with fewer instructions than this one runs: checks that take the portable
+// form alone, or the 128-bit fold of one without AVX-512 as the fastest, and so on up to this
+// processor's own. Each finds the right sums right and writes the bit loop's sums over wrong
+// ones, in every route.
+TEST(Routing, EveryRouteChecksAndRepairsWithTheFormsOfEachProcessor) {
+    using test::Layout;
+    const struct {
+        test::ImageSpec Right;
+        unsigned Wrong;
+        Reading As;
+    } Routes[] = {
+        {{.Kind = Layout::Tos4}, 1, Reading::FromBytes},
+        {{.Kind = Layout::Tos4, .Swapped = true}, 1, Reading::FromBytes},
+        {{.Kind = Layout::StBook}, 1, Reading::AsStBook},
+        {{.Kind = Layout::TwoLane}, 0b10, Reading::FromBytes},
+        {{.Kind = Layout::FourLane}, 0b1001, Reading::FromBytes},
+    };
+    const std::span<const Crc16Form* const> Forms = Crc16FormsOfThisCpu();
+    for (std::size_t Count = 1; Count <= Forms.size(); ++Count) {
+        const ScopedCrc16Forms Fewer(Forms.first(Count));
+        SCOPED_TRACE(FastestCrc16Form().Name);
+        for (const auto& Route : Routes) {
+            const Bytes Right = test::MakeImage(Route.Right);
+            test::ImageSpec Broken = Route.Right;
+            Broken.WrongSums = Route.Wrong;
+            MemoryStream Checked(Right), Repaired(test::MakeImage(Broken));
+            RecordingLog Log;
+            EXPECT_EQ(ProcessImage(Checked, "tos.img", Log, RepairMode::Repair, Route.As),
+                      CheckOutcome::SumsCorrect);
+            EXPECT_EQ(ProcessImage(Repaired, "tos.img", Log, RepairMode::Repair, Route.As),
+                      CheckOutcome::SumsRepaired);
+            EXPECT_EQ(Checked.WriteCount(), 0);
+            EXPECT_TRUE(Repaired.Content() == Right);
         }
     }
 }

@@ -168,7 +168,7 @@ std::vector<std::int32_t> LengthsToTry(std::int32_t Round,
     for (std::int32_t Length = 0; Length <= 400; ++Length) {
         Lengths.push_back(Length);
     }
-    for (const std::int32_t Multiple : {7, 8, 9, 64, 1000, 4097}) {
+    for (const std::int32_t Multiple : {1, 2, 3, 4, 7, 8, 9, 16, 17, 64, 1000, 4097}) {
         for (const std::int32_t Offset : {-1, 0, 1}) {
             Lengths.push_back(Multiple * Round + Offset);
         }
@@ -212,8 +212,9 @@ void ExpectEachLaneEqualsTheBitLoop(const Crc16Form& Form, const Bytes& Full, st
 // lengths where a pass's loops gain or lose a round, and at every image size: over a region,
 // over a region whose pairs are exchanged, and in each of two and four lanes. Each pass gets a
 // copy of exactly the bytes it may read, so a read past them shows under the sanitizers. The
-// folding pass takes 128 bytes a round (16 a lane a chunk), the portable one 64 of the image:
-// of a region, or 32 of each of two lanes or 16 of each of four.
+// 128-bit fold takes 128 bytes of the image a round (16 a lane a chunk) and goes on a chunk at a
+// time, the 256-bit and 512-bit folds 256 and 512 before the 128-bit fold's chunks, and the
+// portable form 64: of a region, or 32 of each of two lanes or 16 of each of four.
 TEST(Crc16Forms, EveryFormEqualsTheBitLoopForEveryLengthAndContent) {
     const std::vector<std::int32_t> RegionLengths =
         LengthsToTry(64, {262142, 262144, 524286, 524288});
@@ -385,11 +386,58 @@ TEST(Crc16Forms, EveryFormTakesTheBitLoopsLengthsAndErrors) {
     }
 }
 
-// Real checks take the last form, which folds wherever the processor can.
+// Real checks take the last form, the widest fold that the processor has.
 TEST(Crc16Forms, ChecksTakeTheFastestForm) {
     const auto Forms = Crc16FormsOfThisCpu();
     EXPECT_EQ(Forms.front(), &PortableCrc16Form);
-    EXPECT_EQ(&FastestCrc16Form(), CarrylessCrc16Form() ? CarrylessCrc16Form() : Forms.front());
+    EXPECT_EQ(Forms.size(), 1 + CarrylessCrc16Forms().size());
+    EXPECT_EQ(&FastestCrc16Form(), Forms.back());
+}
+
+// Each folding form is offered only where the processor has its instructions and the system
+// saves its registers: one answer missing leaves the narrower forms.
+TEST(Crc16Forms, TheFoldingFormsFollowWhatTheProcessorAnswers) {
+    const X86Answers Every{
+        .Leaf1Ecx = 0xFFFFFFFF, .Leaf7Ebx = 0xFFFFFFFF, .Leaf7Ecx = 0xFFFFFFFF, .SavedState = 0xFF};
+    const struct {
+        const char* Missing;
+        X86Answers Answers;
+        std::size_t Forms;
+    } Cases[] = {
+        {"nothing", Every, 3},
+        {"PCLMULQDQ", {.Leaf1Ecx = ~2u, .Leaf7Ebx = ~0u, .Leaf7Ecx = ~0u, .SavedState = 0xFF}, 0},
+        {"SSE4.1",
+         {.Leaf1Ecx = ~(1u << 19), .Leaf7Ebx = ~0u, .Leaf7Ecx = ~0u, .SavedState = 0xFF},
+         0},
+        {"OSXSAVE",
+         {.Leaf1Ecx = ~(1u << 27), .Leaf7Ebx = ~0u, .Leaf7Ecx = ~0u, .SavedState = 0xFF},
+         1},
+        {"AVX2", {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~(1u << 5), .Leaf7Ecx = ~0u, .SavedState = 0xFF}, 1},
+        {"VPCLMULQDQ",
+         {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~0u, .Leaf7Ecx = ~(1u << 10), .SavedState = 0xFF},
+         1},
+        {"the YMM state saved",
+         {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~0u, .Leaf7Ecx = ~0u, .SavedState = 0xE3},
+         1},
+        {"AVX-512F",
+         {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~(1u << 16), .Leaf7Ecx = ~0u, .SavedState = 0xFF},
+         2},
+        {"AVX-512BW",
+         {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~(1u << 30), .Leaf7Ecx = ~0u, .SavedState = 0xFF},
+         2},
+        {"AVX-512VL",
+         {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~(1u << 31), .Leaf7Ecx = ~0u, .SavedState = 0xFF},
+         2},
+        {"AVX-512VBMI", {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~0u, .Leaf7Ecx = ~2u, .SavedState = 0xFF}, 2},
+        {"the ZMM state saved",
+         {.Leaf1Ecx = ~0u, .Leaf7Ebx = ~0u, .Leaf7Ecx = ~0u, .SavedState = 0x1F},
+         2},
+    };
+    for (const auto& Case : Cases) {
+        const auto Forms = CarrylessCrc16FormsFor(Case.Answers);
+        EXPECT_EQ(Forms.size(), CarrylessCrc16FormsFor(Every).empty() ? 0 : Case.Forms)
+            << "without " << Case.Missing;
+    }
 }
 
 TEST(BytesToHex, UpperCasePairsSeparatedByBlanks) {
