@@ -24,15 +24,15 @@ void BM_Crc16(benchmark::State& State) {
 }
 BENCHMARK(BM_Crc16)->Arg(9)->Arg(524286);
 
-// The CRC-32 by which a published image is known, over a whole 512 KB image.
-void BM_Crc32(benchmark::State& State) {
+// The CRC-32 by which a published image is known, over a whole 512 KB image, in each form that
+// this processor has.
+void BM_Crc32(benchmark::State& State, const Crc32Form* Form) {
     const test::Bytes Data = test::MakeRaw(test::Size512K, {});
     for (auto _ : State) {
-        benchmark::DoNotOptimize(Crc32(Data));
+        benchmark::DoNotOptimize(Crc32(Data, *Form));
     }
     State.SetBytesProcessed(State.iterations() * test::Size512K);
 }
-BENCHMARK(BM_Crc32);
 
 // Each pass of each route, in each form that this processor has, over the bytes that the
 // route's sums cover: 524,286 for TOS 4.x (in either byte order), 262,142 for ST-Book, two
@@ -80,6 +80,10 @@ void RegisterPasses() {
         benchmark::RegisterBenchmark(("BM_SwappedRegion" + Of).c_str(), BM_SwappedRegion, Form);
         benchmark::RegisterBenchmark(("BM_TwoLanes" + Of).c_str(), BM_TwoLanes, Form);
         benchmark::RegisterBenchmark(("BM_FourLanes" + Of).c_str(), BM_FourLanes, Form);
+    }
+    for (const Crc32Form* Form : Crc32FormsOfThisCpu()) {
+        benchmark::RegisterBenchmark((std::string("BM_Crc32/") + Form->Name).c_str(), BM_Crc32,
+                                     Form);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/check/process.h"
 #include "engine/crc/crc16.h"
 #include "engine/crc/crc16_forms.h"
+#include "engine/crc/crc32.h"
 #include "engine/sums/sum_reading.h"
 #include "testing/recording_log.h"
 
@@ -100,6 +101,28 @@ void ExpectFastPassesEqualTheBitLoop(std::span<const std::uint8_t> Bytes, std::i
     }
 }
 
+// The CRC-32 one bit a step, the generator's bits reversed: the definition, no table.
+std::uint32_t BitLoopCrc32(std::span<const std::uint8_t> Bytes) {
+    std::uint32_t Register = 0xFFFFFFFF;
+    for (const std::uint8_t Byte : Bytes) {
+        Register ^= Byte;
+        for (int Bit = 0; Bit < 8; ++Bit) {
+            Register = (Register >> 1) ^ ((Register & 1u) != 0 ? 0xEDB88320u : 0u);
+        }
+    }
+    return ~Register;
+}
+
+// Every form of the CRC-32 that this processor has gives what its bit loop gives.
+void ExpectCrc32FormsEqualTheBitLoop(std::span<const std::uint8_t> Bytes) {
+    const std::uint32_t BitLoop = BitLoopCrc32(Bytes);
+    for (const quorvex::Crc32Form* Form : quorvex::Crc32FormsOfThisCpu()) {
+        if (quorvex::Crc32(Bytes, *Form) != BitLoop) {
+            __builtin_trap();
+        }
+    }
+}
+
 void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 4) {
         return;
@@ -112,6 +135,7 @@ void FuzzEngine(const std::uint8_t* Data, std::size_t Size) {
     } catch (const quorvex::Exception&) {
     }
     ExpectFastPassesEqualTheBitLoop(Bytes, Length);
+    ExpectCrc32FormsEqualTheBitLoop(Bytes);
     // The sums as they stand, of any length: a size that holds no sum is a range error.
     for (const bool Swapped : {false, true}) {
         try {

@@ -18,7 +18,7 @@
 
 #if defined(__x86_64__)
 
-#include <cpuid.h>
+#include <cpuid.h>  // the bits of the processor's answers
 // GCC 12's AVX-512 intrinsics leave their unused lanes undefined by a variable set to itself,
 // which its flow analysis takes for a use before it is set (Clang has no such warning).
 #if defined(__clang__)
@@ -276,7 +276,7 @@ template <typename Arranged>
 // is loaded into VectorsPerBlock registers of Slots slots each, slot S of register V holding
 // chunk SlotChunk(V, S) of lane SlotLane(V, S) in the block (a lane has BlockBytes / Lanes
 // bytes of a block). Narrow is the same arrangement for the 128-bit fold.
-//
+
 // The multipliers that fold each slot of each register of a round over its distance to the
 // round's end: slot S's in 64-bit words 2S (low) and 2S + 1 (high), as Multipliers puts them.
 template <typename Wide>
@@ -299,8 +299,8 @@ constexpr auto EndMultipliers = [] {
 
 // The bytes of one lane of a round, which each slot's fold covers.
 template <typename Wide>
-constexpr std::size_t RoundLaneBytes =
-    Wide::BlockBytes*(InFlight / Wide::VectorsPerBlock) / Wide::Lanes;
+constexpr std::size_t RoundLaneBytes = (InFlight / Wide::VectorsPerBlock) * Wide::BlockBytes
+                                       / Wide::Lanes;
 
 #define QUORVEX_YMM gnu::target("avx2,vpclmulqdq,pclmul,sse4.1")
 
@@ -548,31 +548,8 @@ std::span<const Crc16Form* const> CarrylessCrc16FormsFor(const X86Answers& Answe
     return std::span(FoldingForms).first(Zmm ? 3 : Ymm ? 2 : 1);
 }
 
-namespace {
-
-[[gnu::target("xsave")]] std::uint64_t SavedRegisterState() {
-    return static_cast<std::uint64_t>(_xgetbv(0));
-}
-
-}  // namespace
-
-// The processor is asked when a form is first chosen: the compiler's own feature test would set
-// up its whole table of features in every run at start-up, which a virtual machine makes dear
-// (each question leaves the guest), also for a run that checks nothing.
 std::span<const Crc16Form* const> CarrylessCrc16Forms() {
-    X86Answers Answers{};
-    unsigned Eax = 0, Ebx = 0, Edx = 0;
-    if (__get_cpuid(1, &Eax, &Ebx, &Answers.Leaf1Ecx, &Edx) == 0) {
-        return {};
-    }
-    unsigned Leaf7Eax = 0, Leaf7Edx = 0;
-    if (__get_cpuid_count(7, 0, &Leaf7Eax, &Answers.Leaf7Ebx, &Answers.Leaf7Ecx, &Leaf7Edx) == 0) {
-        Answers.Leaf7Ebx = Answers.Leaf7Ecx = 0;
-    }
-    if ((Answers.Leaf1Ecx & bit_OSXSAVE) != 0) {
-        Answers.SavedState = SavedRegisterState();
-    }
-    return CarrylessCrc16FormsFor(Answers);
+    return CarrylessCrc16FormsFor(ThisProcessor());
 }
 
 }  // namespace quorvex

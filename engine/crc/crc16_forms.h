@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/crc/x86_processor.h"
+
 namespace quorvex {
 
 // Each pass reads exactly the bytes it covers (the range is tested before it is called).
@@ -25,13 +27,6 @@ struct Crc16Form {
 
 // Steps 32 registers side by side in the vectors of the baseline instruction set.
 extern const Crc16Form PortableCrc16Form;
-
-// What an x86-64 processor answers of its instructions: CPUID leaf 1's ECX, leaf 7's EBX and
-// ECX, and XCR0, the registers' state that the system saves (XGETBV).
-struct X86Answers {
-    unsigned Leaf1Ecx = 0, Leaf7Ebx = 0, Leaf7Ecx = 0;
-    std::uint64_t SavedState = 0;
-};
 
 // The forms that fold the bytes by carry-less multiplication that a processor of those answers
 // runs, the widest last: 128-bit with PCLMULQDQ, 256-bit and 512-bit with VPCLMULQDQ. None on

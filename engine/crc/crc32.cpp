@@ -1,7 +1,9 @@
 #include "engine/crc/crc32.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace quorvex {
 
@@ -46,11 +48,39 @@ std::uint32_t StepEight(std::uint32_t Register, const std::uint8_t* At) {
            Tables[0][At[7]];
 }
 
+// Below four chunks the tables take the bytes as soon as a fold would.
+constexpr std::size_t FoldedAtLeast = 64;
+
+const Crc32Form TablesOnly{"tables", nullptr};
+
 }  // namespace
 
+std::span<const Crc32Form* const> Crc32FormsOfThisCpu() {
+    static constexpr std::size_t Most = 3;
+    static const auto [Forms, Count] = [] {
+        std::array<const Crc32Form*, Most> All{&TablesOnly};
+        const std::span<const Crc32Form* const> Carryless = CarrylessCrc32FormsFor(ThisProcessor());
+        std::copy(Carryless.begin(), Carryless.end(), All.begin() + 1);
+        return std::pair(All, 1 + Carryless.size());
+    }();
+    return std::span(Forms).first(Count);
+}
+
 std::uint32_t Crc32(std::span<const std::uint8_t> Bytes) {
+    static const Crc32Form& Fastest = *Crc32FormsOfThisCpu().back();
+    return Crc32(Bytes, Fastest);
+}
+
+std::uint32_t Crc32(std::span<const std::uint8_t> Bytes, const Crc32Form& Form) {
     std::uint32_t Register = 0xFFFFFFFF;
     std::size_t At = 0;
+    if (Form.Fold != nullptr && Bytes.size() >= FoldedAtLeast) {
+        const std::size_t Chunks = Bytes.size() / 16;
+        std::array<std::uint8_t, 16> Folded{};
+        Form.Fold(Bytes.data(), Chunks, Register, Folded.data());
+        Register = StepEight(StepEight(0, Folded.data()), Folded.data() + 8);
+        At = 16 * Chunks;
+    }
     for (; At + Slices <= Bytes.size(); At += Slices) {
         Register = StepEight(Register, Bytes.data() + At);
     }
