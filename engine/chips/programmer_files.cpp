@@ -267,7 +267,7 @@ class RecordReader {
         if (static_cast<std::int64_t>(Chip_.size()) < End) {
             Chip_.resize(static_cast<std::size_t>(End), 0xFF);
         }
-        std::copy(Data.begin(), Data.end(), Chip_.begin() + Start);
+        std::copy(Data.begin(), Data.end(), Chip_.begin() + static_cast<std::ptrdiff_t>(Start));
         Placed_.push_back({Start, End, Line_});
     }
 
