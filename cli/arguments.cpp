@@ -126,6 +126,23 @@ std::string CheckFileCount(const Request& Asked) {
     return Count == 0 ? "no image given" : "";
 }
 
+// The reason when the part of --chip-size and the byte order do not fit each other: a
+// word-wide part's order is said, never guessed.
+std::string CheckPart(const Request& Asked) {
+    if (Asked.WordWide && !Asked.Order) {
+        return WordOrderNeededText();
+    }
+    if (Asked.Order && !Asked.WordWide) {
+        return "--byte-order goes with a word-wide --chip-size (27C1024 to 27C322, 29F200 to "
+               "29F160); an 8-bit part needs no byte order";
+    }
+    if (Asked.WordWide && Asked.Lanes != 0) {
+        return "--lanes goes with 8-bit parts: a word-wide part holds the image's own 16-bit "
+               "words";
+    }
+    return {};
+}
+
 // The reason when the files and options do not fit the command.
 std::string CheckCombination(const Request& Asked) {
     if (Asked.Commands > 1) {
@@ -140,6 +157,9 @@ std::string CheckCombination(const Request& Asked) {
     }
     if (Asked.Json && (Asked.Brief || Asked.Quiet)) {
         return "--json excludes --brief and --quiet";
+    }
+    if (std::string Part = CheckPart(Asked); !Part.empty()) {
+        return Part;
     }
     if (Asked.RepairChips && Asked.CheckOnly) {
         return "--check and --repair exclude each other";

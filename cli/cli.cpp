@@ -225,7 +225,9 @@ void SplitImages(const Session& The) {
                            OutcomeOf(Distinct));
         return;
     }
-    const SplitAsked Asked{The.Asked.Lanes, The.Asked.As, The.Asked.ChipSize};
+    const SplitAsked Asked{The.Asked.Lanes,    The.Asked.As,    The.Asked.ChipSize,
+                           The.Asked.WordWide, The.Asked.Order, The.Asked.PartName,
+                           The.Asked.Format};
     for (const std::string& Image : Images) {
         RecordImage(The, Image, SplitImageFile(Image, Asked, The.Writing(), The.Log));
     }

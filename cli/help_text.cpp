@@ -49,6 +49,8 @@ constexpr std::string_view AfterOptions =
     "  quorvex-cli --set-country fr tos206.img   # a French TOS 2.06, sums repaired\n"
     "  quorvex-cli --split tos206.img    # writes tos206_hi.bin and tos206_lo.bin\n"
     "  quorvex-cli --split --chip-size 27C020 tos206.img   # each 128 KB chip twice\n"
+    "  quorvex-cli --split --chip-size 27C4096 --byte-order high-low tos404.img\n"
+    "  quorvex-cli --split --format ihex tos206.img   # tos206_hi.hex, tos206_lo.hex\n"
     "  quorvex-cli --join joined.img tos306_0.bin tos306_1.bin tos306_2.bin \\\n"
     "                                tos306_3.bin\n"
     "  quorvex-cli --chips tos206_hi.bin tos206_lo.bin\n"

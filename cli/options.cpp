@@ -19,12 +19,36 @@ std::string ParseLanes(const std::string& Value, Request& Into) {
 }
 
 std::string ParseChipSize(const std::string& Value, Request& Into) {
-    const std::optional<std::int64_t> Size = ParseEpromSize(Value);
-    if (!Size) {
+    const std::optional<EpromPart> Part = ParseEpromPart(Value);
+    if (!Part) {
         return "unknown chip size '" + Value + "'; give " + AcceptedEpromSizes();
     }
-    Into.ChipSize = *Size;
+    Into.ChipSize = Part->Size;
+    Into.WordWide = Part->WordWide;
+    Into.PartName = Part->Name;
     return {};
+}
+
+std::string ParseByteOrder(const std::string& Value, Request& Into) {
+    Into.Order = ParseWordOrder(Value);
+    return Into.Order ? "" : "--byte-order takes high-low or low-high";
+}
+
+std::vector<std::string> ByteOrders() {
+    return {"high-low", "low-high"};
+}
+
+std::string ParseFormat(const std::string& Value, Request& Into) {
+    const std::optional<ChipFileFormat> Format = ParseChipFileFormat(Value);
+    if (!Format) {
+        return "--format takes " + AcceptedChipFileFormats();
+    }
+    Into.Format = *Format;
+    return {};
+}
+
+std::vector<std::string> FormatWords() {
+    return {"bin", "ihex", "srec"};
 }
 
 // --set-country and --set-video are one command, given together or alone.
@@ -153,7 +177,36 @@ const Option Table[] = {
      .GoesWith = Commands({Split}),
      .Does = "with --split: chip files that fill EPROMs of SIZE (128K, 256K, 512K, 1M, 27C010, "
              "27C020, 27C2001, 27C040, 27C4001 or 27C080, in any letter case), each chip's bytes "
-             "repeated; --join, --chips and --verify read such files as the chip they repeat"},
+             "repeated; --join, --chips and --verify read such files as the chip they repeat; "
+             "or word-wide parts (27C1024, 27C2048, 27C4096, 27C400, 27C800, 27C160, 27C322, "
+             "and the 16-bit flash 29F200, 29F400, 29F800, 29F160 in word mode), each holding "
+             "two byte lanes as 16-bit words: the whole image of TOS 1.x, 2.x and 4.x on "
+             "D15-D0, or two chips of a TOS 3.x (lanes 0-1 on D31-D16, lanes 2-3 on D15-D0), "
+             "repeated to fill the part where it divides it, else followed by fill (FF); a "
+             "word-wide part needs --byte-order"},
+    {.Name = "--byte-order",
+     .Argument = "high-low|low-high",
+     .Parse = ParseByteOrder,
+     .Values = ByteOrders,
+     .GoesWith = Commands({Split}),
+     .Does = "with a word-wide --chip-size: how the programmer maps the file's bytes onto the "
+             "part's 16-bit words, in any letter case: high-low (Motorola style) puts each "
+             "word's first byte, the even one, on D15-D8, as the 68000 reads it; low-high "
+             "(Intel style, the default of several programmers) puts it on D7-D0; without it "
+             "nothing is written. Which order does my programmer take? Its setting says (byte "
+             "swap, or the word's byte order); else burn nothing, read back a chip known to "
+             "hold TOS: its first word reads 602E in high-low and 2E60 in low-high"},
+    {.Name = "--format",
+     .Argument = "bin|ihex|srec",
+     .Parse = ParseFormat,
+     .Values = FormatWords,
+     .GoesWith = Commands({Split}),
+     .Does = "with --split: write each chip as raw bytes (bin, as without it), Intel HEX "
+             "(ihex, _hi.hex; extended linear address records past 64 KB) or Motorola "
+             "S-records (srec, _hi.srec; S1 for a chip of up to 64 KB, S2 past it), each a "
+             "complete file; --join, --chips and --verify read such files by their content, "
+             "and refuse a record with a bad checksum, a gap, an overlap or an address past "
+             "the chip, with its line"},
     {.Name = "--join",
      .Job = Join,
      .Does = "interleave 2 or 4 chip files, or the six of a 192 KB TOS 1.0x, into OUT, then "

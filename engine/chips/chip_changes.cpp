@@ -1,5 +1,6 @@
 #include "engine/chips/chip_changes.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -47,6 +48,46 @@ std::string FillText(std::int64_t ChipSize, std::int64_t EpromSize) {
     return ", " + EpromFillText(ChipSize, static_cast<std::size_t>(EpromSize / ChipSize));
 }
 
+// The byte lanes that a split takes: those asked for, or for a word-wide part, whose words
+// hold two lanes each, the image's own, or two of an image whose one sum covers a region.
+std::size_t LanesOf(std::span<const std::uint8_t> Image, const ImageContent& Content,
+                    const SplitAsked& Asked) {
+    if (!Asked.WordWide) {
+        return Asked.Lanes;
+    }
+    const std::vector<std::size_t> Counts = ChipCountChoices(Image, Content);
+    return std::find(Counts.begin(), Counts.end(), 2) != Counts.end() ? 2 : Counts.front();
+}
+
+// A chip file's name in the format it is written as: "tos_hi.hex" for "tos_hi.bin".
+std::string NamedAs(const std::string& Name, ChipFileFormat Format) {
+    return Name.substr(0, Name.rfind('.')) + ChipFileExtension(Format);
+}
+
+// "D15-D0 (byte lanes 0 and 1 as 16-bit words, high byte first, for a High-Low programmer)".
+std::string WordChipDescription(const WordChip& Chip, WordOrder Order) {
+    return Format("%s (byte lanes %d and %d as 16-bit words, %s byte first, for a %s programmer)",
+                  Chip.DataLines, static_cast<int>(Chip.Lanes[0]), static_cast<int>(Chip.Lanes[1]),
+                  Order == WordOrder::HighLow ? "high" : "low", WordOrderName(Order));
+}
+
+// The word-wide chip files of a split whose byte-wide chips are Chips, into Planned.
+void PlanWordWideFiles(const ChipFiles& Chips, const std::string& Folder,
+                       const std::string& FileName, const SplitAsked& Asked, Change& Planned) {
+    const std::string Stem = ImageStem(FileName);
+    for (WordChip& Chip : WordWideChips(Chips.Contents, *Asked.Order)) {
+        const std::string Path =
+            Folder + NamedAs(WordChipFileName(Stem, Chip.DataLines), Asked.Format);
+        const std::string Fill = ", " + PartFillText(static_cast<std::int64_t>(Chip.Bytes.size()),
+                                                     Asked.EpromSize, Asked.PartName);
+        const std::string Described = WordChipDescription(Chip, *Asked.Order);
+        Planned.Made.push_back(
+            {Path, ProgrammerFile(FilledToPart(Chip.Bytes, Asked.EpromSize), Asked.Format),
+             "Chip " + Described + " written to " + Path + Fill + ".",
+             "would write chip " + Described + " to " + Path, Fill});
+    }
+}
+
 // The chip files of Image after its check, into Planned: an image without a sum (NoSum, as its
 // bytes showed it) has its own lines and verdict; the check's decision of what any other holds
 // is the split's too. Nothing when a sum is wrong.
@@ -67,7 +108,8 @@ std::optional<ChipFiles> CheckedChipFiles(std::span<const std::uint8_t> Image,
         Planned.Result.Found = Verdict::Wrong;
         return std::nullopt;
     }
-    return SplitIntoChipFiles(Image, *Planned.Decision, Stem, Asked.Lanes);
+    return SplitIntoChipFiles(Image, *Planned.Decision, Stem,
+                              LanesOf(Image, *Planned.Decision, Asked));
 }
 
 }  // namespace
@@ -81,6 +123,10 @@ Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
     if (!Chips) {
         return Planned;
     }
+    if (Asked.WordWide) {
+        PlanWordWideFiles(*Chips, Folder, FileName, Asked, Planned);
+        return Planned;
+    }
     const std::size_t Count = Chips->Names.size();
     const auto ChipSize = static_cast<std::int64_t>(Chips->Contents[0].size());
     const std::string Fill = FillText(ChipSize, Asked.EpromSize);
@@ -89,14 +135,17 @@ Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
             "Byte pairs exchanged back: the chips hold the machine's byte order.");
     }
     for (std::size_t K = 0; K < Count; ++K) {
-        const std::string Path = Folder + Chips->Names[K];  // beside the image
+        const std::string Path = Folder + NamedAs(Chips->Names[K], Asked.Format);  // beside it
         const std::string Chip = ChipDescription(K, Count);
         Bytes& Content = Chips->Contents[K];
-        Planned.Made.push_back(
-            {Path,
-             Asked.EpromSize == 0 ? std::move(Content) : RepeatedToFill(Content, Asked.EpromSize),
-             "Chip " + Chip + " written to " + Path + Fill + ".",
-             "would write chip " + Chip + " to " + Path, Fill});
+        Bytes Filled =
+            Asked.EpromSize == 0 ? std::move(Content) : RepeatedToFill(Content, Asked.EpromSize);
+        Planned.Made.push_back({Path,
+                                Asked.Format == ChipFileFormat::Binary
+                                    ? std::move(Filled)
+                                    : ProgrammerFile(Filled, Asked.Format),
+                                "Chip " + Chip + " written to " + Path + Fill + ".",
+                                "would write chip " + Chip + " to " + Path, Fill});
     }
     return Planned;
 }

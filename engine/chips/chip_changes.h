@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/base/log_sink.h"
 #include "engine/check/change.h"
+#include "engine/chips/programmer_files.h"
+#include "engine/chips/word_chips.h"
 #include "engine/image/image_content.h"
 
 namespace quorvex {
@@ -23,6 +26,12 @@ struct SplitAsked {
     std::size_t Lanes = 0;
     Reading As = Reading::FromBytes;  // how a file that two readings fit is read
     std::int64_t EpromSize = 0;       // the EPROM that each chip file fills, 0 for the chip's own
+    // A word-wide part (EpromSize its size): its chips hold two byte lanes as 16-bit words, in
+    // the byte order said, which a word-wide split requires.
+    bool WordWide = false;
+    std::optional<WordOrder> Order = {};
+    std::string PartName = {};                       // the part's type, for the lines
+    ChipFileFormat Format = ChipFileFormat::Binary;  // what each chip file is written as
 };
 
 // The split of Image, the whole file FileName (without its folder) as read, into the chip files

@@ -12,13 +12,21 @@ namespace {
 
 constexpr std::int64_t KB = 1024;
 
-constexpr struct {
-    std::string_view Name;
-    std::int64_t Size;
-} EpromNames[] = {{"128K", 128 * KB},    {"256K", 256 * KB},   {"512K", 512 * KB},
-                  {"1M", 1024 * KB},     {"27C010", 128 * KB}, {"27C020", 256 * KB},
-                  {"27C2001", 256 * KB}, {"27C040", 512 * KB}, {"27C4001", 512 * KB},
-                  {"27C080", 1024 * KB}};
+constexpr std::int64_t MB = 1024 * KB;
+
+// Every part a split takes by name: the byte-wide sizes and types, then the word-wide EPROMs and
+// the 16-bit flash of the same sizes in word mode.
+constexpr EpromPart EpromNames[] = {{"128K", 128 * KB, false},    {"256K", 256 * KB, false},
+                                    {"512K", 512 * KB, false},    {"1M", MB, false},
+                                    {"27C010", 128 * KB, false},  {"27C020", 256 * KB, false},
+                                    {"27C2001", 256 * KB, false}, {"27C040", 512 * KB, false},
+                                    {"27C4001", 512 * KB, false}, {"27C080", MB, false},
+                                    {"27C1024", 128 * KB, true},  {"27C2048", 256 * KB, true},
+                                    {"27C4096", 512 * KB, true},  {"27C400", 512 * KB, true},
+                                    {"27C800", MB, true},         {"27C160", 2 * MB, true},
+                                    {"27C322", 4 * MB, true},     {"29F200", 256 * KB, true},
+                                    {"29F400", 512 * KB, true},   {"29F800", MB, true},
+                                    {"29F160", 2 * MB, true}};
 
 // The usual type of each size, smallest first.
 constexpr struct {
@@ -54,12 +62,35 @@ std::string AcceptedEpromSizes() {
 }
 
 std::optional<std::int64_t> ParseEpromSize(std::string_view Text) {
-    for (const auto& Entry : EpromNames) {
+    const std::optional<EpromPart> Part = ParseEpromPart(Text);
+    return Part ? std::optional(Part->Size) : std::nullopt;
+}
+
+std::optional<EpromPart> ParseEpromPart(std::string_view Text) {
+    for (const EpromPart& Entry : EpromNames) {
         if (SameIgnoringCase(Text, Entry.Name)) {
-            return Entry.Size;
+            return Entry;
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> PartsThatFit(std::int64_t Size, bool WordWide) {
+    std::vector<std::string> Types;
+    for (const EpromPart& Entry : EpromNames) {
+        // The byte-wide sizes' own names ("128K") are sizes, not types.
+        if (Entry.Size == Size && Entry.WordWide == WordWide &&
+            Entry.Name.find('K') == std::string_view::npos &&
+            Entry.Name.find('M') == std::string_view::npos) {
+            Types.emplace_back(Entry.Name);
+        }
+    }
+    if (!WordWide && Types.empty()) {
+        if (const char* Type = EpromTypeOf(Size)) {
+            Types.emplace_back(Type);
+        }
+    }
+    return Types;
 }
 
 const char* EpromTypeOf(std::int64_t Size) {

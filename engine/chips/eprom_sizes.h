@@ -20,9 +20,24 @@ std::vector<std::string> EpromSizeNames();
 // Those names as a list: "128K, 256K, ... or 27C080".
 std::string AcceptedEpromSizes();
 
+// A part that chip files are burnt into: its name, its size in bytes and whether it is
+// word-wide, holding 16-bit words on D15-D0, as the 27C4096 or a 29F400 in word mode are.
+struct EpromPart {
+    std::string_view Name;
+    std::int64_t Size;
+    bool WordWide;
+};
+
 // The size in bytes of an EPROM named by Text (one of EpromSizeNames, in any letter case),
 // or nothing.
 std::optional<std::int64_t> ParseEpromSize(std::string_view Text);
+
+// The part named by Text (one of EpromSizeNames, in any letter case), or nothing.
+std::optional<EpromPart> ParseEpromPart(std::string_view Text);
+
+// The types of the parts, word-wide or byte-wide, that hold Size bytes: {"27C4096", "27C400",
+// "29F400"}, {"27C010"}; empty where no such part is known.
+std::vector<std::string> PartsThatFit(std::int64_t Size, bool WordWide);
 
 // The usual type of an EPROM of Size bytes ("27C020" for 262144), or nullptr for a size that no
 // byte-wide EPROM has.
