@@ -202,9 +202,10 @@ val LargerEproms(std::int64_t ChipSize) {
     val Eproms = val::array();
     std::int64_t Last = ChipSize;
     for (const std::string& Name : EpromSizeNames()) {
-        const std::int64_t Size = ParseEpromSize(Name).value_or(0);
-        if (Size <= Last || Size % ChipSize != 0) {
-            continue;  // smaller than the chip, or a size that an earlier name gave
+        const std::optional<EpromPart> Part = ParseEpromPart(Name);
+        const std::int64_t Size = Part->Size;
+        if (Part->WordWide || Size <= Last || Size % ChipSize != 0) {
+            continue;  // a word-wide part, smaller than the chip, or a size an earlier name gave
         }
         Last = Size;
         val Eprom = val::object();
