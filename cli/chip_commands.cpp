@@ -1,5 +1,7 @@
 #include "cli/chip_commands.h"
 
+#include "engine/chips/chip_card.h"
+
 #include <cstdint>
 #include <set>
 #include <span>
@@ -41,12 +43,17 @@ void RequireNewNames(const Change& Planned, std::span<const std::string> Inputs,
 }  // namespace
 
 Outcome SplitImageFile(const std::string& ImagePath, const SplitAsked& Asked,
-                       const NewFiles& Writing, LogSink& Log) {
+                       const NewFiles& Writing, LogSink& Log, std::vector<CardEntry>* Card) {
     return RunChange(
         Log,
         [&] {
-            return PlanSplit(ReadWholeFile(ImagePath), FolderPart(ImagePath),
-                             FileNameOnly(ImagePath), Asked, Writing.DryRun, Log);
+            const std::vector<std::uint8_t> Image = ReadWholeFile(ImagePath);
+            Change Planned = PlanSplit(Image, FolderPart(ImagePath), FileNameOnly(ImagePath), Asked,
+                                       Writing.DryRun, Log);
+            if (Card != nullptr && Planned.Result.Found != Verdict::Wrong) {
+                *Card = CardOf(Planned, Image, Asked);
+            }
+            return Planned;
         },
         [&](const Change& Planned) {
             if (Planned.Result.Found == Verdict::Wrong) {

@@ -8,6 +8,7 @@
 
 #include "engine/base/log_sink.h"
 #include "engine/check/outcome.h"
+#include "engine/chips/chip_card.h"
 #include "engine/chips/chip_changes.h"
 #include "files/new_file.h"
 
@@ -21,9 +22,11 @@ struct NewFiles {
 };
 
 // Reads the image at ImagePath once and writes its chip files beside it, as PlanSplit plans
-// them; with a wrong sum no chip file is written and the verdict is Wrong.
+// them; with a wrong sum no chip file is written and the verdict is Wrong. Card, when given,
+// gets where each chip file goes.
 Outcome SplitImageFile(const std::string& ImagePath, const SplitAsked& Asked,
-                       const NewFiles& Writing, LogSink& Log);
+                       const NewFiles& Writing, LogSink& Log,
+                       std::vector<CardEntry>* Card = nullptr);
 
 // The first of ImagePaths whose chip files would have the names that an earlier one's have (one
 // folder and one stem), or an empty string when there is none.

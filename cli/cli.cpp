@@ -16,6 +16,7 @@
 #include "cli/verify_command.h"
 #include "cli/watched_output.h"
 #include "engine/base/errors.h"
+#include "engine/base/json_text.h"
 #include "engine/base/recorded_log.h"
 #include "engine/base/terminal_text.h"
 #include "engine/check/guarded_check.h"
@@ -217,6 +218,20 @@ GuardedOutcome RequireOneSplitPerChipSet(const Session& The, const std::string& 
     });
 }
 
+// A split with --json: {"file", "status", "chips"}, each chip where it goes.
+std::string SplitJson(const std::string& Image, const Outcome& Found,
+                      const std::vector<CardEntry>& Card) {
+    std::string Json = "{\"file\":";
+    Json += JsonString(Image);
+    Json += ",\"status\":";
+    Json += JsonString(VerdictWord(Found.Found));
+    Json += ",\"chips\":[";
+    for (std::size_t K = 0; K < Card.size(); ++K) {
+        Json += (K == 0 ? "" : ",") + CardEntryJson(Card[K]);
+    }
+    return Json + "]}";
+}
+
 void SplitImages(const Session& The) {
     const std::vector<std::string>& Images = The.Asked.Files;
     const std::string Clash = ImageSharingChipNames(Images);
@@ -229,7 +244,15 @@ void SplitImages(const Session& The) {
                            The.Asked.WordWide, The.Asked.Order, The.Asked.PartName,
                            The.Asked.Format};
     for (const std::string& Image : Images) {
-        RecordImage(The, Image, SplitImageFile(Image, Asked, The.Writing(), The.Log));
+        if (!The.Asked.Json) {
+            RecordImage(The, Image, SplitImageFile(Image, Asked, The.Writing(), The.Log));
+            continue;
+        }
+        DiscardingLog Unprinted;
+        std::vector<CardEntry> Card;
+        const Outcome Found = SplitImageFile(Image, Asked, The.Writing(), Unprinted, &Card);
+        The.Log.LogMessage(SplitJson(Image, Found, Card));
+        RecordImage(The, Image, Found);
     }
 }
 

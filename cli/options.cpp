@@ -132,11 +132,13 @@ const Option Table[] = {
              "--check (TOS 1.x has no sum); an IMAGE of - is read from standard input"},
     {.Name = "--json",
      .Flag = &Request::Json,
-     .GoesWith = Commands({Info, Verify, Diff}),
+     .GoesWith = Commands({Info, Verify, Diff, Split}),
      .Does = "with --info: one JSON object per image, one per line; with --verify: one per "
              "chip, or one {\"file\", \"error\"} when the chips cannot be compared; with "
              "--diff: one {\"old\", \"new\", \"same\", \"runs\", \"header\", \"sums\", "
-             "\"chips\", \"bits\"}"},
+             "\"chips\", \"bits\"}; with --split: one {\"file\", \"status\", \"chips\"} per image, "
+             "each chip {\"file\", \"size\", \"lanes\", \"data_lines\", \"byte_order\", "
+             "\"fits\"}"},
     {.Name = "--set-country",
      .Argument = "COUNTRY",
      .Parse = ParseCountryValue,

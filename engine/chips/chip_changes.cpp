@@ -15,6 +15,7 @@
 #include "engine/chips/chip_split.h"
 #include "engine/chips/chips.h"
 #include "engine/chips/eprom_sizes.h"
+#include "engine/image/os_header.h"
 #include "engine/image/unsummed.h"
 
 namespace quorvex {
@@ -112,7 +113,60 @@ std::optional<ChipFiles> CheckedChipFiles(std::span<const std::uint8_t> Image,
                               LanesOf(Image, *Planned.Decision, Asked));
 }
 
+// Planned, a split of Image, with its card told after its files.
+Change WithCard(Change Planned, std::span<const std::uint8_t> Image, const SplitAsked& Asked) {
+    for (const std::string& Line :
+         CardLines(CardOf(Planned, Image, Asked), MachinesOfSplit(Image, Planned))) {
+        Planned.After.LogMessage(Line);
+    }
+    return Planned;
+}
+
 }  // namespace
+
+Machines MachinesOfSplit(std::span<const std::uint8_t> Image, const Change& Planned) {
+    const std::optional<OsHeader> Header = ReadOsHeader(Image);
+    if (!Header) {
+        return {};
+    }
+    const bool StBook = Planned.Decision && Planned.Decision->MajorVersion == 2 &&
+                        Planned.Decision->LaneCount == 1 && !Planned.Decision->FollowedBy;
+    return MachinesOf(Header->Version, StBook);
+}
+
+std::vector<CardEntry> CardOf(const Change& Planned, std::span<const std::uint8_t> Image,
+                              const SplitAsked& Asked) {
+    std::vector<CardEntry> Card;
+    const std::size_t Count = Planned.Made.size();
+    for (std::size_t K = 0; K < Count; ++K) {
+        CardEntry Entry;
+        if (Asked.WordWide) {
+            const bool Upper = Count == 2 && K == 0;
+            Entry = {"",
+                     0,
+                     Count == 2 && K == 1 ? std::vector<std::size_t>{2, 3}
+                                          : std::vector<std::size_t>{0, 1},
+                     Upper ? "D31-D16" : "D15-D0",
+                     Count == 2
+                         ? Format("byte lanes %s as 16-bit words", Upper ? "0 and 1" : "2 and 3")
+                         : std::string("the whole image as 16-bit words"),
+                     Asked.Order,
+                     {}};
+        } else {
+            Entry = ByteChipEntry(K, Count);
+        }
+        Entry.File = Planned.Made[K].Path;
+        Entry.Size = Asked.EpromSize != 0 ? Asked.EpromSize
+                                          : static_cast<std::int64_t>(Planned.Made[K].Bytes.size());
+        if (Asked.Format != ChipFileFormat::Binary && Asked.EpromSize == 0) {
+            // The file holds records: the chip's size is the image's share.
+            Entry.Size = static_cast<std::int64_t>(Image.size() / Count);
+        }
+        Entry.Fits = PartsThatFit(Entry.Size, Asked.WordWide);
+        Card.push_back(std::move(Entry));
+    }
+    return Card;
+}
 
 Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
                  const std::string& FileName, const SplitAsked& Asked, bool DryRun, LogSink& Log) {
@@ -125,7 +179,7 @@ Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
     }
     if (Asked.WordWide) {
         PlanWordWideFiles(*Chips, Folder, FileName, Asked, Planned);
-        return Planned;
+        return WithCard(std::move(Planned), Image, Asked);
     }
     const std::size_t Count = Chips->Names.size();
     const auto ChipSize = static_cast<std::int64_t>(Chips->Contents[0].size());
@@ -147,7 +201,7 @@ Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
                                 "Chip " + Chip + " written to " + Path + Fill + ".",
                                 "would write chip " + Chip + " to " + Path, Fill});
     }
-    return Planned;
+    return WithCard(std::move(Planned), Image, Asked);
 }
 
 Change PlanJoin(std::vector<std::uint8_t> Image, std::size_t Count, const std::string& OutPath,

@@ -13,6 +13,7 @@
 
 #include "engine/base/log_sink.h"
 #include "engine/check/change.h"
+#include "engine/chips/chip_card.h"
 #include "engine/chips/programmer_files.h"
 #include "engine/chips/word_chips.h"
 #include "engine/image/image_content.h"
@@ -42,6 +43,13 @@ struct SplitAsked {
 // Unsummed. Raises ImageError for an image or a chip count that the split refuses.
 Change PlanSplit(std::span<const std::uint8_t> Image, const std::string& Folder,
                  const std::string& FileName, const SplitAsked& Asked, bool DryRun, LogSink& Log);
+
+// The machines that the split Planned of Image is for, from the image's header.
+Machines MachinesOfSplit(std::span<const std::uint8_t> Image, const Change& Planned);
+
+// The card of the split that Planned is, of Image as Asked: one entry for each file it makes.
+std::vector<CardEntry> CardOf(const Change& Planned, std::span<const std::uint8_t> Image,
+                              const SplitAsked& Asked);
 
 // The join of Count chips, whose image Image is (joined in lane order, as the chips they repeat
 // where they repeat one), into the file OutPath, named OutName in the log. The image is checked

@@ -1,5 +1,7 @@
 #include "engine/report/image_info.h"
+
 #include "engine/base/byte_order.h"
+#include "engine/chips/chip_card.h"
 
 #include <algorithm>
 #include <array>
@@ -207,6 +209,11 @@ const char* HoldsName(SecondHalf Rest) {
     return "256 KB and other data";
 }
 
+Machines MachinesOfInfo(const ImageInfo& Info) {
+    return Info.Header ? MachinesOf(Info.Header->Version, Info.Layout == SumLayout::Half)
+                       : Machines{};
+}
+
 std::string ImageInfoJson(const ImageInfo& Info) {
     const std::optional<OsHeader>& Header = Info.Header;
     const Country* Place = Header ? FindCountry(CountryOf(Header->Conf)) : nullptr;
@@ -221,6 +228,12 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"video\":" + JsonText(Header ? VideoName(IsPal(Header->Conf)) : nullptr);
     Json += ",\"os_base\":" + (Header ? std::to_string(Header->Base) : "null");
     Json += ",\"release\":" + (Info.Release ? JsonString(*Info.Release) : "null");
+    Json += ",\"machines\":[";
+    const Machines For = MachinesOfInfo(Info);
+    for (std::size_t K = 0; K < For.Names.size(); ++K) {
+        Json += (K == 0 ? "" : ",") + JsonString(For.Names[K]);
+    }
+    Json += "]";
     Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
     Json += ",\"holds\":" + JsonText(Info.FollowedBy ? HoldsName(*Info.FollowedBy) : nullptr);
     Json += ",\"sums\":" + JsonSums(Info.Sums);

@@ -83,9 +83,13 @@ const char* LayoutName(SumLayout Layout);
 // data".
 const char* HoldsName(SecondHalf Rest);
 
+// The machines that the image's TOS is for, from its header; none without one.
+struct Machines;
+Machines MachinesOfInfo(const ImageInfo& Info);
+
 // The report as one JSON object on one line, without a line break, with the keys "file",
 // "size", "byte_order", "version", "date", "country", "country_code", "video", "os_base",
-// "release" (the published release's name, or null),
+// "release" (the published release's name, or null), "machines" (["STE", "Mega STE"], or []),
 // "layout", "holds" (HoldsName, or null), "sums" (each {"lane", "file_lane", "stored",
 // "calculated", "ok"}: the chip and the file's byte lane that holds it, null for a region),
 // "status" and "message". Texts that are not UTF-8 have each malformed byte replaced by U+FFFD, so

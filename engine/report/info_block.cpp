@@ -5,6 +5,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/terminal_text.h"
+#include "engine/chips/chip_card.h"
 #include "engine/image/published_releases.h"
 
 namespace quorvex {
@@ -73,6 +74,13 @@ std::string InfoBlock(const ImageInfo& Info) {
     }
     if (Info.Release || Info.Unpublished) {
         Block += "Release: " + (Info.Release ? *Info.Release : std::string(UnpublishedText)) + "\n";
+    }
+    if (const Machines For = MachinesOfInfo(Info); !For.Names.empty()) {
+        std::string Names;
+        for (const std::string& Name : For.Names) {
+            Names += (Names.empty() ? "" : ", ") + Name;
+        }
+        Block += "Machines: " + Names + (For.Note.empty() ? "" : " (" + For.Note + ")") + "\n";
     }
     Block += SumLines(Info);
     Block += std::string("Status: ") + VerdictWord(Info.Status);

@@ -50,8 +50,8 @@ Bytes EmuTos() {
 }
 
 const std::vector<std::string> InfoKeys{
-    "file",    "size",    "byte_order", "version", "date", "country", "country_code", "video",
-    "os_base", "release", "layout",     "holds",   "sums", "status",  "message"};
+    "file",    "size",    "byte_order", "version", "date",  "country", "country_code", "video",
+    "os_base", "release", "machines",   "layout",  "holds", "sums",    "status",       "message"};
 
 std::string Text(const JsonValue& Value) {
     if (Value.IsNull()) {
@@ -407,7 +407,7 @@ TEST(CliSetHeader, UnknownValuesRefusedImagesAndWrongSumsChangeNothing) {
          "--info, --set-country or --set-video, --chips, --split, --join, --swap, --verify, --diff "
          "and "
          "--self-test exclude each other"},
-        {{"--json", Path}, "--json goes with --info, --verify or --diff only"},
+        {{"--json", Path}, "--json goes with --info, --split, --verify or --diff only"},
     };
     for (const auto& Case : Usage) {
         const CliRun Run = RunCli(Case.Args);
