@@ -347,6 +347,8 @@ constexpr std::string_view CallFormTexts[] = {
     "[--check] --chips CHIP...",
     "--chips --repair CHIP...",
     "--split [--lanes 2|4] [--chip-size SIZE] [--force] IMAGE...",
+    "--split --chip-size PART --byte-order ORDER IMAGE...",
+    "--split [--format bin|ihex|srec] [--json] IMAGE...",
     "--join OUT CHIP... [--force]",
     "--swap IN OUT [--force]",
     "--verify [--json|--brief] IMAGE CHIP...",
