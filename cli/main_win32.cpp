@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/exit_status.h"
+#include "engine/base/terminal_text.h"
 #include "os/command_line_win32.h"
 #include "os/utf16_win32.h"
 #include "text/command_line.h"
@@ -56,10 +58,17 @@ std::vector<std::wstring> MatchingFiles(const std::wstring& Pattern) {
 }
 
 // The arguments as the tool reads them, UTF-8: /? is --help, and a file argument with * or ?
-// stands for the files it matches; one that matches nothing stays as given, so that its error
-// names it. Options are left alone, up to the -- that ends them.
-std::vector<std::string> ToolArguments(const std::vector<std::wstring>& Wide) {
+// stands for the files it matches. Options are left alone, up to the -- that ends them.
+struct Arguments {
     std::vector<std::string> Args;
+    std::vector<std::string> Unmatched;  // the patterns that match no file, as given
+    std::size_t Files = 0;  // the arguments that are neither options nor patterns, and the
+                            // files that the patterns match
+};
+
+Arguments ToolArguments(const std::vector<std::wstring>& Wide) {
+    Arguments Read;
+    std::vector<std::string>& Args = Read.Args;
     bool OptionsEnded = false;
     for (const std::wstring& Arg : Wide) {
         const bool Option = !OptionsEnded && quorvex::IsOption(std::wstring_view(Arg));
@@ -72,17 +81,31 @@ std::vector<std::string> ToolArguments(const std::vector<std::wstring>& Wide) {
             Args.emplace_back("--help");
             continue;
         }
-        const std::vector<std::wstring> Files = Arg.find_first_of(L"*?") == std::wstring::npos
-                                                    ? std::vector<std::wstring>{}
-                                                    : MatchingFiles(Arg);
-        if (Files.empty()) {
+        if (Arg.find_first_of(L"*?") == std::wstring::npos) {
             Args.push_back(quorvex::win32::WideToUtf8(Arg));
+            ++Read.Files;
+            continue;
+        }
+        // No file's name holds * or ?: a pattern that matches nothing names no file at all.
+        const std::vector<std::wstring> Files = MatchingFiles(Arg);
+        if (Files.empty()) {
+            Read.Unmatched.push_back(quorvex::win32::WideToUtf8(Arg));
         }
         for (const std::wstring& File : Files) {
             Args.push_back(quorvex::win32::WideToUtf8(File));
         }
+        Read.Files += Files.size();
     }
-    return Args;
+    return Read;
+}
+
+// Whether the command takes its files by their places (IN OUT, OUT CHIP..., IMAGE CHIP...,
+// the chips in lane order): without the files of a pattern that matched nothing, the others
+// would stand in the wrong places.
+bool TakesFilesByPlace(const std::vector<std::string>& Args) {
+    return std::any_of(Args.begin(), Args.end(), [](const std::string& Arg) {
+        return Arg == "--join" || Arg == "--swap" || Arg == "--verify" || Arg == "--chips";
+    });
 }
 
 // The output is UTF-8; a console is told so for the run and given its own code page back.
@@ -111,8 +134,16 @@ int main() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const ConsoleUtf8 Console;
-    const std::vector<std::string> Args = ToolArguments(quorvex::win32::CommandLineArguments());
-    const int Status = quorvex::cli::Run(Args, std::cout, std::cerr);
+    const Arguments Read = ToolArguments(quorvex::win32::CommandLineArguments());
+    // Each pattern that matched nothing is named, and the run ends with 2; the files of the
+    // others are still checked.
+    for (const std::string& Pattern : Read.Unmatched) {
+        std::cerr << "quorvex-cli: no file matches " << quorvex::EscapeControls(Pattern) << '\n';
+    }
+    if (!Read.Unmatched.empty() && (Read.Files == 0 || TakesFilesByPlace(Read.Args))) {
+        return quorvex::cli::ExitFailure;
+    }
+    const int Status = quorvex::cli::Run(Read.Args, std::cout, std::cerr);
     std::cout.flush();
-    return Status;
+    return Read.Unmatched.empty() ? Status : quorvex::cli::ExitFailure;
 }

@@ -97,8 +97,9 @@ std::vector<std::string> CheckedNames(const std::string& Out) {
 }
 
 // cmd and PowerShell leave * and ? to the program, which matches them in the last part of a
-// path, in any letter case, and checks what they match in the order of their names.
-TEST(CliWildcards, MatchInTheLastPartOfAPathAndStayWhenNothingMatches) {
+// path, in any letter case, and checks what they match in the order of their names. A pattern
+// that matches nothing is named so, exit status 2, and the other files are still checked.
+TEST(CliWildcards, MatchInTheLastPartOfAPathAndANoMatchIsSaid) {
     const test::TempDir Dir;
     const Bytes Image = test::MakeImage({.Kind = test::Layout::TwoLane});
     for (const char* Name : {"b.img", "a.IMG", "c.bin", "roms\\tos2.img", "roms\\tos1.img"}) {
@@ -111,14 +112,22 @@ TEST(CliWildcards, MatchInTheLastPartOfAPathAndStayWhenNothingMatches) {
         std::wstring Arguments;
         DWORD Status;
         Names Checked;
-        std::string Refused;  // the argument that matched nothing, named in the error as given
+        std::string Refused;  // the lines on standard error of the patterns that match nothing
     } Cases[] = {
         {L"--check *.img", 0, {"a.IMG", "b.img"}, ""},
         {L"--check ?.*", 0, {"a.IMG", "b.img", "c.bin"}, ""},
         {L"--check \"roms\\tos?.img\" c.bin", 0, {"tos1.img", "tos2.img", "c.bin"}, ""},
         {L"--check -- *.img", 0, {"a.IMG", "b.img"}, ""},
-        {L"--check \"nothing *.img\"", 2, {}, "nothing *.img"},
-        {L"--check r*\\tos1.img", 2, {}, "r*\\tos1.img"},  // only the last part is expanded
+        {L"--check nomatch*.img", 2, {}, "quorvex-cli: no file matches nomatch*.img\n"},
+        {L"--check \"nothing *.img\" c.bin nomatch?.bin b.img",
+         2,
+         {"c.bin", "b.img"},
+         "quorvex-cli: no file matches nothing *.img\nquorvex-cli: no file matches nomatch?.bin\n"},
+        {L"nomatch*.img", 2, {}, "quorvex-cli: no file matches nomatch*.img\n"},
+        // only the last part is expanded
+        {L"--check r*\\tos1.img", 2, {}, "quorvex-cli: no file matches r*\\tos1.img\n"},
+        // files taken by their places are not taken without the pattern's
+        {L"--swap nomatch*.img out.img", 2, {}, "quorvex-cli: no file matches nomatch*.img\n"},
     };
     for (const auto& Case : Cases) {
         const CliRun Run = RunCliForOutput(Case.Arguments, Dir.Path());
@@ -126,7 +135,8 @@ TEST(CliWildcards, MatchInTheLastPartOfAPathAndStayWhenNothingMatches) {
         EXPECT_EQ(Run.Status, Case.Status) << Name << "\n" << Run.Err;
         EXPECT_EQ(CheckedNames(Run.Out), Case.Checked) << Name << "\n" << Run.Out;
         if (!Case.Refused.empty()) {
-            EXPECT_NE(Run.Err.find(Case.Refused), std::string::npos) << Name << "\n" << Run.Err;
+            EXPECT_TRUE(Run.Err.starts_with(Case.Refused)) << Name << "\n" << Run.Err;
+            EXPECT_EQ(Run.Err.find("Invalid name"), std::string::npos) << Run.Err;
         }
     }
 }
