@@ -76,7 +76,7 @@ install: build
 package: build
 	cmake --build --preset default --target package
 
-package-windows: windows
+package-windows: windows web
 	cmake --build --preset windows --target package
 
 check-package: package package-windows

@@ -1,6 +1,6 @@
 # The packages, built by CPack from the install rules: a Debian package on Linux
-# (`make package`), a zip on Windows (`make package-windows`). Name, version, site and summary
-# come from project().
+# (`make package`), a zip on Windows (`make package-windows`). Name, version and summary come
+# from project(); the project has no web site, so the packages name none.
 set(QUORVEX_MAINTAINER "Quorvex developers <quorvex@users.noreply.invalid>")
 
 set(CPACK_PACKAGE_NAME quorvex)
@@ -45,6 +45,12 @@ if(WIN32)
   # A README for Windows users of the two programs, not the developers' README.md.
   quorvex_windows_text(packaging/README-windows.txt.in README.txt)
   quorvex_windows_text(LICENSE LICENSE.txt)
+  # The page, as `make web` builds it, in a folder of its own: `make package-windows` builds it
+  # first.
+  set(QUORVEX_PAGE_BUILD ${PROJECT_SOURCE_DIR}/build-web CACHE PATH
+      "The build of the page that the zip carries")
+  list(TRANSFORM QUORVEX_PAGE_FILES PREPEND ${QUORVEX_PAGE_BUILD}/ OUTPUT_VARIABLE page_files)
+  install(FILES ${page_files} DESTINATION ${QUORVEX_PAGE_FOLDER})
 else()
   set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quorvex)
   set(debian_docs ${PROJECT_BINARY_DIR}/package/debian)

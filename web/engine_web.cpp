@@ -29,6 +29,7 @@
 #include "engine/chips/chips.h"
 #include "engine/chips/eprom_sizes.h"
 #include "engine/crc/self_test.h"
+#include "engine/image/os_header.h"
 #include "engine/image/unsummed.h"
 #include "engine/report/image_info.h"
 #include "engine/report/info_block.h"
@@ -317,23 +318,41 @@ val UnreadableFile(const std::string& FileName, const std::string& Reason) {
     return CheckResult(Log, Guarded, FileName, PageFile(0));
 }
 
-// How the page checks the files given together, Names and Sizes in their order: [{files,
-// read}] as PlanChecks plans them.
-val PlanChecksOf(const val& NamesArray, const val& SizesArray) {
+// How the page checks the files given together, Names and Sizes in their order, with the first
+// bytes of each as far as the page read them (Heads: a Uint8Array, or null for a file it did
+// not): [{files, read, verify, taken}] as PlanChecks plans them.
+val PlanChecksOf(const val& NamesArray, const val& SizesArray, const val& HeadsArray) {
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
     std::vector<std::int64_t> Sizes;
     for (const double Size : emscripten::vecFromJSArray<double>(SizesArray)) {
         Sizes.push_back(static_cast<std::int64_t>(Size));
     }
+    ImageStarts Starts;
+    const auto HeadCount = HeadsArray["length"].as<std::size_t>();
+    for (std::size_t K = 0; K < HeadCount; ++K) {
+        const val Head = HeadsArray[K];
+        Starts.push_back(Head.isNull() || Head.isUndefined()
+                             ? std::nullopt
+                             : std::optional(StartsSwapped(FromUint8Array(Head)).has_value()));
+    }
     val Plan = val::array();
-    for (const PlannedCheck& Check : PlanChecks(Names, Sizes)) {
+    for (const PlannedCheck& Check : PlanChecks(Names, Sizes, Starts)) {
         val Task = val::object();
         Task.set("files", val::array(Check.Files.begin(), Check.Files.end()));
         Task.set("read", Check.Read);
         Task.set("verify", Check.Verify);
+        Task.set("taken", Check.Taken);
         Plan.call<void>("push", Task);
     }
     return Plan;
+}
+
+// The line that says how the page took the files of a set, before the check's own lines.
+void LogTaken(const std::string& Taken, LogSink& Log) {
+    if (!Taken.empty()) {
+        Log.LogMessage("");
+        Log.LogMessage(Taken);
+    }
 }
 
 // The image that chips make, in lane order (six: hi0 lo0 hi1 lo1 hi2 lo2), read as the chips
@@ -390,8 +409,10 @@ val RepairedChips(const std::vector<std::string>& Names, const std::vector<PageF
 // Checks the chip files Names (their Bytes, of Sizes bytes each), in lane order, as the one
 // image they make, with the lines of quorvex-cli --chips; the result's info is what --info
 // shows of that image. Chip dumps are only checked unless Repair asks for more; a repair hands
-// back the repaired chips. Six chips have no sum to repair.
-val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesArray, bool Repair) {
+// back the repaired chips. Six chips have no sum to repair. Taken, the plan's line of how the
+// files were taken, comes first.
+val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesArray, bool Repair,
+                 const std::string& Taken) {
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
     const auto Sizes = emscripten::vecFromJSArray<double>(SizesArray);
     std::vector<PageFile> Files;
@@ -400,6 +421,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
     }
     const std::string Joined = ChipSetName(Names);
     LineCollector Log;
+    LogTaken(Taken, Log);
     std::string Info;
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
         DiscardingLog Unlogged;  // the check of the chips themselves logs their repeats
@@ -427,7 +449,7 @@ val CheckChipSet(const val& NamesArray, const val& SizesArray, const val& BytesA
 // The chips read back from EPROMs, Names[1] on (their Bytes, of Sizes bytes each, in lane
 // order), verified against the image Names[0], with the lines of quorvex-cli --verify; each
 // chip's verdict and diagnosis for the outcome, and the image's identity.
-val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
+val VerifyChipSet(const val& NamesArray, const val& BytesArray, const std::string& Taken) {
     const auto Names = emscripten::vecFromJSArray<std::string>(NamesArray);
     std::vector<std::vector<std::uint8_t>> Files;
     for (std::size_t K = 0; K < Names.size(); ++K) {
@@ -435,6 +457,7 @@ val VerifyChipSet(const val& NamesArray, const val& BytesArray) {
     }
     const std::vector<std::string> ChipNames(Names.begin() + 1, Names.end());
     LineCollector Log;
+    LogTaken(Taken, Log);
     VerifyReport Report{};
     const GuardedOutcome Guarded = RunGuarded(Log, [&] {
         Report = VerifyReadBack(Files[0], Names[0], {Files.begin() + 1, Files.end()}, ChipNames,

@@ -30,10 +30,10 @@
     }
     const bytes = contents.map((content) => content.bytes);
     if (task.verify) {
-      return engine.verifyChipSet(task.names, bytes);
+      return engine.verifyChipSet(task.names, bytes, task.taken);
     }
     if (task.names.length > 1) {
-      return engine.checkChipSet(task.names, task.sizes, bytes, task.repair);
+      return engine.checkChipSet(task.names, task.sizes, bytes, task.repair, task.taken);
     }
     return engine.checkImage(task.names[0], task.sizes[0], bytes[0], task.checkOnly,
       task.describe);
@@ -56,7 +56,8 @@
 
   const commands = {
     start: (engine) => ({ text: engine.initialPanelText() }),
-    plan: (engine, { names, sizes }) => ({ tasks: engine.planChecks(names, sizes) }),
+    plan: (engine, { names, sizes, heads }) =>
+      ({ tasks: engine.planChecks(names, sizes, heads) }),
     checkTasks,
     fill: (engine, { bytes, size }) => ({ bytes: engine.filledChip(new Uint8Array(bytes), size) }),
     chipFiles: (engine, { name, bytes, lanes }) =>

@@ -46,6 +46,32 @@ std::vector<std::size_t> InLaneOrder(const std::vector<std::string>& Names,
     return Order;
 }
 
+// Whether every file at Indices is known to start as an image (Image true) or known not to.
+bool AllStart(const ImageStarts& Starts, const std::vector<std::size_t>& Indices, bool Image) {
+    return !Indices.empty() && std::all_of(Indices.begin(), Indices.end(), [&](std::size_t K) {
+        return K < Starts.size() && Starts[K] == Image;
+    });
+}
+
+// "Taken as the chips of one image, in the order given (their names tell no chip): a.bin as
+// HI, b.bin as LO." of the chips at Order, in lane order; for a verify, "... read back from
+// tos.img, ...".
+std::string TakenLine(const std::vector<std::string>& Names, const std::vector<std::size_t>& Order,
+                      std::optional<std::size_t> Image) {
+    std::vector<std::string> Chips;
+    for (const std::size_t Index : Order) {
+        Chips.push_back(Names[Index]);
+    }
+    std::string Line = Image ? "Taken as the chips read back from " + Names[*Image] + ", "
+                             : std::string("Taken as the chips of one image, ");
+    Line += LanesByName(Chips) ? "in the order of their names: "
+                               : "in the order given (their names tell no chip): ";
+    for (std::size_t Lane = 0; Lane < Chips.size(); ++Lane) {
+        Line += (Lane == 0 ? "" : ", ") + Chips[Lane] + " as " + ChipName(Lane, Chips.size());
+    }
+    return Line + ".";
+}
+
 // Whether chips that together have ChipsSize bytes can be an image's of ImageSize bytes: its
 // chips as they are, repeated for a larger EPROM, or those of a 256 KB image that a 512 KB file
 // holds.
@@ -62,17 +88,18 @@ bool FitsImage(std::int64_t ImageSize, std::int64_t ChipsSize) {
 }
 
 // The verify of the one image among the files that the others, 2, 4 or 6 of one size, can be
-// the chips of: together of its size, or, when they are named as chips are, of a size that
-// larger EPROMs or a 256 KB image in a 512 KB file explain; where that leaves more than one, the
-// one whose chips are named as chips are.
+// the chips of: together of its size, or, when they are named as chips are or it alone starts as
+// an image, of a size that larger EPROMs or a 256 KB image in a 512 KB file explain; where that
+// leaves more than one, the one so told.
 std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
-                                       const std::vector<std::int64_t>& Sizes) {
+                                       const std::vector<std::int64_t>& Sizes,
+                                       const ImageStarts& Starts) {
     const std::size_t Chips = Names.size() - 1;
     if (Names.size() < 3 ||
         std::find(std::begin(ChipCounts), std::end(ChipCounts), Chips) == std::end(ChipCounts)) {
         return std::nullopt;
     }
-    std::vector<PlannedCheck> Found, NamedChips;
+    std::vector<PlannedCheck> Found, ToldChips;
     for (std::size_t Image = 0; Image < Names.size(); ++Image) {
         std::vector<std::size_t> Others;
         std::vector<std::string> OtherNames;
@@ -83,26 +110,28 @@ std::optional<PlannedCheck> PlanVerify(const std::vector<std::string>& Names,
             }
         }
         const std::int64_t ChipsSize = Sizes[Image == 0 ? 1 : 0] * static_cast<std::int64_t>(Chips);
-        const bool Named = LanesByName(OtherNames).has_value();
         // Sizes that only repeats or a 256 KB image in a 512 KB file explain need the chips' names
-        // too.
+        // too, or an image that starts as one beside chips that do not.
+        const bool Named = LanesByName(OtherNames).has_value();
+        const bool Told =
+            Named || (AllStart(Starts, {Image}, true) && AllStart(Starts, Others, false));
         if (Others.size() != Chips || !IsReadableSetSize(Sizes[Image], Chips) ||
-            !FitsImage(Sizes[Image], ChipsSize) || (ChipsSize != Sizes[Image] && !Named)) {
+            !FitsImage(Sizes[Image], ChipsSize) || (ChipsSize != Sizes[Image] && !Told)) {
             continue;
         }
         std::vector<std::size_t> Files{Image};
         const std::vector<std::size_t> Ordered = InLaneOrder(Names, Others);
         Files.insert(Files.end(), Ordered.begin(), Ordered.end());
-        Found.push_back({Files, true, true});
-        if (Named) {
-            NamedChips.push_back(Found.back());
+        Found.push_back({Files, true, true, TakenLine(Names, Ordered, Image)});
+        if (Told) {
+            ToldChips.push_back(Found.back());
         }
     }
     if (Found.size() == 1) {
         return Found.front();
     }
-    if (NamedChips.size() == 1) {
-        return NamedChips.front();
+    if (ToldChips.size() == 1) {
+        return ToldChips.front();
     }
     return std::nullopt;  // two could be the image: none is taken for it
 }
@@ -125,7 +154,8 @@ bool IsReadableSetSize(std::int64_t Size, std::size_t Count) {
            ((Count == SixChipCount || Count == 1) && Size == SixChipImageSize);
 }
 
-bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes) {
+bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes,
+               const ImageStarts& Starts) {
     if (std::find(std::begin(ChipCounts), std::end(ChipCounts), Names.size()) ==
             std::end(ChipCounts) ||
         Sizes.size() != Names.size() ||
@@ -134,16 +164,19 @@ bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int
         !MakesReadableSet(Sizes[0], Names.size())) {
         return false;
     }
-    return LanesByName(Names) || !IsCheckedImageSize(Sizes[0]);
+    return LanesByName(Names) || !IsCheckedImageSize(Sizes[0]) ||
+           AllStart(Starts, AllOf(Names.size()), false);
 }
 
 std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
-                                     const std::vector<std::int64_t>& Sizes) {
-    if (const auto Verify = PlanVerify(Names, Sizes)) {
+                                     const std::vector<std::int64_t>& Sizes,
+                                     const ImageStarts& Starts) {
+    if (const auto Verify = PlanVerify(Names, Sizes, Starts)) {
         return {*Verify};
     }
-    if (!Names.empty() && IsChipSet(Names, Sizes)) {
-        return {{InLaneOrder(Names, AllOf(Names.size())), true}};
+    if (!Names.empty() && IsChipSet(Names, Sizes, Starts)) {
+        const std::vector<std::size_t> Order = InLaneOrder(Names, AllOf(Names.size()));
+        return {{Order, true, false, TakenLine(Names, Order, std::nullopt)}};
     }
     std::vector<PlannedCheck> Plan;
     for (std::size_t K = 0; K < Names.size(); ++K) {

@@ -19,10 +19,17 @@ namespace quorvex {
 // takes, or for six chips the ST's 192 KB ROM, which carries no sum but has an identity.
 bool IsReadableSetSize(std::int64_t Size, std::size_t Count);
 
+// Whether each file given together starts as a TOS image does (60 2E, or 2E 60 swapped), as far
+// as its first bytes were read: nothing for a file whose first bytes are not known.
+using ImageStarts = std::vector<std::optional<bool>>;
+
 // Whether files of these names (without folders) and sizes, given together, are one chip set:
 // two, four or six of one size that together make an image (as they are, or as the smaller chip
-// that each repeats to fill a larger EPROM), named as chips are, or of a size that no image has.
-bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes);
+// that each repeats to fill a larger EPROM), named as chips are, of a size that no image has, or
+// none of them starting as an image does (Starts, where it tells every file): names are only a
+// hint, as the command line's --chips takes any names.
+bool IsChipSet(const std::vector<std::string>& Names, const std::vector<std::int64_t>& Sizes,
+               const ImageStarts& Starts = {});
 
 // One check of a plan: an image (one index), a chip set (its indices in lane order, by their
 // names' ends, or as given), or a verify (the image's index, then its chips' in lane order),
@@ -31,15 +38,22 @@ struct PlannedCheck {
     std::vector<std::size_t> Files;
     bool Read;
     bool Verify = false;
+    // For a chip set or a verify, the line that says how the files were taken: "Taken as the
+    // chips of one image, in the order given (their names tell no chip): a.bin as HI, b.bin as
+    // LO."
+    std::string Taken = {};
 };
 
 // How the files given together, Names and Sizes in their order, are checked. An image given
 // with 2, 4 or 6 chip files of one size that together have its size (or, named as chips are,
 // 2, 4 or 8 times it, as larger EPROMs hold them, or half of it, as the chips of a 256 KB image
 // that a 512 KB file holds) is the image those chips were burnt from: they are verified
-// against it.
+// against it; so is one that starts as an image with chips that do not, whatever their names
+// (Starts as for IsChipSet). Chips are in lane order by their names where these tell it, else in
+// the order given.
 std::vector<PlannedCheck> PlanChecks(const std::vector<std::string>& Names,
-                                     const std::vector<std::int64_t>& Sizes);
+                                     const std::vector<std::int64_t>& Sizes,
+                                     const ImageStarts& Starts = {});
 
 // Whether Count chips of ChipSize bytes make an image worth reading, as they are or as the
 // smaller chip that each repeats to fill a larger EPROM.

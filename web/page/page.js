@@ -358,7 +358,8 @@
   // it makes, or an image verified against its chips. A file whose size no image has is not
   // handed on at all: the engine refuses its size from the size alone, as the command line
   // does. Describe asks for the identity of the image.
-  function taskFor(entries, read, { repair = false, verify = false, describe = true } = {}) {
+  function taskFor(entries, read,
+    { repair = false, verify = false, describe = true, taken = "" } = {}) {
     return {
       names: entries.map(({ file }) => file.name),
       sizes: entries.map(({ file }) => file.size),
@@ -367,10 +368,11 @@
       repair,
       checkOnly: checkOnly.checked,
       describe,
+      taken,
     };
   }
 
-  function finishTask(reply, entries, read, { names, verify }, sent) {
+  function finishTask(reply, entries, read, { names, verify, taken }, sent) {
     reply.roundTrip = performance.now() - sent;
     reply.name = names[0];
     reply.chipSet = entries.length > 1 && !verify;
@@ -388,7 +390,7 @@
     if (reply.chipSet && reply.outcome === "wrong") {
       reply.repair = () => run(async () => {
         clearOutcome();
-        const task = taskFor(entries, read, { repair: true });
+        const task = taskFor(entries, read, { repair: true, taken });
         const sent = performance.now();
         const [repaired] = await checkBatch([task]);
         appendLines(repaired);
@@ -415,6 +417,18 @@
     return sizes;
   }
 
+  // The first two bytes of each of a few files given together, which tell whether it starts as
+  // an image does: chips and read-backs are taken by their order and sizes, as the command line
+  // takes them, whatever their names. Null for a file that cannot be read (a folder).
+  const mostInASet = 7;
+  function headsOf(entries) {
+    if (entries.length < 2 || entries.length > mostInASet) {
+      return Promise.resolve([]);
+    }
+    return Promise.all(entries.map(({ file }) => file.slice(0, 2).arrayBuffer()
+      .then((bytes) => new Uint8Array(bytes), () => null)));
+  }
+
   // Files chosen or dropped together are checked one by one in their order, each with its own
   // lines in the log and its own line in the outcome; a chip set's files are checked together.
   // The workers take the tasks a batch at a time; the replies join the log and the outcome in
@@ -426,13 +440,17 @@
       clearOutcome();
       const files = given.map(({ file }) => file);
       const names = files.map((file) => file.name);
-      const { tasks } = await ask("plan", { names, sizes: await sizesOf(files) });
+      const sizes = await sizesOf(files);
       // Whether each is a folder, which the browser may have told meanwhile.
       const folders = await Promise.all(given.map(({ folder }) => folder));
       const entries = files.map((file, k) => ({ file, folder: folders[k] }));
-      const planned = tasks.map(({ files: indices, read, verify }, k) => {
+      const heads = await headsOf(entries.filter(({ folder }) => !folder).length === entries.length
+        ? entries : []);
+      const { tasks } = await ask("plan", { names, sizes, heads });
+      const planned = tasks.map(({ files: indices, read, verify, taken }, k) => {
         const taskEntries = indices.map((index) => entries[index]);
-        const task = taskFor(taskEntries, read, { verify, describe: k === tasks.length - 1 });
+        const task = taskFor(taskEntries, read,
+          { verify, describe: k === tasks.length - 1, taken });
         return { entries: taskEntries, read, task };
       });
       const sent = performance.now();

@@ -13,8 +13,12 @@ import puppeteer from "puppeteer-core";
 
 const firefox = process.env.QUORVEX_BROWSER === "firefox";
 const root = fileURLToPath(new URL("../..", import.meta.url));
-// The page's build: build-web, or the one named (build-web-scalar, its scalar engine).
-const pageFolder = path.join(root, process.env.QUORVEX_PAGE_BUILD ?? "build-web");
+// The page's build: build-web, or the one named (build-web-scalar, its scalar engine, or the
+// folder of the page as the Windows zip carries it).
+const pageFolder = path.resolve(root, process.env.QUORVEX_PAGE_BUILD ?? "build-web");
+// The page's files as the build lists them once, for the zip and README.txt too.
+const pageFiles = fs.readFileSync(path.join(root, "cmake", "QuorvexPage.cmake"), "utf8")
+  .match(/^set\(QUORVEX_PAGE_FILES ([^)]*)\)$/m)[1].split(" ");
 const pageFolderUrl = `${pathToFileURL(pageFolder).href}/`;
 const nativeBin = path.join(root, "build", "bin");
 const greeting = `${" ".repeat(45)}LogMemo is greeting you!`;
@@ -67,7 +71,10 @@ async function openPage({ width = 1000, height = 820 } = {}) {
   return page;
 }
 
-const logText = (page) => page.$eval("#log", (log) => log.value);
+const rawLogText = (page) => page.$eval("#log", (log) => log.value);
+// The log without the page's own lines that say how it took a chip set's files, which the
+// command line, told what they are, has no need of: the rest is quorvex-cli's lines.
+const logText = async (page) => (await rawLogText(page)).replace(/\nTaken as [^\n]*\n/g, "");
 const finished = (page) => page.evaluate(() => Number(document.body.dataset.finished ?? 0));
 
 // Runs an action that starts one command of the page and waits until the page has done it.
@@ -326,6 +333,25 @@ test("every route logs the window's lines and repairs to quorvex-cli's bytes", a
   }
   assert.deepEqual(page.errors, []);
   t.diagnostic(`log of ${routes.length} checks matches quorvex-cli`);
+});
+
+// Copied as README.txt says, file by file from the build's list into a folder of its own, the
+// page checks and repairs as it does in its build.
+test("the page copied as its list of files names them checks and repairs", async () => {
+  const copy = fs.mkdtempSync(path.join(scratch, "copied-page-"));
+  for (const name of pageFiles) {
+    fs.copyFileSync(path.join(pageFolder, name), path.join(copy, name));
+  }
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(`${pathToFileURL(copy).href}/index.html`);
+  await page.waitForSelector("html[data-ready]");
+  const shown = await choose(page, "tos404.img");
+  assert.equal(shown.outcome, "repaired");
+  assert.equal(await logText(page), `${greeting}\n${cli("tos404.img").output}`);
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 test("log.txt holds the log as the window saves it in a UTF-8 locale", async () => {
@@ -808,6 +834,45 @@ test("chips burnt for a larger EPROM verify and check as the chip they repeat, a
     assert.equal(set.status, 0);
     assert.equal(await logText(page), beforeSet + set.output);
     assert.equal((await outcomeLines(page))[0].outcome, "correct");
+  });
+
+// Names only hint: chips and read-backs named as no chip is, each of an image's size (burnt for
+// a larger EPROM), are taken in the order given, as --chips and --verify take them, and a line
+// says so; two images stay two images.
+test("chips and read-backs whose names tell no chip are taken by their order and sizes",
+  async () => {
+    const page = await openPage();
+    const folder = fs.mkdtempSync(path.join(scratch, "unnamed-"));
+    fs.copyFileSync(path.join(imageFolder, "tos206-ok.img"), path.join(folder, "tos206.img"));
+    assert.equal(cliIn(folder, ["--split", "--chip-size", "27C020", "tos206.img"]).status, 0);
+    fs.renameSync(path.join(folder, "tos206_hi.bin"), path.join(folder, "first.bin"));
+    fs.renameSync(path.join(folder, "tos206_lo.bin"), path.join(folder, "second.bin"));
+    const chips = ["first.bin", "second.bin"];
+
+    const beforeSet = await rawLogText(page);
+    await drop(page, chips.map((name) => path.join(folder, name)));
+    const set = cliIn(folder, ["--chips", ...chips]);
+    assert.equal(set.status, 0);
+    assert.equal(await rawLogText(page), `${beforeSet}\nTaken as the chips of one image, in the ` +
+      `order given (their names tell no chip): first.bin as HI, second.bin as LO.\n${set.output}`);
+    assert.equal((await outcomeLines(page))[0].outcome, "correct");
+
+    const beforeVerify = await rawLogText(page);
+    await drop(page, ["tos206.img", ...chips].map((name) => path.join(folder, name)));
+    const verify = cliIn(folder, ["--verify", "tos206.img", ...chips]);
+    assert.equal(verify.status, 0);
+    assert.equal(await rawLogText(page), `${beforeVerify}\nTaken as the chips read back from ` +
+      "tos206.img, in the order given (their names tell no chip): first.bin as HI, second.bin " +
+      `as LO.\n${verify.output}`);
+    const [verified] = await outcomeLines(page);
+    assert.equal(verified.outcome, "correct");
+    assert.match(verified.text, /^tos206\.img and its 2 chips: every chip read back is identical/);
+
+    // Given the other way round they are still taken so, and the check says they are reversed.
+    await drop(page, [...chips].reverse().map((name) => path.join(folder, name)));
+    const [reversed] = await outcomeLines(page);
+    assert.equal(reversed.outcome, "refused");
+    assert.match(await rawLogText(page), /second\.bin as HI, first\.bin as LO\.\n/);
   });
 
 test("six chips of a 192 KB TOS 1.0x ROM are taken as the image they make", async () => {
