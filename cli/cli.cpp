@@ -227,7 +227,8 @@ std::string SplitJson(const std::string& Image, const Outcome& Found,
     Json += JsonString(VerdictWord(Found.Found));
     Json += ",\"chips\":[";
     for (std::size_t K = 0; K < Card.size(); ++K) {
-        Json += (K == 0 ? "" : ",") + CardEntryJson(Card[K]);
+        Json += K == 0 ? "" : ",";
+        Json += CardEntryJson(Card[K]);
     }
     return Json + "]}";
 }

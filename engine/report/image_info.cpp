@@ -231,7 +231,9 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"machines\":[";
     const Machines For = MachinesOfInfo(Info);
     for (std::size_t K = 0; K < For.Names.size(); ++K) {
-        Json += (K == 0 ? "" : ",") + JsonString(For.Names[K]);
+        // Appended piece by piece: MinGW's GCC warns of an overlap in a literal + string.
+        Json += K == 0 ? "" : ",";
+        Json += JsonString(For.Names[K]);
     }
     Json += "]";
     Json += ",\"layout\":" + JsonText(LayoutName(Info.Layout));
