@@ -42,6 +42,7 @@ std::string CountryText(int Number) {
 // os_conf of each image of the file as it is and as the change makes it.
 struct ConfChange {
     std::int64_t Start;  // where the image starts in the file
+    bool Swapped;        // its byte order, which a slot of a file of slots has of its own
     std::uint16_t Old, New;
 };
 
@@ -51,7 +52,7 @@ std::vector<ConfChange> ChangesOfEachImage(const DecidedFile& File, const OsConf
         // The decision has accepted the image, so each of its starts shows its byte order.
         const OsHeader Header =
             ReadOsHeader(File.Bytes().subspan(static_cast<std::size_t>(Start))).value();
-        Changes.push_back({Start, Header.Conf, ChangedOsConf(Header.Conf, Change)});
+        Changes.push_back({Start, Header.Swapped, Header.Conf, ChangedOsConf(Header.Conf, Change)});
     }
     return Changes;
 }
@@ -62,10 +63,12 @@ std::vector<ConfChange> ChangesOfEachImage(const DecidedFile& File, const OsConf
 // complete. No cut leaves any other sum wrong.
 bool SumWrongBeforeTheChange(const ImageContent& Content, const std::vector<ConfChange>& Changes) {
     for (const SumEntry& Sum : Content.Sums) {
-        const ConfChange& Conf = Changes[Sum.Copy];
+        const ConfChange& Conf =
+            *std::find_if(Changes.begin(), Changes.end(),
+                          [&Sum](const ConfChange& Image) { return Image.Start == Sum.Start; });
         const std::int64_t Written =
-            Conf.Start + static_cast<std::int64_t>(OsConfLowByteAt(Content.Swapped));
-        if (Sum.Wrong() && (Conf.Old != Conf.New || !SumCovers(Content, Sum, Written))) {
+            Conf.Start + static_cast<std::int64_t>(OsConfLowByteAt(Conf.Swapped));
+        if (Sum.Wrong() && (Conf.Old != Conf.New || !SumCovers(Sum, Written))) {
             return true;
         }
     }
@@ -101,9 +104,13 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     const DecidedFile& File = *Read;
     const ImageContent& Content = File.Content;
     const std::vector<ConfChange> Changes = ChangesOfEachImage(File, Change);
+    if (Changes.empty()) {
+        Inspection.ShowIn(Log);
+        throw ImageError("No slot of the file holds a TOS image whose header is changed.");
+    }
     if (SumWrongBeforeTheChange(Content, Changes)) {
         Inspection.ShowIn(Log);
-        LogSumChecks(Content, Content.Sums, Log, RepairMode::CheckOnly);
+        LogChecks(Content, Content.Sums, File.Bytes(), Log, RepairMode::CheckOnly);
         Log.LogMessage("No change written: a sum is wrong already; repair the image first.");
         return CheckOutcome::SumsWrong;
     }
@@ -111,8 +118,8 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     // that cover it at the places that the decision found.
     std::vector<std::uint8_t> Changed(File.Bytes().begin(), File.Bytes().end());
     for (const ConfChange& Conf : Changes) {
-        StoreOsConf(std::span(Changed).subspan(static_cast<std::size_t>(Conf.Start)),
-                    Content.Swapped, Conf.New);
+        StoreOsConf(std::span(Changed).subspan(static_cast<std::size_t>(Conf.Start)), Conf.Swapped,
+                    Conf.New);
     }
     const std::vector<SumEntry> SumsAfter = SumsAt(Content, Changed);
     StoreSums(SumsAfter, Changed);
@@ -140,7 +147,7 @@ CheckOutcome ChangeOsConf(ImageStream& FileStream, const std::string& FileName,
     Inspection.ShowIn(Log);
     // A change confined to os_conf is a burst of at most 16 bits in the bytes of any one sum,
     // and CRC-16 detects every such burst: the sums it breaks are always found.
-    LogSumChecks(Content, SumsAfter, Log, Mode);
+    LogChecks(Content, SumsAfter, Changed, Log, Mode);
     if (Plan.Regions.empty()) {
         return CheckOutcome::SumsCorrect;  // os_conf says so already, under right sums
     }

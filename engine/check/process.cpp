@@ -2,7 +2,9 @@
 // places that the decision found, and a repair written as one plan.
 #include "engine/check/process.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/checked.h"
@@ -28,7 +30,43 @@ std::string SecondImageLine(const ImageContent& Content, std::span<const std::ui
                   int{MajorVersionOf(Header.Version)}, int{MinorVersionOf(Header.Version)});
 }
 
+// The lines of each slot of a file of slots: the slot's line, and for an image the lines of
+// its decision and its check; whether a sum is wrong.
+bool LogSlotChecks(const ImageContent& Content, std::span<const SumEntry> Sums,
+                   std::span<const std::uint8_t> File, LogSink& Log, RepairMode Mode) {
+    bool Wrong = false;
+    for (std::size_t K = 0; K < Content.Slots.size(); ++K) {
+        const Slot& Each = Content.Slots[K];
+        Log.LogMessage(SlotLine(Content, K));
+        if (Each.Image.empty()) {
+            continue;
+        }
+        for (const std::string& Line : Each.Lines) {
+            Log.LogMessage(Line);
+        }
+        std::vector<SumEntry> Own;
+        std::copy_if(Sums.begin(), Sums.end(), std::back_inserter(Own),
+                     [K](const SumEntry& Sum) { return Sum.Slot == K; });
+        Wrong = LogChecks(Each.Image.front(), Own,
+                          File.subspan(static_cast<std::size_t>(Each.Offset),
+                                       static_cast<std::size_t>(Each.Size)),
+                          Log, Mode) ||
+                Wrong;
+    }
+    return Wrong;
+}
+
 }  // namespace
+
+bool LogChecks(const ImageContent& Content, std::span<const SumEntry> Sums,
+               std::span<const std::uint8_t> File, LogSink& Log, RepairMode Mode) {
+    if (!Content.Slots.empty()) {
+        return LogSlotChecks(Content, Sums, File, Log, Mode);
+    }
+    // The lines of each image of the file, the second after a line of its own.
+    return LogSumChecks(Content, Sums, Log, Mode,
+                        Content.ImageStarts().size() > 1 ? SecondImageLine(Content, File) : "");
+}
 
 DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
                           Reading As) {
@@ -70,11 +108,10 @@ CheckedImage CheckImage(ImageStream& FileStream, const std::string& FileName, Lo
     if (Mode != RepairMode::CheckOnly && !Content.AllRight()) {
         Checked.Plan = PlanSumRepair(Content, File.Bytes());
     }
-    // The lines of each image of the file, the second after a line of its own.
-    const bool Wrong = LogSumChecks(
-        Content, Content.Sums, Log, Mode,
-        Content.ImageStarts().size() > 1 ? SecondImageLine(Content, File.Bytes()) : "");
-    if (Wrong) {
+    const bool Wrong = LogChecks(Content, Content.Sums, File.Bytes(), Log, Mode);
+    if (Content.ImageStarts().empty()) {
+        Checked.Outcome = CheckOutcome::NoSum;  // slots that hold no image with a sum
+    } else if (Wrong) {
         Checked.Outcome =
             Mode == RepairMode::CheckOnly ? CheckOutcome::SumsWrong : CheckOutcome::SumsRepaired;
     }

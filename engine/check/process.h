@@ -40,6 +40,12 @@ struct DecidedFile {
 DecidedFile ReadAndDecide(ImageStream& FileStream, const std::string& FileName, LogSink& Log,
                           Reading As = Reading::FromBytes);
 
+// The check's lines for Sums (Content's own, or those at its places in File's bytes after a
+// change), image by image, or slot by slot after each slot's line and its decision's lines;
+// whether one of them is wrong.
+bool LogChecks(const ImageContent& Content, std::span<const SumEntry> Sums,
+               std::span<const std::uint8_t> File, LogSink& Log, RepairMode Mode);
+
 // A repair writes Plan into Files and logs the success line once every file is flushed; a dry
 // run logs what it would write into each file, named by Names; a check does nothing.
 void CarryOut(const WritePlan& Plan, std::span<ImageStream* const> Files,

@@ -266,7 +266,8 @@ void AddImageSums(const ImageContent& Content, SumReadings& Readings, std::int64
                         Content.LaneCount != 1 ? InByteOrder(K, Content.Swapped) : K,
                         Copy,
                         Sum.Stored,
-                        Sum.Calculated});
+                        Sum.Calculated,
+                        Content.CheckSize});
     }
 }
 
@@ -305,7 +306,7 @@ std::vector<SumEntry> SetAsideSums(const ImageContent& Content, std::span<const 
 void RequireSetAsideKept(const ImageContent& Content, std::span<const std::uint8_t> New) {
     SumReadings Readings(New, Content.Swapped);
     for (const SumEntry& Sum : Content.SetAside) {
-        const SumReading After = Readings.Of(Sum.Start, Size256K, Sum.LaneCount)[Sum.Lane];
+        const SumReading After = Readings.Of(Sum.Start, Sum.CheckSize, Sum.LaneCount)[Sum.Lane];
         if (After.Stored != After.Calculated) {
             throw ImageError(
                 Sum.LaneCount == 1
@@ -318,9 +319,166 @@ void RequireSetAsideKept(const ImageContent& Content, std::span<const std::uint8
     }
 }
 
+// The lines of a decision, kept to be shown in their place among a check's lines.
+class KeptLines : public LogSink {
+  public:
+    void LogMessage(const std::string& Msg) override { Lines.push_back(Msg); }
+    std::vector<std::string> Lines;
+};
+
+// Adds the sums of slot K at Offset (in the slot's own offsets) to Sums, in the file's.
+void AddSlotSums(std::size_t K, std::int64_t Offset, std::vector<SumEntry> Slotted,
+                 std::vector<SumEntry>& Sums) {
+    for (SumEntry& Sum : Slotted) {
+        Sum.At = {Sum.At[0] + Offset, Sum.At[1] + Offset};
+        Sum.Start += Offset;
+        Sum.Slot = K;
+        Sums.push_back(Sum);
+    }
+}
+
+// EmuTOS's marker as a byte-swapped file holds it.
+bool HasSwappedEmuTosMarker(std::span<const std::uint8_t> Start) {
+    constexpr std::array<std::uint8_t, 4> Swapped{'T', 'E', 'S', 'O'};
+    return Start.size() >= EmuTosMarkerAt + 4 &&
+           std::equal(Swapped.begin(), Swapped.end(), Start.begin() + EmuTosMarkerAt);
+}
+
+// What a slot of Size bytes holds, when it holds what a switch board's slot may: fill, or a
+// TOS header (in either byte order) of a version whose image fits the slot.
+std::optional<Slot> ReadSlot(std::span<const std::uint8_t> Bytes) {
+    Slot Found;
+    Found.Size = static_cast<std::int32_t>(Bytes.size());
+    if (IsFill(Bytes)) {
+        Found.Fill = Bytes.front();
+        return Found;
+    }
+    const std::optional<OsHeader> Header = ReadOsHeader(Bytes);
+    if (!Header) {
+        return std::nullopt;
+    }
+    Found.Version = Header->Version;
+    Found.Swapped = Header->Swapped;
+    const std::uint8_t Major = MajorVersionOf(Header->Version);
+    if (HasEmuTosMarker(Bytes) || HasSwappedEmuTosMarker(Bytes)) {
+        Found.Holds = SlotHolds::EmuTos;
+    } else if (Major == 1) {
+        Found.Holds = SlotHolds::Unsummed;
+    } else if (Major == 2 || ((Major == 3 || Major == 4) && Found.Size == Size512K)) {
+        Found.Holds = SlotHolds::Image;
+    } else {
+        return std::nullopt;  // no image of that version fits the slot
+    }
+    return Found;
+}
+
+// The slots of File when every slot of one size holds what a slot may and the first is no
+// fill; nothing when no size does.
+std::optional<std::vector<Slot>> SlotsOfSize(std::span<const std::uint8_t> File,
+                                             std::int32_t SlotSize) {
+    std::vector<Slot> Slots;
+    for (std::size_t Offset = 0; Offset + static_cast<std::size_t>(SlotSize) <= File.size();
+         Offset += static_cast<std::size_t>(SlotSize)) {
+        std::optional<Slot> Found =
+            ReadSlot(File.subspan(Offset, static_cast<std::size_t>(SlotSize)));
+        if (!Found || (Offset == 0 && Found->Holds == SlotHolds::Empty)) {
+            return std::nullopt;
+        }
+        Found->Offset = static_cast<std::int64_t>(Offset);
+        Slots.push_back(std::move(*Found));
+    }
+    return Slots;
+}
+
+// A 512 KB file whose first half is a TOS 2.x image keeps the readings of a 256 KB image (a
+// copy, fill, another TOS 2.x image in its byte order) and of an ST-Book image whose sum is
+// right; a second half that begins with any other TOS header makes it two slots.
+bool KeepsItsOwnReading(std::span<const std::uint8_t> File, const std::vector<Slot>& Slots) {
+    const Slot& First = Slots[0];
+    if (First.Holds != SlotHolds::Image) {
+        return false;
+    }
+    const Slot& Second = Slots[1];
+    if (Second.Holds == SlotHolds::Image && Second.Swapped == First.Swapped) {
+        return true;
+    }
+    SumReadings Readings(File, First.Swapped);
+    return !LaneSumsRight(Readings, 0) && AllRight(Readings.Of(0, Size256K, 1));
+}
+
+// The slots of File, a file of 512 KB, 1, 2 or 4 MB, when it holds slots: the smallest slot
+// size whose slots all hold what a slot may. A 512 KB file holds two, both with a header, and
+// only where it is no file that a 512 KB reading takes.
+std::optional<std::vector<Slot>> FindSlots(std::span<const std::uint8_t> File) {
+    const auto Size = static_cast<std::int64_t>(File.size());
+    if (Size == Size512K) {
+        std::optional<std::vector<Slot>> Slots = SlotsOfSize(File, Size256K);
+        if (!Slots || Slots->back().Holds == SlotHolds::Empty || KeepsItsOwnReading(File, *Slots)) {
+            return std::nullopt;
+        }
+        return Slots;
+    }
+    if (!IsSlotFileSize(Size)) {
+        return std::nullopt;
+    }
+    for (const std::int32_t SlotSize : CheckedImageSizes) {
+        if (std::optional<std::vector<Slot>> Slots = SlotsOfSize(File, SlotSize)) {
+            return Slots;
+        }
+    }
+    return std::nullopt;
+}
+
+ImageContent DecideSlots(std::span<const std::uint8_t> File, std::vector<Slot> Slots,
+                         LogSink& Log) {
+    ImageContent Content;
+    Content.FileSize = static_cast<std::int32_t>(File.size());
+    Content.Swapped = Slots[0].Swapped;
+    Content.MajorVersion = MajorVersionOf(Slots[0].Version);
+    Content.MinorVersion = MinorVersionOf(Slots[0].Version);
+    Log.LogMessage(Format("The file holds %d slots of %d KB, one after the other.",
+                          static_cast<int>(Slots.size()), Slots[0].Size / 1024));
+    for (std::size_t K = 0; K < Slots.size(); ++K) {
+        Slot& Each = Slots[K];
+        if (Each.Holds != SlotHolds::Image) {
+            continue;
+        }
+        KeptLines Lines;
+        try {
+            Each.Image.push_back(DecideContent(File.subspan(static_cast<std::size_t>(Each.Offset),
+                                                            static_cast<std::size_t>(Each.Size)),
+                                               Lines));
+        } catch (const ImageError& Error) {
+            throw ImageError(
+                Format("Slot %d of %d: ", static_cast<int>(K), static_cast<int>(Slots.size())) +
+                Error.Message());
+        }
+        Each.Lines = std::move(Lines.Lines);
+        AddSlotSums(K, Each.Offset, Each.Image.front().Sums, Content.Sums);
+    }
+    // A switch board's chips hold every slot: a pair of chips takes the even and odd bytes of
+    // the whole file where its first image's lanes go into two.
+    if (!Slots[0].Image.empty()) {
+        Content.LaneCount = Slots[0].Image.front().LaneCount;
+    }
+    Content.Slots = std::move(Slots);
+    return Content;
+}
+
 }  // namespace
 
 std::vector<std::int64_t> ImageContent::ImageStarts() const {
+    if (!Slots.empty()) {
+        std::vector<std::int64_t> Starts;
+        for (const Slot& Each : Slots) {
+            for (const ImageContent& Image : Each.Image) {
+                for (const std::int64_t Start : Image.ImageStarts()) {
+                    Starts.push_back(Each.Offset + Start);
+                }
+            }
+        }
+        return Starts;
+    }
     if (FollowedBy == SecondHalf::Copy || FollowedBy == SecondHalf::OtherImage) {
         return {0, SecondImageOffset};
     }
@@ -332,12 +490,18 @@ bool ImageContent::AllRight() const {
 }
 
 void RequireImageSize(std::int64_t FileSize) {
-    if (!IsCheckedImageSize(FileSize)) {
+    if (!IsCheckedImageSize(FileSize) && !IsSlotFileSize(FileSize)) {
         throw ImageError(UnsupportedSizeText);
     }
 }
 
 ImageContent DecideContent(std::span<const std::uint8_t> File, LogSink& Log, Reading As) {
+    if (std::optional<std::vector<Slot>> Slots = FindSlots(File)) {
+        return DecideSlots(File, std::move(*Slots), Log);
+    }
+    if (IsSlotFileSize(static_cast<std::int64_t>(File.size()))) {
+        throw ImageError(UnsupportedSizeText);
+    }
     Log.LogMessage("First 4 bytes of data: " + BytesToHex(File, 4));
     if (HasEmuTosMarker(File)) {
         Log.LogMessage("ETOS marker detected at bytes 44-47.");
@@ -385,19 +549,32 @@ std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::u
     if (static_cast<std::int64_t>(File.size()) != Content.FileSize) {
         throw RangeCheckError();
     }
+    if (!Content.Slots.empty()) {
+        std::vector<SumEntry> Sums;
+        for (std::size_t K = 0; K < Content.Slots.size(); ++K) {
+            const Slot& Each = Content.Slots[K];
+            for (const ImageContent& Image : Each.Image) {
+                AddSlotSums(K, Each.Offset,
+                            SumsAt(Image, File.subspan(static_cast<std::size_t>(Each.Offset),
+                                                       static_cast<std::size_t>(Each.Size))),
+                            Sums);
+            }
+        }
+        return Sums;
+    }
     SumReadings Readings(File, Content.Swapped);
     return MapSums(Content, Readings);
 }
 
-bool SumCovers(const ImageContent& Content, const SumEntry& Sum, std::int64_t At) {
+bool SumCovers(const SumEntry& Sum, std::int64_t At) {
     const std::int64_t Into = At - Sum.Start;
-    if (Into < 0 || Into >= Content.CheckSize - 2) {
+    if (Into < 0 || Into >= Sum.CheckSize - 2) {
         return false;
     }
     return Sum.LaneCount == 1 ||
            (Into % static_cast<std::int64_t>(Sum.LaneCount) ==
                 static_cast<std::int64_t>(Sum.Lane) &&
-            Into < Content.CheckSize - static_cast<std::int64_t>(2 * Sum.LaneCount));
+            Into < Sum.CheckSize - static_cast<std::int64_t>(2 * Sum.LaneCount));
 }
 
 FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> Old,
@@ -418,6 +595,32 @@ FilePlan PlanChanges(const ImageContent& Content, std::span<const std::uint8_t> 
         PlanRegion(Plan, First, static_cast<std::size_t>(Last - First + 1), Old, New);
     }
     return Plan;
+}
+
+std::string SlotLine(const ImageContent& Content, std::size_t K) {
+    const Slot& Each = Content.Slots[K];
+    std::string Holds;
+    switch (Each.Holds) {
+        case SlotHolds::Image:
+            Holds = "TOS " + VersionText(Each.Version);
+            break;
+        case SlotHolds::Unsummed:
+            Holds = "TOS " + VersionText(Each.Version) + ", which carries no control sum";
+            break;
+        case SlotHolds::EmuTos:
+            Holds = "EmuTOS, which keeps no control sum; not checked";
+            break;
+        case SlotHolds::Empty:
+            Holds = Format("empty (%.2X throughout)", unsigned{Each.Fill});
+            break;
+    }
+    if (Each.Holds != SlotHolds::Empty && Each.Swapped) {
+        Holds += ", byte-swapped";
+    }
+    return Format("Slot %d of %d, at offset %lld (0x%llX): ", static_cast<int>(K),
+                  static_cast<int>(Content.Slots.size()), static_cast<long long>(Each.Offset),
+                  static_cast<unsigned long long>(Each.Offset)) +
+           Holds + ".";
 }
 
 std::string Image256KLine(SecondHalf Rest) {

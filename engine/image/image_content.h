@@ -54,10 +54,39 @@ struct SumEntry {
     std::size_t LaneCount;
     std::size_t Lane;
     std::size_t Chip;  // the chip in the machine that holds the lane (a swapped pair exchanged)
-    std::size_t Copy;  // 0: the file's first image; 1: the image in its second 256 KB
+    std::size_t Copy;  // 0: the first image of its slot or file; 1: the one in its second half
     std::uint16_t Stored;
     std::uint16_t Calculated;
+    std::int32_t CheckSize;  // the bytes of its image that its route checks
+    std::size_t Slot = 0;    // in a file of slots, the slot of its image
     bool Wrong() const { return Stored != Calculated; }
+};
+
+// Whether Sum covers the file's byte at At.
+bool SumCovers(const SumEntry& Sum, std::int64_t At);
+
+struct ImageContent;
+
+// What one slot of a file of slots holds.
+enum class SlotHolds {
+    Image,     // a TOS image that the check takes, decided as a file of the slot's size
+    Unsummed,  // TOS 1.x, which carries no sum
+    EmuTos,    // EmuTOS, which keeps none
+    Empty,     // one byte, 00 or FF, throughout
+};
+
+// One slot of a switch board's file: the images of the board one after the other, each in a
+// slot of the same size that the board's switches choose.
+struct Slot {
+    std::int64_t Offset = 0;
+    std::int32_t Size = 0;
+    SlotHolds Holds = SlotHolds::Empty;
+    std::uint16_t Version = 0;  // from the header of a slot that is not empty
+    bool Swapped = false;
+    std::uint8_t Fill = 0;  // of an empty slot
+    // Of an image: what it holds, in the slot's own offsets, and the lines of that decision.
+    std::vector<ImageContent> Image;
+    std::vector<std::string> Lines;
 };
 
 // How a copy of the 256 KB image differs from it outside its sums.
@@ -77,6 +106,9 @@ struct ImageContent {
     std::optional<SecondHalf> FollowedBy;
     std::optional<CopyDifference> CopyDiffers;  // a copy that is not quite the same
     std::vector<SumEntry> Sums;                 // every sum, in the order of the check's lines
+    // A file of slots: each slot in turn. Sums then holds every slot's sums in the file's
+    // offsets, and the fields above are those of the first slot.
+    std::vector<Slot> Slots;
     // Where a Reading other than FromBytes took the file: the sums of the reading it set aside
     // that the bytes show right (both readings check 256 KB an image). No write may make one
     // of them wrong.
@@ -87,7 +119,11 @@ struct ImageContent {
     bool AllRight() const;
 };
 
-// Raises ImageError for a file of any size but the two that the check takes.
+// "Slot 1 of 4, at offset 262144 (0x40000): TOS 2.06." for slot K of a file of slots.
+std::string SlotLine(const ImageContent& Content, std::size_t K);
+
+// Raises ImageError for a file of any size but the two that the check takes and those that
+// may hold slots.
 void RequireImageSize(std::int64_t FileSize);
 
 // The inspection between the read of File (a whole file of a size that the check takes) and
@@ -105,9 +141,6 @@ ImageContent DecideContentQuietly(std::span<const std::uint8_t> File,
 
 // The sums of File (the decided file's bytes, changed or not) at the places that Content found.
 std::vector<SumEntry> SumsAt(const ImageContent& Content, std::span<const std::uint8_t> File);
-
-// Whether Sum of Content covers the file's byte at At.
-bool SumCovers(const ImageContent& Content, const SumEntry& Sum, std::int64_t At);
 
 // The regions of the decided file that change from Old to New, as one plan: for each image its
 // header's os_conf, then the block that holds its sums. Raises ImageError, and plans nothing,

@@ -83,6 +83,9 @@ void NameRelease(ImageInfo& Info, std::span<const std::uint8_t> Content, std::in
         Place != nullptr && IsPublishedVersion(Info.Header->Version, Place->Code, Releases);
 }
 
+void DescribeSlots(ImageInfo& Info, std::span<const std::uint8_t> Content,
+                   const ImageContent& Decided, const ReleaseTable& Releases);
+
 void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64_t FileSize,
               Reading As, const ReleaseTable& Releases = PublishedReleases()) {
     Info.Header = ReadOsHeader(Content);
@@ -99,12 +102,50 @@ void Describe(ImageInfo& Info, std::span<const std::uint8_t> Content, std::int64
     checked::Narrow<std::int32_t>(FileSize);  // as the check refuses 2 GiB and more
     RequireWholeDump(Content, FileSize);
     const ImageContent Decided = DecideContentQuietly(Content, As);
+    if (!Decided.Slots.empty()) {
+        DescribeSlots(Info, Content, Decided, Releases);
+        return;
+    }
     Info.Layout = LayoutOf(Decided);
     Info.FollowedBy = Decided.FollowedBy;
     Info.Sums = ChipSums(Decided);
     const bool AllOk = std::all_of(Info.Sums.begin(), Info.Sums.end(),
                                    [](const ChipSum& Sum) { return Sum.Ok(); });
     Info.Status = AllOk ? Verdict::Correct : Verdict::Wrong;
+    Info.Decision = Decided;
+}
+
+void Refuse(ImageInfo& Info, const std::exception& Error);
+
+// The report on each slot of Decided, a file of slots whose bytes are Content; the file's
+// verdict is wrong when a slot's is, correct when a slot's is, and unsummed when no slot holds
+// an image with a sum.
+void DescribeSlots(ImageInfo& Info, std::span<const std::uint8_t> Content,
+                   const ImageContent& Decided, const ReleaseTable& Releases) {
+    bool AnyWrong = false, AnyCorrect = false;
+    for (const Slot& Each : Decided.Slots) {
+        ImageInfo Report;
+        Report.File = Info.File;
+        Report.Size = Each.Size;
+        Report.Offset = Each.Offset;
+        Report.Holds = Each.Holds;
+        const std::span<const std::uint8_t> Bytes = Content.subspan(
+            static_cast<std::size_t>(Each.Offset), static_cast<std::size_t>(Each.Size));
+        if (Each.Holds == SlotHolds::Image) {
+            try {
+                Describe(Report, Bytes, Each.Size, Reading::FromBytes, Releases);
+            } catch (const std::exception& Error) {
+                Refuse(Report, Error);
+            }
+        } else {
+            Report.Header = ReadOsHeader(Bytes);
+            Report.Status = Verdict::Unsummed;
+        }
+        AnyWrong = AnyWrong || Report.Status == Verdict::Wrong;
+        AnyCorrect = AnyCorrect || Report.Status == Verdict::Correct;
+        Info.Slots.push_back(std::move(Report));
+    }
+    Info.Status = AnyWrong ? Verdict::Wrong : AnyCorrect ? Verdict::Correct : Verdict::Unsummed;
     Info.Decision = Decided;
 }
 
@@ -154,9 +195,9 @@ ImageInfo DescribeImageStream(const std::string& Path, ImageStream& File, Readin
     try {
         const std::int64_t Size = File.Size();
         Info.Size = Size;
-        // An image of the check's two sizes, or of a published release's, is read whole; of any
-        // other file the start is enough to tell what it holds.
-        if (IsCheckedImageSize(Size) || IsPublishedSize(Size)) {
+        // An image of the check's two sizes, a file of slots' or a published release's is read
+        // whole; of any other file the start is enough to tell what it holds.
+        if (IsCheckedImageSize(Size) || IsSlotFileSize(Size) || IsPublishedSize(Size)) {
             const auto Length = static_cast<std::size_t>(Size);
             const ImageMemory Image = File.ReadImage(Length);
             Describe(Info, {Image.get(), Length}, Size, As);
@@ -242,7 +283,28 @@ std::string ImageInfoJson(const ImageInfo& Info) {
     Json += ",\"status\":" + JsonString(VerdictWord(Info.Status));
     Json +=
         ",\"message\":" + (Info.Status == Verdict::Refused ? JsonString(Info.Why.Message) : "null");
+    if (!Info.Slots.empty()) {
+        Json += ",\"slots\":[";
+        for (std::size_t K = 0; K < Info.Slots.size(); ++K) {
+            const ImageInfo& Slot = Info.Slots[K];
+            std::string Own = ImageInfoJson(Slot);
+            const std::string Status = ",\"status\":" + JsonString(VerdictWord(Slot.Status));
+            Own.replace(Own.find(Status), Status.size(),
+                        ",\"status\":" + JsonString(SlotStatusWord(Slot)));
+            Json += Format("%s{\"slot\":%d,\"offset\":%lld,", K == 0 ? "" : ",",
+                           static_cast<int>(K), static_cast<long long>(Slot.Offset)) +
+                    Own.substr(1);
+        }
+        Json += "]";
+    }
     return Json + "}";
+}
+
+const char* SlotStatusWord(const ImageInfo& Slot) {
+    if (Slot.Holds == SlotHolds::Empty) {
+        return "empty";
+    }
+    return Slot.Holds == SlotHolds::EmuTos ? "EmuTOS" : VerdictWord(Slot.Status);
 }
 
 }  // namespace quorvex

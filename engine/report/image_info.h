@@ -59,7 +59,15 @@ struct ImageInfo {
     // file cannot be read.
     Verdict Status = Verdict::Refused;
     Refusal Why;  // the refusal, as the check gives it
+    // A file of slots: the report on each slot's bytes as a file of the slot's size, with its
+    // offset and what it holds; the file's Status is over them all.
+    std::vector<ImageInfo> Slots;
+    std::int64_t Offset = 0;         // of a slot, in its file
+    std::optional<SlotHolds> Holds;  // of a slot
 };
+
+// "empty", "EmuTOS" or the verdict's word, for a slot's report.
+const char* SlotStatusWord(const ImageInfo& Slot);
 
 // The report on an image held whole in memory (Content is the whole file); File names it.
 // Releases are the published releases it is named by.
@@ -92,8 +100,10 @@ Machines MachinesOfInfo(const ImageInfo& Info);
 // "release" (the published release's name, or null), "machines" (["STE", "Mega STE"], or []),
 // "layout", "holds" (HoldsName, or null), "sums" (each {"lane", "file_lane", "stored",
 // "calculated", "ok"}: the chip and the file's byte lane that holds it, null for a region),
-// "status" and "message". Texts that are not UTF-8 have each malformed byte replaced by U+FFFD, so
-// the line is always valid JSON.
+// "status", "message" and, for a file of slots, "slots" (each {"slot", "offset", "size",
+// "version", "status", ...}: the slot's own report; "status" is "empty" for an empty slot
+// and "EmuTOS" for one that is not checked). Texts that are not UTF-8 have each malformed byte
+// replaced by U+FFFD, so the line is always valid JSON.
 std::string ImageInfoJson(const ImageInfo& Info);
 
 }  // namespace quorvex

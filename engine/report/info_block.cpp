@@ -1,6 +1,7 @@
 #include "engine/report/info_block.h"
 #include "engine/base/byte_order.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/base/format.h"
@@ -62,6 +63,36 @@ std::string SumLines(const ImageInfo& Info) {
     return Lines;
 }
 
+// Each slot of a file of slots: a line with what it holds and its verdict, then its sums.
+std::string SlotLines(const ImageInfo& Info) {
+    std::string Lines = Format("Slots: %d of %lld KB\n", static_cast<int>(Info.Slots.size()),
+                               static_cast<long long>(Info.Slots.front().Size.value_or(0) / 1024));
+    for (std::size_t K = 0; K < Info.Slots.size(); ++K) {
+        const ImageInfo& Slot = Info.Slots[K];
+        Lines += Format("  Slot %d, at offset %lld (0x%llX): ", static_cast<int>(K),
+                        static_cast<long long>(Slot.Offset),
+                        static_cast<unsigned long long>(Slot.Offset));
+        if (Slot.Header && Slot.Holds != SlotHolds::Empty) {
+            Lines +=
+                (Slot.Holds == SlotHolds::EmuTos ? std::string("EmuTOS")
+                                                 : "TOS " + VersionText(Slot.Header->Version)) +
+                ", " + ByteOrderName(Slot.Header->Swapped) + ", ";
+        }
+        Lines += std::string(SlotStatusWord(Slot)) +
+                 (Slot.Status == Verdict::Refused ? ": " + EscapeControls(Slot.Why.Message) : "") +
+                 "\n";
+        if (Slot.Holds == SlotHolds::Image && Slot.Status != Verdict::Refused) {
+            const std::string Sums = SumLines(Slot);
+            for (std::size_t From = 0; From < Sums.size();) {
+                const std::size_t End = std::min(Sums.find('\n', From), Sums.size() - 1);
+                Lines += "    " + Sums.substr(From, End - From + 1);
+                From = End + 1;
+            }
+        }
+    }
+    return Lines;
+}
+
 }  // namespace
 
 std::string InfoBlock(const ImageInfo& Info) {
@@ -82,7 +113,7 @@ std::string InfoBlock(const ImageInfo& Info) {
         }
         Block += "Machines: " + Names + (For.Note.empty() ? "" : " (" + For.Note + ")") + "\n";
     }
-    Block += SumLines(Info);
+    Block += Info.Slots.empty() ? SumLines(Info) : SlotLines(Info);
     Block += std::string("Status: ") + VerdictWord(Info.Status);
     if (Info.Status == Verdict::Refused) {
         Block += ": " + EscapeControls(Info.Why.Message);

@@ -548,6 +548,34 @@ TEST(CliAs, SettlesAFileThatTwoReadingsFit) {
     EXPECT_EQ(RunCli({"--chips", "--as", "256k", Path, Path}).Status, 2);
 }
 
+// A switch board's file of four slots is checked slot by slot, with the exit status over all of
+// them, repaired in the one slot that needs it, and described slot by slot.
+TEST(CliSlots, ABoardIsCheckedRepairedAndDescribedSlotBySlot) {
+    const test::TempDir Dir;
+    Bytes Board;
+    for (const Bytes& Slot :
+         {test::MakeImage({.Kind = Layout::TwoLane, .Minor = 6}),
+          test::MakeImage({.Kind = Layout::TwoLane, .Minor = 2, .WrongSums = 0b10, .Seed = 3}),
+          test::MakeRaw(test::Size256K, {0x60, 0x2E, 1, 4}), Bytes(test::Size256K, 0xFF)}) {
+        Board.insert(Board.end(), Slot.begin(), Slot.end());
+    }
+    const std::string Path = test::WriteImage(Dir, "board.img", Board);
+    const CliRun Checked = RunCli({"--check", Path});
+    EXPECT_EQ(Checked.Status, 1);
+    EXPECT_NE(Checked.Out.find("Slot 1 of 4, at offset 262144 (0x40000): TOS 2.02.\n"),
+              std::string::npos)
+        << Checked.Out;
+    EXPECT_NE(RunCli({"--info", Path}).Out.find("  Slot 3, at offset 786432 (0xC0000): empty\n"),
+              std::string::npos);
+    EXPECT_EQ(RunCli({Path}).Status, 0);
+    for (const std::size_t Offset : test::DiffOffsets(Board, test::ReadImage(Path))) {
+        EXPECT_TRUE(Offset == 524285 || Offset == 524287) << Offset;
+    }
+    EXPECT_EQ(RunCli({"--check", Path}).Status, 0);
+    EXPECT_NE(RunCli({"--info", "--json", Path}).Out.find("\"slots\":[{\"slot\":0,\"offset\":0,"),
+              std::string::npos);
+}
+
 // A 192 KB file whose header names a later TOS is a dump cut short, whatever the command; a
 // TOS 1.04 image of that size stays unsummed.
 TEST(CliCutShort, ADumpOfALaterTosIsRefusedAndTos1StaysUnsummed) {

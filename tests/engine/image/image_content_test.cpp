@@ -422,5 +422,125 @@ TEST(ChangeOsConf, FollowsTheReadingTakenBeforeTheChange) {
     }
 }
 
+// The slots of a switch board, one after the other: each checked as the image it holds, after a
+// line of its own, the empty ones and those without a sum named; a repair writes the sum bytes
+// of the slots that need them and no others, in either byte order, and a change of country
+// goes into every slot that holds an image with sums.
+TEST(FileOfSlots, EachSlotIsCheckedAsTheImageItHoldsAndOnlyItsWrongSumsAreWritten) {
+    const auto Join = [](std::initializer_list<Bytes> Slots) {
+        Bytes File;
+        for (const Bytes& Slot : Slots) {
+            File.insert(File.end(), Slot.begin(), Slot.end());
+        }
+        return File;
+    };
+    const Bytes Tos104 = test::MakeRaw(test::Size256K, {0x60, 0x2E, 1, 4});
+    const Bytes Other205 = test::MakeImage({.Kind = Layout::TwoLane, .Minor = 5, .Seed = 7});
+    const Bytes EmuTos = test::WithEmuTosMarker(test::MakeRaw(test::Size512K, {0x60, 0x2E, 2, 6}));
+    const struct {
+        const char* Name;
+        Bytes Right;  // every sum right
+        Bytes File;   // some of them wrong
+        std::size_t Slots;
+        std::vector<std::string> Lines;  // lines of its check, in this order
+    } Rows[] = {
+        {"four slots of 256 KB",
+         Join({Image206(), Other205, Tos104, Fill(0xFF)}),
+         Join({Image206(),
+               test::MakeImage({.Kind = Layout::TwoLane, .Minor = 5, .WrongSums = 1, .Seed = 7}),
+               Tos104, Fill(0xFF)}),
+         4,
+         {"The file holds 4 slots of 256 KB, one after the other.",
+          "Slot 0 of 4, at offset 0 (0x0): TOS 2.06.", Route, "CRC is already correct.",
+          "Slot 1 of 4, at offset 262144 (0x40000): TOS 2.05.", "CRC mismatch for Even half!",
+          "Slot 2 of 4, at offset 524288 (0x80000): TOS 1.04, which carries no control sum.",
+          "Slot 3 of 4, at offset 786432 (0xC0000): empty (FF throughout)."}},
+        {"four slots of 512 KB, byte-swapped and not",
+         Join({test::MakeImage({.Swapped = true}),
+               test::MakeImage({.Kind = Layout::FourLane, .Minor = 6}),
+               Followed(Image206(0, true), Fill(0x00)), EmuTos}),
+         Join({test::MakeImage({.Swapped = true, .WrongSums = 1}),
+               test::MakeImage({.Kind = Layout::FourLane, .Minor = 6, .WrongSums = 0b0100}),
+               Followed(Image206(0, true), Fill(0x00)), EmuTos}),
+         4,
+         {"The file holds 4 slots of 512 KB, one after the other.",
+          "Slot 0 of 4, at offset 0 (0x0): TOS 4.04, byte-swapped.", "CRC mismatch!",
+          "Slot 1 of 4, at offset 524288 (0x80000): TOS 3.06.", "CRC mismatch for Third quarter!",
+          "Slot 2 of 4, at offset 1048576 (0x100000): TOS 2.06, byte-swapped.", Padded,
+          "Slot 3 of 4, at offset 1572864 (0x180000): EmuTOS, which keeps no control sum; not "
+          "checked."}},
+        {"a TOS 2.x image and a TOS 1.x image in 512 KB",
+         Followed(Image206(), Tos104),
+         Followed(Image206(0b10), Tos104),
+         2,
+         {"The file holds 2 slots of 256 KB, one after the other.", "CRC mismatch for Odd half!",
+          "Slot 1 of 2, at offset 262144 (0x40000): TOS 1.04, which carries no control sum."}},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const Outcome Checked = Check(Row.File, RepairMode::CheckOnly);
+        EXPECT_EQ(Checked.Error, "");
+        EXPECT_EQ(Checked.Outcome, CheckOutcome::SumsWrong);
+        auto At = Checked.Log.begin();
+        for (const std::string& Line : Row.Lines) {
+            At = std::find(At, Checked.Log.end(), Line);
+            EXPECT_NE(At, Checked.Log.end()) << Line;
+        }
+        const Outcome Repaired = Check(Row.File);
+        EXPECT_EQ(Repaired.Outcome, CheckOutcome::SumsRepaired);
+        EXPECT_TRUE(Repaired.File == Row.Right)
+            << test::DiffOffsets(Repaired.File, Row.Right).size();
+
+        const ImageInfo Info = DescribeImage("board.img", Row.File);
+        EXPECT_EQ(Info.Status, Verdict::Wrong);
+        EXPECT_EQ(DescribeImage("board.img", Row.Right).Status, Verdict::Correct);
+        ASSERT_EQ(Info.Slots.size(), Row.Slots);
+        EXPECT_EQ(Info.Slots[1].Offset, static_cast<std::int64_t>(Row.File.size() / Row.Slots));
+    }
+
+    // --info --json names each slot with its offset and verdict, an empty one as empty.
+    const std::string Json =
+        ImageInfoJson(DescribeImage("board.img", Join({Image206(), Other205, Tos104, Fill(0xFF)})));
+    for (const char* Part :
+         {"\"status\":\"correct\",\"message\":null,\"slots\":[{\"slot\":0,\"offset\":0,",
+          "{\"slot\":1,\"offset\":262144,", "\"version\":\"2.05\"",
+          "{\"slot\":2,\"offset\":524288,", "\"status\":\"unsummed\"",
+          "{\"slot\":3,\"offset\":786432,", "\"status\":\"empty\""}) {
+        EXPECT_NE(Json.find(Part), std::string::npos) << Part << "\n" << Json;
+    }
+
+    // A change of country goes into both images with sums; TOS 1.x and fill stay.
+    const Bytes Board = Join({Image206(), Other205, Tos104, Fill(0xFF)});
+    MemoryStream File(Board);
+    test::RecordingLog Log;
+    EXPECT_EQ(ChangeOsConf(File, "board.img", {.Country = 2, .Pal = std::nullopt}, Log),
+              CheckOutcome::HeaderChanged);
+    for (const std::size_t Offset : test::DiffOffsets(Board, File.Content())) {
+        const std::size_t In = Offset % 262144;
+        EXPECT_TRUE(Offset < 524288 && (In == 29 || In >= 262140)) << Offset;
+    }
+    EXPECT_EQ(Check(File.Content(), RepairMode::CheckOnly).Outcome, CheckOutcome::SumsCorrect);
+}
+
+// What holds no slots at the sizes of files of slots is refused by its size as before; a
+// 512 KB file whose two halves are TOS 2.x images keeps its own lines.
+TEST(FileOfSlots, OnlyHeadersOrFillInEverySlotMakeAFileOfSlots) {
+    // Its second slot of 256 KB, and of 512 KB, holds other data.
+    const Bytes Megabyte =
+        Followed(Followed(Image206(), OtherData()), Followed(OtherData(), Fill(0xFF)));
+    EXPECT_EQ(Check(Megabyte).Error, UnsupportedSizeText);
+    const Bytes StartsEmpty =
+        Followed(Followed(Fill(0xFF), Image206()), Followed(Fill(0xFF), Fill(0xFF)));
+    EXPECT_EQ(Check(StartsEmpty).Error, UnsupportedSizeText);
+    // A TOS 4.x image is no 256 KB slot: a header in its middle makes no slots of it.
+    Bytes Tos4 = test::MakeImage({});
+    std::copy_n(Image206().begin(), 64, Tos4.begin() + 262144);
+    EXPECT_TRUE(DecideContentQuietly(Tos4).Slots.empty());
+    const ImageContent TwoImages = DecideContentQuietly(
+        Followed(Image206(), test::MakeImage({.Kind = Layout::TwoLane, .Minor = 5, .Seed = 7})));
+    EXPECT_TRUE(TwoImages.Slots.empty());
+    EXPECT_EQ(TwoImages.FollowedBy, SecondHalf::OtherImage);
+}
+
 }  // namespace
 }  // namespace quorvex
