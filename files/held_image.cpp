@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/base/image_sizes.h"
+
 namespace quorvex {
 
 HeldImage::HeldImage(ImageMemory Bytes, std::size_t Held, std::int64_t Size)
@@ -37,8 +39,9 @@ ImageMemory HeldImage::ReadImage(std::size_t Size) {
 
 std::unique_ptr<ImageStream> HoldForInspection(ImageStream& File) {
     const std::int64_t Size = File.Size();
-    const auto Length =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(Size, 0, InspectedLength));
+    // A file of slots is read whole as well; of any other file no more than an image's bytes.
+    const auto Length = static_cast<std::size_t>(
+        IsSlotFileSize(Size) ? Size : std::clamp<std::int64_t>(Size, 0, InspectedLength));
     ImageMemory Bytes = Length > 0 ? File.AllocateImage(Length) : nullptr;
     const std::size_t Held = Length > 0 ? ReadFromStart(File, {Bytes.get(), Length}) : 0;
     return std::make_unique<HeldImage>(std::move(Bytes), Held, Size);

@@ -15,8 +15,8 @@
 namespace quorvex {
 
 // What an inspection reads of a file: all of it up to the largest image, which holds every read
-// that the check and the report make (a larger file is refused from its size, or told from its
-// start).
+// that the check and the report make (a file of slots' size is read whole; any other larger
+// file is refused from its size, or told from its start).
 inline constexpr std::size_t InspectedLength = StreamedReadLimit - 1;
 
 class HeldImage final : public ImageStream {
