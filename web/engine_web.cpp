@@ -104,8 +104,18 @@ class PageFile final : public ImageStream {
         return Held.size();
     }
     void Flush() override {}
+    // The check reads the page's copy where it lies, without a copy of its own: the bytes stay
+    // the file's, and a repair's sums go into them after the check has planned them.
+    ImageMemory ReadImage(std::size_t Size) override {
+        if (Size > Length_) {
+            return ImageStream::ReadImage(Size);  // refused as the short read it is
+        }
+        return ImageMemory(Bytes_.get(), {&KeepPageBytes, Size});
+    }
 
   private:
+    static void KeepPageBytes(std::uint8_t*, std::size_t) {}
+
     // The bytes held of the Count at Offset.
     std::span<std::uint8_t> Within(std::int64_t Offset, std::size_t Count) {
         const std::span<std::uint8_t> Held(Bytes_.get(), Length_);

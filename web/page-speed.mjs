@@ -4,7 +4,10 @@
 // with the longest time between two frames while they were checked (a page that stalls draws
 // no frame). Each drop is timed from its drop event to the first frame drawn after the page
 // has finished, and, in brackets, from the start of the drag, which includes the browser's
-// own work of dragging the files in (timed alone on an empty page). Figures, not a test: run
+// own work of dragging the files in (timed alone on an empty page). Last, the verdicts of 120
+// and of 600 images beside web/reading-page.html, a page that only reads the same files in as
+// many workers, handed on as the page hands them: a fresh page of each for every drop, the two
+// taking turns at going first, with the median of the pairs' ratios. Figures, not a test: run
 // it by hand on a quiet machine after `make build web`.
 //
 // Usage: node web/page-speed.mjs [RUNS]
@@ -43,10 +46,10 @@ function cliMilliseconds(files) {
   return median(times);
 }
 
-async function openPage(browser) {
+async function openPage(browser, url = `${pathToFileURL(path.join(root, "build-web")).href}/index.html`) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 820 });
-  await page.goto(`${pathToFileURL(path.join(root, "build-web")).href}/index.html`);
+  await page.goto(url);
   await page.waitForSelector("html[data-ready]");
   return page;
 }
@@ -125,6 +128,26 @@ async function dragMilliseconds(browser, files) {
   return median(times);
 }
 
+// One drop of Files into a fresh page of each kind, runs times, the two taking turns at going
+// first: the medians from the drop to the frame after the last verdict (or the last read), and
+// the median of the pairs' ratios.
+async function besideReading(browser, files) {
+  const readingUrl = pathToFileURL(path.join(root, "web/reading-page.html")).href;
+  const times = { page: [], reading: [] };
+  for (let run = 0; run < runs; run += 1) {
+    const order = run % 2 === 0 ? ["page", "reading"] : ["reading", "page"];
+    for (const kind of order) {
+      const page = await openPage(browser, kind === "page" ? undefined : readingUrl);
+      times[kind].push((await dropMilliseconds(page, files)).milliseconds);
+      await page.close();
+    }
+  }
+  const ratios = times.page.map((time, k) => time / times.reading[k]);
+  return `page ${median(times.page).toFixed(0)} ms, reading only ` +
+    `${median(times.reading).toFixed(0)} ms, page/reading ${median(ratios).toFixed(2)} ` +
+    `(${Math.min(...ratios).toFixed(2)} to ${Math.max(...ratios).toFixed(2)})`;
+}
+
 const dropLine = ({ milliseconds, withDrag, gap, lines }) => `${milliseconds.toFixed(0)} ms ` +
   `(${withDrag.toFixed(0)} ms with the drag), ${lines} verdicts, longest frame gap ` +
   `${gap.toFixed(0)} ms`;
@@ -151,6 +174,10 @@ try {
   }
   const manyAtOnce = await dropMilliseconds(await openPage(browser), many);
   console.log(`page, one drop of ${many.length}: ${dropLine(manyAtOnce)}`);
+  for (const files of [few, many]) {
+    console.log(`${files.length} beside a page that only reads them: ` +
+      `${await besideReading(browser, files)} (median of ${runs})`);
+  }
 } finally {
   await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
