@@ -235,8 +235,11 @@ TEST(CliProcess, ABatchUnderLimitsGivesEveryVerdict) {
         {9, RLIM_INFINITY, 100, "quorvex-cli: 100 files: 87 correct, 13 wrong\n"},
         {RLIM_INFINITY, rlim_t{64000} << 10, 40, "quorvex-cli: 40 files: 35 correct, 5 wrong\n"}};
     for (const auto& Row : Rows) {
-        if (QUORVEX_CLI_SANITIZED && Row.AddressSpace != RLIM_INFINITY) {
-            continue;  // the sanitizers' shadow memory takes more than the limit
+        // The sanitizers' shadow memory takes more than the address space left, and their
+        // runtime opens a pipe of its own to test memory before it reports on it: without a
+        // descriptor to spare it takes a sound object for a bad one.
+        if (QUORVEX_CLI_SANITIZED) {
+            continue;
         }
         const std::string Out = test::WriteImage(Dir, "out" + std::to_string(Row.Files), {});
         std::vector<std::string> Args{"--check"};
