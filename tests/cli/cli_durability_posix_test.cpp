@@ -42,11 +42,26 @@ int RunTraced(std::vector<std::string> Traced, const std::vector<std::string>& A
         Argv.push_back(Arg.data());
     }
     Argv.push_back(nullptr);
+    // The leak checker of a sanitized build cannot work under a tracer and fails the run as it
+    // ends; what is traced here is the files, not the memory.
+    std::vector<std::string> Environment{"ASAN_OPTIONS=detect_leaks=0"};
+    for (char** Each = environ; *Each != nullptr; ++Each) {
+        if (std::strncmp(*Each, "ASAN_OPTIONS=", 13) == 0) {
+            Environment.front() = std::string(*Each) + ":detect_leaks=0";
+        } else {
+            Environment.emplace_back(*Each);
+        }
+    }
+    std::vector<char*> Envp;
+    for (std::string& Each : Environment) {
+        Envp.push_back(Each.data());
+    }
+    Envp.push_back(nullptr);
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t Pid = 0;
-    EXPECT_EQ(posix_spawnp(&Pid, "strace", &Actions, nullptr, Argv.data(), environ), 0)
+    EXPECT_EQ(posix_spawnp(&Pid, "strace", &Actions, nullptr, Argv.data(), Envp.data()), 0)
         << "strace is needed (scripts/install-deps installs it)";
     posix_spawn_file_actions_destroy(&Actions);
     int Status = 0;
