@@ -534,17 +534,10 @@ std::span<const Crc16Form* const> CarrylessCrc16FormsFor(const X86Answers& Answe
     if ((Answers.Leaf1Ecx & Leaf1) != Leaf1) {
         return {};
     }
-    // The system saves the upper halves of the YMM registers (XCR0 bit 2) beside the XMM ones
-    // (bit 1), and for the ZMM registers also the mask registers and the rest of the ZMM ones
-    // (bits 5 to 7); a processor that has the instructions runs them only where it does.
-    constexpr std::uint64_t YmmState = 0x06, ZmmState = 0xE6;
-    const bool Avx = (Answers.Leaf1Ecx & (bit_OSXSAVE | bit_AVX)) == (bit_OSXSAVE | bit_AVX);
-    const bool Ymm = Avx && (Answers.SavedState & YmmState) == YmmState &&
-                     (Answers.Leaf7Ebx & bit_AVX2) != 0 && (Answers.Leaf7Ecx & bit_VPCLMULQDQ) != 0;
-    constexpr unsigned Avx512 = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
-    const bool Zmm = Ymm && (Answers.SavedState & ZmmState) == ZmmState &&
-                     (Answers.Leaf7Ebx & Avx512) == Avx512 &&
-                     (Answers.Leaf7Ecx & bit_AVX512VBMI) != 0;
+    const bool Ymm = SavesYmm(Answers) && (Answers.Leaf7Ebx & bit_AVX2) != 0 &&
+                     (Answers.Leaf7Ecx & bit_VPCLMULQDQ) != 0;
+    // The lanes are dealt out by VPERMB.
+    const bool Zmm = Ymm && HasZmmCarryless(Answers) && (Answers.Leaf7Ecx & bit_AVX512VBMI) != 0;
     return std::span(FoldingForms).first(Zmm ? 3 : Ymm ? 2 : 1);
 }
 

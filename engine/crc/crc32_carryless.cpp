@@ -218,15 +218,7 @@ std::span<const Crc32Form* const> CarrylessCrc32FormsFor(const X86Answers& Answe
     if ((Answers.Leaf1Ecx & Leaf1) != Leaf1) {
         return {};
     }
-    // As for the CRC-16's forms: the system saves the ZMM registers, the mask registers and the
-    // upper halves of the YMM ones beside the XMM ones.
-    constexpr std::uint64_t ZmmState = 0xE6;
-    constexpr unsigned Avx512 = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
-    const bool Zmm = (Answers.Leaf1Ecx & (bit_OSXSAVE | bit_AVX)) == (bit_OSXSAVE | bit_AVX) &&
-                     (Answers.SavedState & ZmmState) == ZmmState &&
-                     (Answers.Leaf7Ebx & Avx512) == Avx512 &&
-                     (Answers.Leaf7Ecx & bit_VPCLMULQDQ) != 0;
-    return std::span(FoldingForms).first(Zmm ? 2 : 1);
+    return std::span(FoldingForms).first(HasZmmCarryless(Answers) ? 2 : 1);
 }
 
 }  // namespace quorvex

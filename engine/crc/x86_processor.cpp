@@ -39,6 +39,25 @@ const X86Answers& ThisProcessor() {
     return Answers;
 }
 
+namespace {
+
+bool SavesState(const X86Answers& Answers, std::uint64_t State) {
+    return (Answers.Leaf1Ecx & (bit_OSXSAVE | bit_AVX)) == (bit_OSXSAVE | bit_AVX) &&
+           (Answers.SavedState & State) == State;
+}
+
+}  // namespace
+
+bool SavesYmm(const X86Answers& Answers) {
+    return SavesState(Answers, 0x06);
+}
+
+bool HasZmmCarryless(const X86Answers& Answers) {
+    constexpr unsigned Avx512 = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
+    return SavesState(Answers, 0xE6) && (Answers.Leaf7Ebx & Avx512) == Avx512 &&
+           (Answers.Leaf7Ecx & bit_VPCLMULQDQ) != 0;
+}
+
 }  // namespace quorvex
 
 #else

@@ -16,4 +16,13 @@ struct X86Answers {
 // This processor's answers, asked once; all zero on any other processor.
 const X86Answers& ThisProcessor();
 
+// Whether the system saves the upper halves of the YMM registers (XCR0 bit 2) beside the XMM
+// ones (bit 1): a processor that has instructions on them runs them only where it does.
+bool SavesYmm(const X86Answers& Answers);
+
+// What every fold on 512-bit registers needs: AVX-512 F, BW and VL and VPCLMULQDQ, and a system
+// that saves the ZMM registers, the mask registers and the upper halves of the YMM ones (XCR0
+// bits 1, 2 and 5 to 7).
+bool HasZmmCarryless(const X86Answers& Answers);
+
 }  // namespace quorvex
